@@ -1,0 +1,21 @@
+#include "gui/resource_library.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    // The texts, menus and dialogs come from the resource library; without it nothing can be shown.
+    std::string error;
+    if (!gui::LoadResourceLibrary(error)) {
+        std::fprintf(stderr, "kelmora: %s\n", error.c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QMainWindow frame;
+    frame.setWindowTitle("VELDRIX KELMORA Ver:1.1 ");
+    frame.show();
+    return app.exec();
+}
