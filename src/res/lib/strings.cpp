@@ -14,6 +14,8 @@ const StringEntry kStrings[] = {
     {1025, "Model:%s"},
     {1039, "No station linked"},
     {1048, "Offline Edit"},
+#include "res/lib/model_texts.inc"
+#include "res/lib/parameter_names.inc"
 };
 
 const int kStringCount = sizeof(kStrings) / sizeof(kStrings[0]);
