@@ -1,0 +1,590 @@
+#include "gui/dialog.h"
+
+#include "gui/host.h"
+#include "gui/impl.h"
+#include "gui/pictures.h"
+#include "gui/resource_library.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QValidator>
+
+namespace gui {
+
+namespace {
+
+class CheckValidator : public QValidator {
+public:
+    CheckValidator(std::function<InputCheck(std::string&)> check, QObject* parent)
+        : QValidator(parent), check(std::move(check)) {}
+    std::function<InputCheck(std::string&)> check;
+    State validate(QString& input, int& pos) const override {
+        std::string text = FromQ(input);
+        const InputCheck r = check(text);
+        const QString completed = ToQ(text);
+        if (completed != input) {
+            input = completed;
+            pos = int(input.size());
+        }
+        switch (r) {
+        case InputCheck::Acceptable: return Acceptable;
+        case InputCheck::Intermediate: return Intermediate;
+        default: return Invalid;
+        }
+    }
+};
+
+class CustomArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(Surface&, const Rect&)> paint;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!paint) return;
+        QPainter painter(this);
+        SurfaceImpl impl;
+        impl.painter = &painter;
+        Surface s(&impl);
+        paint(s, Rect{0, 0, width(), height()});
+    }
+};
+
+// Labels show a single '&' as the mnemonic mark; a label has no mnemonic of its own here.
+QString LabelText(const char* text) {
+    QString s = ToQ(text ? text : "");
+    s.replace("&&", "\x01");
+    s.remove('&');
+    s.replace("\x01", "&");
+    return s;
+}
+
+} // namespace
+
+class DialogWidget : public QDialog {
+public:
+    Dialog* owner = nullptr;
+    bool closing = false;
+
+protected:
+    void reject() override {
+        // Esc and the close box act as the Cancel button.
+        if (closing) {
+            QDialog::reject();
+            return;
+        }
+        owner->OnCommand(IdCancel);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (closing) {
+            QDialog::closeEvent(e);
+            return;
+        }
+        e->ignore();
+        owner->OnCommand(IdCancel);
+    }
+};
+
+struct DialogImpl {
+    int templateId = 0;
+    DialogWidget* widget = nullptr;
+    std::map<int, QWidget*> controls;
+    bool created = false;
+    bool closed = false;
+    int result = IdCancel;
+    bool modal = false;
+    bool settingUp = false;
+};
+
+namespace {
+std::unique_ptr<WindowImpl> MakeDialogImpl(Window* parent, DialogWidget*& widget) {
+    QWidget* parentWidget = parent && parent->Impl() ? parent->Impl()->widget.data() : nullptr;
+    if (parentWidget) parentWidget = parentWidget->window();
+    widget = new DialogWidget();
+    if (parentWidget) widget->setParent(parentWidget, Qt::Dialog);
+    return MakeWindowImpl(nullptr, widget, widget);
+}
+
+void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
+    DialogWidget* dlg = d.widget;
+    QFont font(ToQ(t.font ? t.font : "MS Sans Serif"));
+    font.setPointSize(t.fontSize > 0 ? t.fontSize : 8);
+    dlg->setFont(font);
+    QFontMetrics fm(font);
+    const double baseX =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double baseY = fm.height();
+    auto X = [&](int du) { return int(du * baseX / 4.0 + 0.5); };
+    auto Y = [&](int du) { return int(du * baseY / 8.0 + 0.5); };
+    dlg->setWindowTitle(ToQ(t.caption ? t.caption : ""));
+    if (t.flags & vdxres::kNoCaption) dlg->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dlg->setFixedSize(X(t.w), Y(t.h));
+
+    QButtonGroup* group = nullptr;
+    for (int i = 0; i < t.count; ++i) {
+        const vdxres::Control& c = t.controls[i];
+        QWidget* w = nullptr;
+        const int id = c.id;
+        switch (c.kind) {
+        case vdxres::ControlKind::Static: {
+            auto* l = new QLabel(LabelText(c.text), dlg);
+            Qt::Alignment a = Qt::AlignVCenter;
+            a |= (c.flags & vdxres::kCenter) ? Qt::AlignHCenter
+                 : (c.flags & vdxres::kRight) ? Qt::AlignRight
+                                              : Qt::AlignLeft;
+            if (c.flags & vdxres::kMultiline) {
+                l->setWordWrap(true);
+                a = (a & ~Qt::AlignVCenter) | Qt::AlignTop;
+            }
+            l->setAlignment(a);
+            if (c.flags & (vdxres::kBorder | vdxres::kSunken)) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            w = l;
+            break;
+        }
+        case vdxres::ControlKind::Edit: {
+            if (c.flags & vdxres::kMultiline) {
+                auto* e = new QPlainTextEdit(ToQ(c.text ? c.text : ""), dlg);
+                e->setReadOnly(c.flags & vdxres::kReadOnly);
+                QObject::connect(e, &QPlainTextEdit::textChanged, e, [owner, id] { owner->OnChange(id); });
+                w = e;
+            } else {
+                auto* e = new QLineEdit(ToQ(c.text ? c.text : ""), dlg);
+                e->setReadOnly(c.flags & vdxres::kReadOnly);
+                if (c.flags & vdxres::kPassword) e->setEchoMode(QLineEdit::Password);
+                if (c.flags & vdxres::kRight) e->setAlignment(Qt::AlignRight);
+                QObject::connect(e, &QLineEdit::textEdited, e, [owner, id] { owner->OnChange(id); });
+                w = e;
+            }
+            break;
+        }
+        case vdxres::ControlKind::Button:
+        case vdxres::ControlKind::DefButton: {
+            auto* b = new QPushButton(ToQ(c.text ? c.text : ""), dlg);
+            b->setAutoDefault(false);
+            b->setDefault(c.kind == vdxres::ControlKind::DefButton);
+            QObject::connect(b, &QPushButton::clicked, b, [owner, id] { owner->OnCommand(id); });
+            w = b;
+            break;
+        }
+        case vdxres::ControlKind::Check: {
+            auto* b = new QCheckBox(ToQ(c.text ? c.text : ""), dlg);
+            QObject::connect(b, &QCheckBox::clicked, b, [owner, id] { owner->OnChange(id); });
+            w = b;
+            break;
+        }
+        case vdxres::ControlKind::Radio: {
+            auto* b = new QRadioButton(ToQ(c.text ? c.text : ""), dlg);
+            if (!group || (c.flags & vdxres::kGroupStart)) group = new QButtonGroup(dlg);
+            group->addButton(b);
+            QObject::connect(b, &QRadioButton::clicked, b, [owner, id] { owner->OnChange(id); });
+            w = b;
+            break;
+        }
+        case vdxres::ControlKind::Group: {
+            auto* g = new QGroupBox(LabelText(c.text), dlg);
+            g->lower();
+            w = g;
+            break;
+        }
+        case vdxres::ControlKind::ComboList:
+        case vdxres::ControlKind::ComboEdit: {
+            auto* cb = new QComboBox(dlg);
+            cb->setEditable(c.kind == vdxres::ControlKind::ComboEdit);
+            QObject::connect(cb, &QComboBox::activated, cb, [owner, id](int) { owner->OnChange(id); });
+            if (cb->isEditable())
+                QObject::connect(cb, &QComboBox::editTextChanged, cb, [owner, id](const QString&) { owner->OnChange(id); });
+            w = cb;
+            break;
+        }
+        case vdxres::ControlKind::ListBox: {
+            auto* lb = new QListWidget(dlg);
+            QObject::connect(lb, &QListWidget::currentRowChanged, lb, [owner, id](int) { owner->OnChange(id); });
+            w = lb;
+            break;
+        }
+        case vdxres::ControlKind::ScrollBar: {
+            auto* sb = new QScrollBar((c.flags & vdxres::kVertical) ? Qt::Vertical : Qt::Horizontal, dlg);
+            QObject::connect(sb, &QScrollBar::valueChanged, sb, [owner, id](int) { owner->OnChange(id); });
+            w = sb;
+            break;
+        }
+        case vdxres::ControlKind::Tab: {
+            auto* tb = new QTabBar(dlg);
+            for (const QString& s : ToQ(c.text ? c.text : "").split('|', Qt::SkipEmptyParts)) tb->addTab(s);
+            QObject::connect(tb, &QTabBar::currentChanged, tb, [owner, id](int) { owner->OnChange(id); });
+            w = tb;
+            break;
+        }
+        case vdxres::ControlKind::Progress: {
+            auto* p = new QProgressBar(dlg);
+            p->setTextVisible(false);
+            w = p;
+            break;
+        }
+        case vdxres::ControlKind::Picture: {
+            auto* l = new QLabel(dlg);
+            Bitmap b = Picture(c.text ? c.text : "");
+            if (!b.IsNull()) l->setPixmap(QPixmap::fromImage(b.Impl()->image));
+            w = l;
+            break;
+        }
+        case vdxres::ControlKind::Custom: w = new CustomArea(dlg); break;
+        }
+        if (!w) continue;
+        int h = Y(c.h);
+        if (c.kind == vdxres::ControlKind::ComboList || c.kind == vdxres::ControlKind::ComboEdit)
+            h = std::min(h, Y(14)); // the old template height included the drop-down list
+        w->setGeometry(X(c.x), Y(c.y), X(c.w), h);
+        if (c.flags & vdxres::kDisabled) w->setEnabled(false);
+        if (c.flags & vdxres::kHidden) w->setVisible(false);
+        if (c.flags & vdxres::kNoTabStop) w->setFocusPolicy(Qt::ClickFocus);
+        if (id > 0 || !d.controls.count(id)) d.controls[id] = w;
+    }
+}
+} // namespace
+
+static std::unique_ptr<WindowImpl> NewDialogImpl(Window* parent, DialogWidget*& widget) {
+    return MakeDialogImpl(parent, widget);
+}
+
+Dialog::Dialog(Window* parent, int templateId)
+    : Window(AdoptTag{}, [&] {
+          DialogWidget* w = nullptr;
+          auto impl = NewDialogImpl(parent, w);
+          dialog_ = std::make_unique<DialogImpl>();
+          dialog_->widget = w;
+          return impl;
+      }()) {
+    dialog_->templateId = templateId;
+    dialog_->widget->owner = this;
+    if (const vdxres::Dialog* t = vdxres::FindDialog(Resources(), templateId))
+        BuildControls(this, *dialog_, *t);
+}
+
+Dialog::Dialog(Window* parent, const vdxres::Dialog& ownTemplate)
+    : Window(AdoptTag{}, [&] {
+          DialogWidget* w = nullptr;
+          auto impl = NewDialogImpl(parent, w);
+          dialog_ = std::make_unique<DialogImpl>();
+          dialog_->widget = w;
+          return impl;
+      }()) {
+    dialog_->templateId = ownTemplate.id;
+    dialog_->widget->owner = this;
+    BuildControls(this, *dialog_, ownTemplate);
+}
+
+Dialog::~Dialog() = default;
+
+int Dialog::TemplateId() const { return dialog_->templateId; }
+
+int Dialog::Execute() {
+    dialog_->modal = true;
+    dialog_->created = true;
+    dialog_->closed = false;
+    dialog_->result = IdCancel;
+    SetupWindow();
+    Host& host = Host::Get();
+    if (host.Scripted()) {
+        if (host.RunScriptedDialog(*this, dialog_->templateId) && !dialog_->closed)
+            host.Unscripted("dialog " + std::to_string(dialog_->templateId) + " left open by the script");
+        dialog_->created = false;
+        return dialog_->closed ? dialog_->result : IdCancel;
+    }
+    dialog_->widget->exec();
+    dialog_->created = false;
+    return dialog_->result;
+}
+
+void Dialog::Create() {
+    dialog_->modal = false;
+    dialog_->created = true;
+    dialog_->closed = false;
+    SetupWindow();
+    dialog_->widget->show();
+}
+
+bool Dialog::IsCreated() const { return dialog_->created && !dialog_->closed; }
+
+void Dialog::CloseWindow(int result) {
+    dialog_->result = result;
+    dialog_->closed = true;
+    dialog_->widget->closing = true;
+    if (dialog_->modal)
+        dialog_->widget->done(result);
+    else
+        dialog_->widget->hide();
+    dialog_->widget->closing = false;
+    if (!dialog_->modal) {
+        dialog_->created = false;
+        OnDestroyed();
+    }
+}
+
+void Dialog::Destroy() { CloseWindow(IdCancel); }
+
+void Dialog::OnCommand(int id) {
+    if (id == IdOk) {
+        if (CanClose()) CloseWindow(IdOk);
+    } else if (id == IdCancel) {
+        CloseWindow(IdCancel);
+    }
+}
+
+namespace {
+template <class T> T* As(const DialogImpl& d, int id) {
+    auto it = d.controls.find(id);
+    return it == d.controls.end() ? nullptr : qobject_cast<T*>(it->second);
+}
+} // namespace
+
+bool Dialog::HasControl(int id) const { return dialog_->controls.count(id) != 0; }
+
+std::string Dialog::GetText(int id) const {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end()) return {};
+    QWidget* w = it->second;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return FromQ(e->text());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return FromQ(e->toPlainText());
+    if (auto* c = qobject_cast<QComboBox*>(w)) return FromQ(c->currentText());
+    if (auto* l = qobject_cast<QLabel*>(w)) return FromQ(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return FromQ(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return FromQ(g->title());
+    return {};
+}
+
+void Dialog::SetText(int id, const std::string& text) {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end()) return;
+    QWidget* w = it->second;
+    const QString s = ToQ(text);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        const QSignalBlocker block(e);
+        e->setText(s);
+    } else if (auto* e2 = qobject_cast<QPlainTextEdit*>(w)) {
+        const QSignalBlocker block(e2);
+        e2->setPlainText(s);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const QSignalBlocker block(c);
+        if (c->isEditable())
+            c->setEditText(s);
+        else
+            c->setCurrentIndex(c->findText(s));
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(s);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(s);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(s);
+    }
+}
+
+bool Dialog::IsChecked(int id) const {
+    auto* b = As<QAbstractButton>(*dialog_, id);
+    return b && b->isChecked();
+}
+
+void Dialog::SetCheck(int id, bool checked) {
+    if (auto* b = As<QAbstractButton>(*dialog_, id)) {
+        const QSignalBlocker block(b);
+        if (auto* g = b->group(); g && !checked && b->isChecked()) {
+            g->setExclusive(false);
+            b->setChecked(false);
+            g->setExclusive(true);
+        } else {
+            b->setChecked(checked);
+        }
+    }
+}
+
+void Dialog::Enable(int id, bool enabled) {
+    auto it = dialog_->controls.find(id);
+    if (it != dialog_->controls.end()) it->second->setEnabled(enabled);
+}
+
+bool Dialog::IsEnabled(int id) const {
+    auto it = dialog_->controls.find(id);
+    return it != dialog_->controls.end() && it->second->isEnabled();
+}
+
+void Dialog::ShowControl(int id, bool shown) {
+    auto it = dialog_->controls.find(id);
+    if (it != dialog_->controls.end()) it->second->setVisible(shown);
+}
+
+bool Dialog::IsShown(int id) const {
+    auto it = dialog_->controls.find(id);
+    return it != dialog_->controls.end() && !it->second->isHidden();
+}
+
+void Dialog::ComboClear(int id) {
+    if (auto* c = As<QComboBox>(*dialog_, id)) {
+        const QSignalBlocker block(c);
+        c->clear();
+    } else if (auto* l = As<QListWidget>(*dialog_, id)) {
+        const QSignalBlocker block(l);
+        l->clear();
+    }
+}
+
+void Dialog::ComboAdd(int id, const std::string& text) {
+    if (auto* c = As<QComboBox>(*dialog_, id)) {
+        const QSignalBlocker block(c);
+        c->addItem(ToQ(text));
+        if (!c->isEditable() && c->count() == 1) c->setCurrentIndex(-1);
+    } else if (auto* l = As<QListWidget>(*dialog_, id)) {
+        const QSignalBlocker block(l);
+        l->addItem(ToQ(text));
+    }
+}
+
+int Dialog::ComboCount(int id) const {
+    if (auto* c = As<QComboBox>(*dialog_, id)) return c->count();
+    if (auto* l = As<QListWidget>(*dialog_, id)) return l->count();
+    return 0;
+}
+
+std::string Dialog::ComboItem(int id, int index) const {
+    if (auto* c = As<QComboBox>(*dialog_, id)) return FromQ(c->itemText(index));
+    if (auto* l = As<QListWidget>(*dialog_, id))
+        return l->item(index) ? FromQ(l->item(index)->text()) : std::string();
+    return {};
+}
+
+int Dialog::ComboSelection(int id) const {
+    if (auto* c = As<QComboBox>(*dialog_, id)) return c->currentIndex();
+    if (auto* l = As<QListWidget>(*dialog_, id)) return l->currentRow();
+    return -1;
+}
+
+void Dialog::ComboSelect(int id, int index) {
+    if (auto* c = As<QComboBox>(*dialog_, id)) {
+        const QSignalBlocker block(c);
+        c->setCurrentIndex(index);
+    } else if (auto* l = As<QListWidget>(*dialog_, id)) {
+        const QSignalBlocker block(l);
+        l->setCurrentRow(index);
+    }
+}
+
+void Dialog::SetTextLimit(int id, int characters) {
+    if (auto* e = As<QLineEdit>(*dialog_, id)) e->setMaxLength(characters);
+    if (auto* c = As<QComboBox>(*dialog_, id); c && c->lineEdit()) c->lineEdit()->setMaxLength(characters);
+}
+
+void Dialog::SetInputCheck(int id, std::function<InputCheck(std::string&)> check) {
+    if (auto* e = As<QLineEdit>(*dialog_, id)) e->setValidator(new CheckValidator(std::move(check), e));
+}
+
+void Dialog::SetFocus(int id) {
+    auto it = dialog_->controls.find(id);
+    if (it != dialog_->controls.end()) it->second->setFocus();
+}
+
+int Dialog::FocusedControl() const {
+    QWidget* f = dialog_->widget->focusWidget();
+    for (auto& [id, w] : dialog_->controls)
+        if (w == f) return id;
+    return 0;
+}
+
+void Dialog::SelectAll(int id) {
+    if (auto* e = As<QLineEdit>(*dialog_, id)) e->selectAll();
+}
+
+int Dialog::TabSelection(int id) const {
+    auto* t = As<QTabBar>(*dialog_, id);
+    return t ? t->currentIndex() : -1;
+}
+
+void Dialog::TabSelect(int id, int index) {
+    if (auto* t = As<QTabBar>(*dialog_, id)) {
+        const QSignalBlocker block(t);
+        t->setCurrentIndex(index);
+    }
+}
+
+void Dialog::ProgressSetRange(int id, int maximum) {
+    if (auto* p = As<QProgressBar>(*dialog_, id)) {
+        p->setRange(0, maximum);
+        p->setValue(0);
+    }
+}
+
+void Dialog::ProgressStep(int id) {
+    if (auto* p = As<QProgressBar>(*dialog_, id)) p->setValue(std::min(p->maximum(), p->value() + 1));
+}
+
+int Dialog::ProgressValue(int id) const {
+    auto* p = As<QProgressBar>(*dialog_, id);
+    return p ? p->value() : 0;
+}
+
+void Dialog::SetPicture(int id, const Bitmap& picture) {
+    if (auto* l = As<QLabel>(*dialog_, id)) l->setPixmap(QPixmap::fromImage(picture.Impl()->image));
+}
+
+void Dialog::SetCaptionText(const std::string& caption) { dialog_->widget->setWindowTitle(ToQ(caption)); }
+
+std::string Dialog::CaptionText() const { return FromQ(dialog_->widget->windowTitle()); }
+
+void Dialog::MoveTo(int x, int y) { dialog_->widget->move(x, y); }
+
+void Dialog::SetCustomPaint(int id, std::function<void(Surface&, const Rect&)> paint) {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end()) return;
+    if (auto* c = dynamic_cast<CustomArea*>(it->second)) c->paint = std::move(paint);
+}
+
+void Dialog::InvalidateControl(int id) {
+    auto it = dialog_->controls.find(id);
+    if (it != dialog_->controls.end()) it->second->update();
+}
+
+void Dialog::Press(int id) {
+    auto it = dialog_->controls.find(id);
+    if (it != dialog_->controls.end() && !it->second->isEnabled()) return;
+    if (auto* b = As<QAbstractButton>(*dialog_, id); b && (b->isCheckable())) {
+        if (qobject_cast<QRadioButton*>(b))
+            b->setChecked(true);
+        else
+            b->setChecked(!b->isChecked());
+        OnChange(id);
+        return;
+    }
+    OnCommand(id);
+}
+
+void Dialog::Type(int id, const std::string& text) {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end()) return;
+    if (auto* e = qobject_cast<QLineEdit*>(it->second)) {
+        // As typed: the limit and the input check apply.
+        e->clear();
+        e->insert(ToQ(text));
+    } else if (auto* c = qobject_cast<QComboBox*>(it->second)) {
+        if (c->isEditable()) {
+            const QSignalBlocker block(c);
+            c->setEditText(ToQ(text));
+        } else {
+            const QSignalBlocker block(c);
+            c->setCurrentIndex(c->findText(ToQ(text)));
+        }
+    } else {
+        SetText(id, text);
+    }
+    OnChange(id);
+}
+
+} // namespace gui

@@ -1,0 +1,94 @@
+// Dialogs built from templates of the resource library (or of the program), with their controls
+// addressed by number.
+#pragma once
+
+#include "gui/window.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vdxres {
+struct Dialog;
+}
+
+namespace gui {
+
+struct DialogImpl;
+
+// Result of checking an edit box's text while it is typed.
+enum class InputCheck { Acceptable, Intermediate, Invalid };
+
+class Dialog : public Window {
+public:
+    // A template of the resource library by id.
+    Dialog(Window* parent, int templateId);
+    // A template the program carries itself.
+    Dialog(Window* parent, const vdxres::Dialog& ownTemplate);
+    ~Dialog() override;
+
+    int TemplateId() const;
+
+    // Modal: returns the id of the button that closed it (IdOk, IdCancel, ...).
+    int Execute();
+    // Modeless.
+    void Create();
+    bool IsCreated() const;
+    void CloseWindow(int result);
+    void Destroy();
+
+    // Overridables.
+    virtual void SetupWindow() {}
+    // A button was pressed. The default closes with IdOk (after CanClose) or IdCancel.
+    void OnCommand(int id) override;
+    // An edit's text, a combo's selection, a check box, a radio button or a tab changed.
+    virtual void OnChange(int /*id*/) {}
+    virtual void OnDestroyed() {}
+
+    // Controls.
+    bool HasControl(int id) const;
+    std::string GetText(int id) const;
+    void SetText(int id, const std::string& text);
+    bool IsChecked(int id) const;
+    void SetCheck(int id, bool checked);
+    void Enable(int id, bool enabled);
+    bool IsEnabled(int id) const;
+    void ShowControl(int id, bool shown);
+    bool IsShown(int id) const;
+    void ComboClear(int id);
+    void ComboAdd(int id, const std::string& text);
+    int ComboCount(int id) const;
+    std::string ComboItem(int id, int index) const;
+    int ComboSelection(int id) const;
+    void ComboSelect(int id, int index);
+    void SetTextLimit(int id, int characters);
+    // Checks each edit of the text; an Invalid edit is refused as it is typed.
+    void SetInputCheck(int id, std::function<InputCheck(std::string&)> check);
+    void SetFocus(int id);
+    int FocusedControl() const;
+    void SelectAll(int id);
+    int TabSelection(int id) const;
+    void TabSelect(int id, int index);
+    void ProgressSetRange(int id, int maximum);
+    void ProgressStep(int id);
+    int ProgressValue(int id) const;
+    void SetPicture(int id, const class Bitmap& picture);
+    void SetCaptionText(const std::string& caption);
+    std::string CaptionText() const;
+    void MoveTo(int x, int y);
+    // A custom area drawn by the dialog.
+    void SetCustomPaint(int id, std::function<void(class Surface&, const Rect&)> paint);
+    void InvalidateControl(int id);
+
+    // Acting as a person on the controls (tests and scripted runs).
+    void Press(int id);
+    void Type(int id, const std::string& text);
+
+    DialogImpl* DialogImplPtr() const { return dialog_.get(); }
+
+private:
+    std::unique_ptr<DialogImpl> dialog_;
+};
+
+} // namespace gui

@@ -1,0 +1,72 @@
+// The main frame: menu bar from a resource menu, tool bars of command buttons, the status bar
+// panes, the client area, and the frame-wide keyboard.
+#pragma once
+
+#include "gui/window.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+struct FrameImpl;
+class Bitmap;
+
+// One menu of the menu bar (a pop-up), for check marks and items added at run time.
+struct MenuPopupRef {
+    int index = -1; // position in the menu bar
+};
+
+class FrameWindow : public Window {
+public:
+    FrameWindow(const std::string& caption, int menuId);
+    ~FrameWindow() override;
+
+    void SetClient(ClientWindow* client);
+    ClientWindow* Client() const;
+
+    // Menu bar.
+    bool HasMenuItem(int id) const;
+    std::string MenuItemText(int id) const;
+    // Inserts an item (or a separator when text is empty) before the item `beforeId`.
+    void InsertMenuItem(int beforeId, int id, const std::string& text);
+    void RemoveMenuItem(int id);
+    // Texts of the items of pop-up `popupIndex` in order ("-" for a separator), as a person sees
+    // them after a refresh.
+    std::vector<std::string> PopupTexts(int popupIndex);
+    // Runs the enable/check refresh of all commands (menus and tool bars).
+    void RefreshCommands();
+    CommandState StateOf(int id) const; // as last refreshed
+    // Runs a command as a click on its menu item or button would, if it is enabled.
+    bool Click(int id);
+
+    // Tool bars.
+    int AddToolBar(const std::string& title, bool bottom, bool dockable);
+    void AddToolButton(int bar, int commandId, const Bitmap& glyph, const std::string& tip);
+    void AddToolSeparator(int bar);
+    void ShowToolBar(int bar, bool show);
+    bool ToolBarVisible(int bar) const;
+
+    // Status bar: panes in order with their widths in characters.
+    int AddStatusPane(int widthChars, const std::string& text);
+    void SetStatusText(int pane, const std::string& text);
+    std::string StatusText(int pane) const;
+
+    // The frame covers the screen as a maximised window.
+    void ShowMaximized();
+
+    // The whole frame's keys, before any child sees them.
+    virtual void OnKeyDown(int /*vk*/) {}
+    virtual void OnKeyUp(int /*vk*/) {}
+    // Keys a test presses as if on the keyboard.
+    void PressKey(int vk);
+    void ReleaseKey(int vk);
+
+    FrameImpl* Frame() const { return frame_.get(); }
+
+private:
+    std::unique_ptr<FrameImpl> frame_;
+};
+
+} // namespace gui

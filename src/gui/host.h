@@ -1,0 +1,97 @@
+// Everything that would wait for a person goes through the host: message boxes, modal dialogs,
+// file dialogs, the desktop's open verb, beeps, screen metrics and timers. A test puts the host in
+// scripted mode and answers each of them; anything unscripted fails the test instead of hanging.
+#pragma once
+
+#include "gui/types.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+class Dialog;
+
+struct MessageRecord {
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+};
+
+struct FileDialogRecord {
+    bool save = false;
+    std::string title;
+    std::string filter;
+    std::string folder;
+    std::string name;
+};
+
+struct ScreenMetrics {
+    int width = 1024;
+    int height = 768;
+    int logicalDpi = 96;
+};
+
+class Host {
+public:
+    static Host& Get();
+
+    // Interactive (a person answers) or scripted (a test answers).
+    bool Scripted() const { return scripted_; }
+    void StartScript();
+    void EndScript();
+
+    // What a test sees and answers.
+    std::vector<MessageRecord> messages;
+    std::deque<Answer> answers;
+    // Each modal dialog run takes the next handler for its template id, gets the live dialog
+    // (set up, controls filled) and must close it (Press(IdOk) and the like).
+    struct DialogStep {
+        int templateId;
+        std::function<void(Dialog&)> act;
+    };
+    std::deque<DialogStep> dialogSteps;
+    std::vector<int> dialogsRun;
+    std::deque<std::optional<std::string>> filePaths; // nullopt = the user cancels
+    std::vector<FileDialogRecord> fileDialogs;
+    std::vector<std::string> shellOpened;
+    bool shellSucceeds = true;
+    int beeps = 0;
+    std::optional<ScreenMetrics> screen;
+    // Called with a description when something unscripted happens; tests make it a failure.
+    std::function<void(const std::string&)> onUnscripted;
+    // Timers do not run by themselves in scripted mode; tests fire them.
+    bool RealTimers() const { return !scripted_; }
+
+    // Used by the window layer.
+    Answer TakeAnswer(const MessageRecord& record);
+    bool RunScriptedDialog(Dialog& dialog, int templateId);
+    std::optional<std::string> TakeFilePath(const FileDialogRecord& record);
+    void Unscripted(const std::string& what);
+
+private:
+    bool scripted_ = false;
+};
+
+// Message boxes and beeps.
+Answer MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+void Beep();
+
+// File dialogs. filter is "Text|pattern|Text|pattern|..." as the string table stores it.
+std::optional<std::string> OpenFileDialog(const std::string& title, const std::string& filter,
+                                          const std::string& folder);
+std::optional<std::string> SaveFileDialog(const std::string& title, const std::string& filter,
+                                          const std::string& folder, const std::string& name);
+
+// The desktop's "open" verb on a file or web address; false when nothing could open it.
+bool OpenWithDesktop(const std::string& fileOrUrl);
+
+ScreenMetrics Screen();
+
+// Lets queued notifications and events run (tests, and the logo's wait).
+void ProcessEvents();
+
+} // namespace gui

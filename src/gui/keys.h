@@ -1,0 +1,30 @@
+// Virtual-key numbers the windows work with (the drives' tools always used these numbers).
+#pragma once
+
+namespace gui::vk {
+inline constexpr int Back = 8;
+inline constexpr int Tab = 9;
+inline constexpr int Return = 13;
+inline constexpr int Shift = 16;
+inline constexpr int Control = 17;
+inline constexpr int Menu = 18;
+inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
+inline constexpr int Prior = 33; // Page Up
+inline constexpr int Next = 34;  // Page Down
+inline constexpr int End = 35;
+inline constexpr int Home = 36;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+inline constexpr int Insert = 45;
+inline constexpr int Delete = 46;
+// '0'..'9' are 48..57 and 'A'..'Z' are 65..90.
+inline constexpr int F1 = 112;
+} // namespace gui::vk
+
+namespace gui {
+// The virtual-key number of a key of the platform's toolkit; 0 when it has none.
+int VirtualKeyOf(int toolkitKey);
+} // namespace gui

@@ -1,0 +1,148 @@
+#include "gui/surface.h"
+
+#include "gui/impl.h"
+
+#include <QFontMetrics>
+
+namespace gui {
+
+Bitmap::Bitmap() : impl_(std::make_unique<BitmapImpl>()) {}
+Bitmap::Bitmap(int width, int height, Color fill) : impl_(std::make_unique<BitmapImpl>()) {
+    impl_->image = QImage(width, height, QImage::Format_RGB32);
+    impl_->image.fill(ToQ(fill));
+}
+Bitmap::~Bitmap() = default;
+Bitmap::Bitmap(const Bitmap& o) : impl_(std::make_unique<BitmapImpl>(*o.impl_)) {}
+Bitmap& Bitmap::operator=(const Bitmap& o) {
+    *impl_ = *o.impl_;
+    return *this;
+}
+Bitmap Bitmap::FromXpm(const char* const* xpm) {
+    Bitmap b;
+    if (xpm) b.impl_->image = QImage(xpm);
+    return b;
+}
+bool Bitmap::IsNull() const { return impl_->image.isNull(); }
+int Bitmap::Width() const { return impl_->image.width(); }
+int Bitmap::Height() const { return impl_->image.height(); }
+
+Surface::Surface(SurfaceImpl* impl) : impl_(impl) {}
+
+Surface::Surface(Bitmap& target) : impl_(new SurfaceImpl), owns_(true) {
+    impl_->painter = new QPainter(&target.impl_->image);
+}
+
+Surface::~Surface() {
+    if (owns_) {
+        delete impl_->painter;
+        delete impl_;
+    }
+}
+
+void Surface::SetPen(Color color, int width, PenStyle style) {
+    Qt::PenStyle s = Qt::SolidLine;
+    switch (style) {
+    case PenStyle::Dot: s = Qt::DotLine; break;
+    case PenStyle::Dash: s = Qt::DashLine; break;
+    case PenStyle::None: s = Qt::NoPen; break;
+    default: break;
+    }
+    QPen pen(ToQ(color), width, s, Qt::SquareCap, Qt::MiterJoin);
+    impl_->painter->setPen(pen);
+}
+
+void Surface::SetBrush(Color color) { impl_->painter->setBrush(ToQ(color)); }
+void Surface::SetNoBrush() { impl_->painter->setBrush(Qt::NoBrush); }
+
+void Surface::SetFont(const Font& font) {
+    QFont f(ToQ(font.face));
+    // A negative height is the character height; a positive one the cell height.
+    const int h = font.height < 0 ? -font.height : (font.height * 7 + 4) / 8;
+    f.setPixelSize(h > 0 ? h : 12);
+    f.setWeight(font.weight >= 700 ? QFont::Bold : (font.weight >= 600 ? QFont::DemiBold : QFont::Normal));
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStyleHint(font.face.find("Courier") != std::string::npos ? QFont::Monospace
+                   : font.face.find("Times") != std::string::npos ? QFont::Serif
+                                                                  : QFont::SansSerif);
+    impl_->painter->setFont(f);
+}
+
+void Surface::SetTextColor(Color color) { impl_->textColor = ToQ(color); }
+
+void Surface::SetBackground(Color color, bool opaque) {
+    impl_->background = ToQ(color);
+    impl_->opaque = opaque;
+}
+
+void Surface::MoveTo(int x, int y) { impl_->current = QPoint(x, y); }
+
+void Surface::LineTo(int x, int y) {
+    impl_->painter->drawLine(impl_->current, QPoint(x, y));
+    impl_->current = QPoint(x, y);
+}
+
+void Surface::Line(int x1, int y1, int x2, int y2) { impl_->painter->drawLine(x1, y1, x2, y2); }
+
+void Surface::Rectangle(int left, int top, int right, int bottom) {
+    impl_->painter->drawRect(left, top, right - left - 1, bottom - top - 1);
+}
+
+void Surface::FillRect(const Rect& r, Color color) {
+    impl_->painter->fillRect(r.left, r.top, r.Width(), r.Height(), ToQ(color));
+}
+
+void Surface::Ellipse(int left, int top, int right, int bottom) {
+    impl_->painter->drawEllipse(left, top, right - left - 1, bottom - top - 1);
+}
+
+void Surface::Text(int x, int y, const std::string& text) {
+    QPainter* p = impl_->painter;
+    const QString s = ToQ(text);
+    QFontMetrics fm(p->font());
+    if (impl_->opaque) p->fillRect(x, y, fm.horizontalAdvance(s), fm.height(), impl_->background);
+    const QPen old = p->pen();
+    p->setPen(impl_->textColor);
+    p->drawText(x, y + fm.ascent(), s);
+    p->setPen(old);
+}
+
+void Surface::TextInRect(const Rect& r, const std::string& text, bool center) {
+    QPainter* p = impl_->painter;
+    if (impl_->opaque) p->fillRect(r.left, r.top, r.Width(), r.Height(), impl_->background);
+    const QPen old = p->pen();
+    p->setPen(impl_->textColor);
+    p->drawText(QRect(r.left, r.top, r.Width(), r.Height()),
+                (center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, ToQ(text));
+    p->setPen(old);
+}
+
+Size Surface::TextExtent(const std::string& text) {
+    QFontMetrics fm(impl_->painter->font());
+    return Size{fm.horizontalAdvance(ToQ(text)), fm.height()};
+}
+
+void Surface::DrawBitmap(int x, int y, const Bitmap& bitmap, BitmapMode mode) {
+    QPainter* p = impl_->painter;
+    if (mode == BitmapMode::And) {
+        const auto old = p->compositionMode();
+        p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p->drawImage(x, y, bitmap.impl_->image);
+        p->setCompositionMode(old);
+    } else {
+        p->drawImage(x, y, bitmap.impl_->image);
+    }
+}
+
+void Surface::AndRect(const Rect& r, Color color) {
+    QPainter* p = impl_->painter;
+    const auto old = p->compositionMode();
+    p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p->fillRect(r.left, r.top, r.Width(), r.Height(), ToQ(color));
+    p->setCompositionMode(old);
+}
+
+void Surface::SetClip(const Rect& r) { impl_->painter->setClipRect(r.left, r.top, r.Width(), r.Height()); }
+void Surface::ClearClip() { impl_->painter->setClipping(false); }
+
+} // namespace gui
