@@ -1,5 +1,6 @@
 #include "model/text_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -88,7 +89,7 @@ std::string ByteReader::GetLine(int capacity) {
     return line;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& out) {
+bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -96,7 +97,9 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
     std::string data;
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    while (data.size() < maxBytes &&
+           (n = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - data.size()), f)) > 0)
+        data.append(buffer, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     if (ok) out = std::move(data);

@@ -56,7 +56,8 @@ private:
     bool pastEnd_ = false;
 };
 
-// Whole-file helpers. Reading gives false when the file cannot be opened.
-bool ReadFileBytes(const std::string& path, std::string& out);
+// Whole-file helpers. Reading gives false when the file cannot be opened or read; at most maxBytes
+// are read.
+bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes = SIZE_MAX);
 // Writes beside the target and renames over it, so a failure leaves the old file as it was.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
