@@ -16,7 +16,7 @@ FileResult Failure(FileOutcome outcome, int messageId) {
     FileResult r;
     r.outcome = outcome;
     r.messageId = messageId;
-    r.captionId = messageId ? kStringErrorCaption : 0;
+    r.captionId = messageId ? res::kStrErrorMessage : 0;
     return r;
 }
 
@@ -39,13 +39,13 @@ void SetFileName(DocumentHeader& header, const std::string& path) {
 LoadResult Load(const std::string& path, DocumentHeader& header, LadderProgram& program,
                 ParameterDocument* params) {
     std::string raw;
-    if (!ReadFileBytes(path, raw, kMaxFileBytes)) return LoadFailure(FileOutcome::CannotOpen, kStringErrorOpeningFile);
+    if (!ReadFileBytes(path, raw, kMaxFileBytes)) return LoadFailure(FileOutcome::CannotOpen, res::kStrErrorOpeningFile);
 
     ByteReader in(raw);
     char first[kHeaderBytes];
     in.GetBytes(reinterpret_cast<std::uint8_t*>(first), kHeaderBytes);
     const FileKind kind = RecogniseHeader(std::string_view(first, kHeaderBytes));
-    if (kind == FileKind::Unknown) return LoadFailure(FileOutcome::NotThisFormat, kStringNotThisFormat);
+    if (kind == FileKind::Unknown) return LoadFailure(FileOutcome::NotThisFormat, res::kStrNotOurFileFormat);
 
     DocumentHeader loaded = header;
     LoadResult result;
@@ -87,7 +87,7 @@ FileResult Save(const std::string& path, DocumentHeader& header, const LadderPro
         WriteTitleLines(out, header.title);
         bytes = out.Bytes();
     }
-    if (!WriteFileReplacing(path, bytes)) return Failure(FileOutcome::CannotWrite, kStringErrorOpeningFile);
+    if (!WriteFileReplacing(path, bytes)) return Failure(FileOutcome::CannotWrite, res::kStrErrorOpeningFile);
     header.modified = false;
     return {};
 }

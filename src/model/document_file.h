@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/ladder_program.h"
+#include "res/string_ids.h"
 
 #include <cstddef>
 #include <string>
@@ -17,9 +18,6 @@ constexpr char kLadderHeader[] = " VELDRVer:1.00";
 // Grid/link pairs, row kinds and function blocks end here; the text lines follow.
 constexpr std::size_t kLadderTextOffset = 2343;
 
-constexpr int kStringErrorOpeningFile = 1010;  // "Error opening file !!"
-constexpr int kStringErrorCaption = 1011;      // "Error Message"
-constexpr int kStringNotThisFormat = 1015;     // "Error opening file !!\n\nIt is not ...'s file format !!"
 
 enum class FileKind { Ladder, Parameters, Comparison, Unknown };
 

@@ -3,6 +3,8 @@
 // ladder file and of the drive; the named accessors sit on top of them.
 #pragma once
 
+#include "res/string_ids.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -394,8 +396,8 @@ struct DoubleUseResult {
     bool usedTwice = false;
     std::vector<CoilRef> coils;  // T1..T8, C1..C4, G1..G4, H1..H4, F1..F8 order
     std::string message;         // "Double Used !!", line break, "T3 C1 "; empty when none
-    static constexpr int kCaptionId = 1011;
-    static constexpr int kTextId = 5003;
+    static constexpr int kCaptionId = res::kStrErrorMessage;
+    static constexpr int kTextId = res::kStrDoubleUsed;
 };
 
 // The one-coil-one-line rule over the whole program. The caller beeps and shows the message.
