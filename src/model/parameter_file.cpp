@@ -1,8 +1,237 @@
-// Stand-in until the parameter files are read and written: both kinds answer that they cannot.
 #include "model/parameter_file.h"
 
-bool ReadParameterFileBody(ByteReader&, const char[14], DocumentHeader&, ParameterDocument&, ParameterLoadInfo&) {
-    return false;
+#include "model/text_stream.h"
+#include "res/string_ids.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr ParameterCode kBrakeLevel{3, 11};
+constexpr ParameterCode kEncoderRatio{5, 10};
+
+int32_t& Column(ParameterRow& row, int column) {
+    return column == 1 ? row.setting : column == 2 ? row.secondValue : row.thirdValue;
 }
 
-bool WriteParameterFileBody(ByteWriter&, const DocumentHeader&, const ParameterDocument&) { return false; }
+int32_t ColumnValue(const ParameterRow& row, int column) {
+    return column == 1 ? row.setting : column == 2 ? row.secondValue : row.thirdValue;
+}
+
+void ReadValueSet(ByteReader& in, ParameterSet& set, int column) {
+    for (auto& group : set.rows) {
+        for (ParameterRow& row : group) {
+            uint8_t bytes[kPackedValueBytes];
+            in.GetBytes(bytes, kPackedValueBytes);
+            Column(row, column) = UnpackValue(bytes);
+        }
+    }
+    ApplyValueCorrections(set, column);
+}
+
+void WriteValueSet(ByteWriter& out, const ParameterSet& set, int column) {
+    for (const auto& group : set.rows)
+        for (const ParameterRow& row : group) {
+            auto bytes = PackValue(ColumnValue(row, column));
+            out.PutBytes(bytes.data(), bytes.size());
+        }
+}
+
+void WriteRowList(ByteWriter& out, const ParameterRowList& list) {
+    for (const RowListEntry& entry : list) {
+        const uint8_t bytes[3] = {entry.flag, entry.group, entry.index};
+        out.PutBytes(bytes, 3);
+    }
+}
+
+struct RowListStep {
+    int read;                // entries read from the file
+    ParameterCode insert[2]; // then inserted, group -1 for none
+};
+
+} // namespace
+
+std::array<uint8_t, kPackedValueBytes> PackValue(int32_t value) {
+    // Only five digits fit; the drives never hold more. A negative value keeps its sign in bit 4,
+    // which every reader of these files honours.
+    long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+    int digits = static_cast<int>(magnitude % 100000);
+    uint8_t sign = value < 0 ? 0x10 : 0x00;
+    return {static_cast<uint8_t>(sign | (digits / 10000)),
+            static_cast<uint8_t>(((digits / 1000 % 10) << 4) | (digits / 100 % 10)),
+            static_cast<uint8_t>(((digits / 10 % 10) << 4) | (digits % 10))};
+}
+
+int32_t UnpackValue(const uint8_t* bytes) {
+    int32_t value = (bytes[0] & 0x0F) * 10000 + (bytes[1] >> 4) * 1000 + (bytes[1] & 0x0F) * 100 +
+                    (bytes[2] >> 4) * 10 + (bytes[2] & 0x0F);
+    return (bytes[0] & 0x10) ? -value : value;
+}
+
+int FileVersionOf(const char header[14]) {
+    return (header[10] - '0') * 100 + (header[12] - '0') * 10 + (header[13] - '0');
+}
+
+int ReadRowListByVersion(ByteReader& in, int version, uint8_t insertFlag, ParameterRowList& list) {
+    static const RowListStep k100[] = {{25, {{2, 8}, {-1, 0}}},  {36, {{4, 6}, {-1, 0}}},
+                                       {10, {{5, 10}, {5, 11}}}, {62, {{12, 7}, {12, 8}}},
+                                       {17, {{-1, 0}, {-1, 0}}}};
+    static const RowListStep k110[] = {{62, {{4, 6}, {-1, 0}}},  {10, {{5, 10}, {5, 11}}},
+                                       {62, {{12, 7}, {12, 8}}}, {17, {{-1, 0}, {-1, 0}}},
+                                       {4, {{-1, 0}, {-1, 0}}}};
+    static const RowListStep k120[] = {{73, {{5, 10}, {5, 11}}}, {81, {{-1, 0}, {-1, 0}}},
+                                       {26, {{-1, 0}, {-1, 0}}}};
+    static const RowListStep kCurrent[] = {{kRowListEntries, {{-1, 0}, {-1, 0}}}};
+
+    const RowListStep* steps = kCurrent;
+    std::size_t stepCount = 1;
+    if (version == 100) steps = k100, stepCount = std::size(k100);
+    else if (version == 110) steps = k110, stepCount = std::size(k110);
+    else if (version == 120) steps = k120, stepCount = std::size(k120);
+
+    list = ParameterRowList{};
+    int position = 0;
+    int inserted = 0;
+    // Entries that fall past the end of the list are read and dropped.
+    auto put = [&](RowListEntry entry) {
+        if (position < kRowListEntries) list[position] = entry;
+        ++position;
+    };
+    for (std::size_t s = 0; s < stepCount; ++s) {
+        for (int i = 0; i < steps[s].read; ++i) {
+            uint8_t bytes[3];
+            in.GetBytes(bytes, 3);
+            put({bytes[0], bytes[1], bytes[2]});
+        }
+        for (ParameterCode code : steps[s].insert) {
+            if (code.group < 0) continue;
+            put(RowListEntry::For(code, insertFlag));
+            ++inserted;
+        }
+    }
+    return inserted;
+}
+
+void ApplyValueCorrections(ParameterSet& set, int column) {
+    int32_t& brake = Column(set.Row(kBrakeLevel), column);
+    if (brake > 200) brake = 50;
+    int32_t& ratio = Column(set.Row(kEncoderRatio), column);
+    if (ratio == 0) ratio = 1000;
+}
+
+bool ReadParameterFileBody(ByteReader& in, const char header[14], DocumentHeader& document,
+                           ParameterDocument& params, ParameterLoadInfo& info) {
+    const bool comparison = header[0] == 'M';
+    if (std::memcmp(header + 1, "VELDR", 5) != 0 || (!comparison && header[0] != 'V')) return false;
+
+    // Built aside so that the open document stays as it was until the whole body is read.
+    auto fresh = std::make_unique<ParameterDocument>(params);
+    ParameterSet& set = fresh->set;
+    const int version = FileVersionOf(header);
+    info = ParameterLoadInfo{};
+    info.comparison = comparison;
+    info.version = version;
+    DocumentHeader loaded = document;
+
+    if (!comparison) {
+        if (version < kCurrentFileVersion) {
+            info.converted = true;
+            info.noticeId = res::kStrOldParameterFile;
+            info.noticeCaptionId = res::kStrMessageBox;
+        }
+        loaded.modelCode = in.GetDigits(4);
+    }
+    fresh->parameterCount = in.GetDigits(3);
+    if (comparison) {
+        uint8_t kind = in.Get();
+        fresh->compareMode = kind >= 1 && kind <= 3 ? static_cast<CompareMode>(kind)
+                                                    : CompareMode::FileWithFile;
+        for (bool& present : fresh->filePresent) present = in.Get() != 0;
+        for (std::string& name : fresh->fileNames) name = in.GetLine(kCompareNameLength);
+    } else {
+        fresh->compareMode = CompareMode::None;
+        fresh->filePresent = {};
+        for (std::string& name : fresh->fileNames) name.clear();
+    }
+
+    // Names, codes and ranges of the rows; the row lists are replaced below.
+    SetUpCatalogue(set);
+    int inserted = ReadRowListByVersion(in, version, comparison ? 0 : 1, set.RowList());
+    if (!comparison) fresh->parameterCount += inserted;
+
+    for (auto& group : set.rows)
+        for (ParameterRow& row : group) row.setting = row.secondValue = row.thirdValue = 0;
+    ReadValueSet(in, set, 1);
+    if (comparison) {
+        ReadValueSet(in, set, 2);
+        ReadValueSet(in, set, 3);
+    } else {
+        for (std::string& slot : fresh->stationDescriptions) slot = in.GetLine(kStationDescriptionLength);
+    }
+
+    set.modelCode = loaded.modelCode;
+    set.Use50HzDefaults = loaded.Use50HzDefaults ? 1 : 0;
+    FillDefaults(set, false);
+
+    params = std::move(*fresh);
+    document = std::move(loaded);
+    return true;
+}
+
+bool WriteParameterFileBody(ByteWriter& out, const DocumentHeader& header, const ParameterDocument& params) {
+    const ParameterSet& set = params.set;
+    if (params.IsComparison()) {
+        out.PutBytes(reinterpret_cast<const uint8_t*>(kCompareHeader), 14);
+        out.PutDigits(params.parameterCount, 3);
+        out.Put(static_cast<uint8_t>(params.compareMode));
+        for (bool present : params.filePresent) out.Put(present ? 1 : 0);
+        for (const std::string& name : params.fileNames) out.PutLine(name, kCompareNameLength);
+        WriteRowList(out, set.RowList());
+        for (int column = 1; column <= 3; ++column) WriteValueSet(out, set, column);
+    } else {
+        out.PutBytes(reinterpret_cast<const uint8_t*>(kParameterHeader), 14);
+        out.PutDigits(header.modelCode, 4);
+        out.PutDigits(params.parameterCount, 3);
+        WriteRowList(out, set.RowList());
+        WriteValueSet(out, set, 1);
+        for (const std::string& slot : params.stationDescriptions)
+            out.PutLine(slot, kStationDescriptionLength);
+    }
+    return true;
+}
+
+CompareSourceResult LoadCompareSource(ParameterSet& set, int column, const std::string& path) {
+    CompareSourceResult result;
+    std::string raw;
+    if (column < 1 || column > 3 || !ReadFileBytes(path, raw, 16u << 20)) {
+        result.ok = false;
+        result.messageId = res::kStrErrorOpeningFile;
+        result.captionId = res::kStrErrorMessage;
+        return result;
+    }
+    ByteReader in(raw);
+    char header[14];
+    in.GetBytes(reinterpret_cast<uint8_t*>(header), 14);
+    // A file of another kind, or one that ends inside its values, would fill the column with
+    // noise; it is refused like one that cannot be opened.
+    if (header[0] != 'V' || std::memcmp(header + 1, "VELDR", 5) != 0) {
+        result.ok = false;
+        result.messageId = res::kStrErrorOpeningFile;
+        result.captionId = res::kStrErrorMessage;
+        return result;
+    }
+    for (int i = 0; i < 7; ++i) in.Get(); // model code and count
+    auto fresh = std::make_unique<ParameterSet>(set);
+    const int version = FileVersionOf(header);
+    result.converted = ReadRowListByVersion(in, version, 1, fresh->rowLists[column - 1]) > 0;
+    ReadValueSet(in, *fresh, column);
+    if (in.RanPastEnd()) {
+        result.ok = false;
+        result.messageId = res::kStrErrorOpeningFile;
+        result.captionId = res::kStrErrorMessage;
+        return result;
+    }
+    set = std::move(*fresh);
+    return result;
+}
