@@ -1,0 +1,140 @@
+#include "cli/cli_common.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+const std::string* CliArgs::Value(const std::string& option) const {
+    auto it = values.find(option);
+    return it == values.end() ? nullptr : &it->second;
+}
+
+bool ParseArgs(const std::vector<std::string>& args, std::initializer_list<const char*> valueOptions,
+               std::initializer_list<const char*> flagOptions, CliArgs& out, std::string& error) {
+    auto listed = [](std::initializer_list<const char*> names, const std::string& word) {
+        for (const char* n : names)
+            if (word == n) return true;
+        return false;
+    };
+    bool onlyPositional = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (onlyPositional || word.size() < 2 || word[0] != '-') {
+            out.positional.push_back(word);
+        } else if (word == "--") {
+            onlyPositional = true;
+        } else if (listed(valueOptions, word)) {
+            if (i + 1 >= args.size()) {
+                error = "option " + word + " needs a value";
+                return false;
+            }
+            out.values[word] = args[++i];
+        } else if (listed(flagOptions, word)) {
+            out.flags.insert(word);
+        } else {
+            error = "unknown option " + word;
+            return false;
+        }
+    }
+    return true;
+}
+
+int CliFail(std::string_view text, int status) {
+    std::fprintf(stderr, "kelmora-cli: %.*s\n", static_cast<int>(text.size()), text.data());
+    return status;
+}
+
+int CliUsage(std::string_view usage) {
+    std::fprintf(stderr, "usage: kelmora-cli %.*s\n", static_cast<int>(usage.size()), usage.data());
+    return kExitUsage;
+}
+
+bool ParseInt(const std::string& text, long lo, long hi, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    for (char c : text)
+        if ((c < '0' || c > '9') && c != '-' && c != '+') return false;
+    out = v;
+    return true;
+}
+
+void JsonWriter::Separate() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!first_.empty()) {
+        if (!first_.back()) out_ += ',';
+        first_.back() = false;
+    }
+}
+
+void JsonWriter::BeginObject() {
+    Separate();
+    out_ += '{';
+    first_.push_back(true);
+}
+
+void JsonWriter::EndObject() {
+    first_.pop_back();
+    out_ += '}';
+}
+
+void JsonWriter::BeginArray() {
+    Separate();
+    out_ += '[';
+    first_.push_back(true);
+}
+
+void JsonWriter::EndArray() {
+    first_.pop_back();
+    out_ += ']';
+}
+
+void JsonWriter::Key(std::string_view key) {
+    String(key);
+    out_ += ':';
+    afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view value) {
+    Separate();
+    out_ += '"';
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+            if (c < 0x20 || c > 0x7E) {
+                // File texts are single bytes of the Windows code page; keep them as code points.
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out_ += buf;
+            } else {
+                out_ += static_cast<char>(c);
+            }
+        }
+    }
+    out_ += '"';
+}
+
+void JsonWriter::Int(long long value) {
+    Separate();
+    out_ += std::to_string(value);
+}
+
+void JsonWriter::Bool(bool value) {
+    Separate();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::Null() {
+    Separate();
+    out_ += "null";
+}

@@ -1,0 +1,580 @@
+// The ladder side of kelmora-cli: new ladder, convert and show, with show and convert handing
+// parameter and compare files to the parameter commands.
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "model/document_file.h"
+#include "model/ladder_program.h"
+#include "model/res_text.h"
+#include "model/text_stream.h"
+#include "params/drive_models.h"
+#include "res/string_ids.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+const CliRegistration kNewLadder({"new ladder", "new ladder --model CODE -o FILE",
+                                  "write a new, empty ladder file of a drive model", RunNewLadder});
+const CliRegistration kConvert({"convert", "convert IN OUT",
+                                "load a file as Open does and write it as Save As does", RunConvert});
+const CliRegistration kShow({"show", "show [--json] FILE", "list a file in readable form", RunShow});
+
+std::string Printable(std::uint8_t b) {
+    if (b >= 0x20 && b < 0x7F) return std::string(1, static_cast<char>(b));
+    return "?";
+}
+
+std::string ContactText(std::uint8_t kind, std::uint8_t number) {
+    if (kind == kBlank && number == kBlank) return "  ";
+    return Printable(kind) + Printable(number);
+}
+
+std::string ConnectorText(std::uint8_t glyph) {
+    switch (glyph) {
+    case kGlyphNone: return "   ";
+    case kGlyphWire: return "---";
+    case kGlyphJunctionDown: return "--+";
+    case kGlyphVerticalThrough: return "--|";
+    case kGlyphVerticalEnd: return "--'";
+    default: return " ? ";
+    }
+}
+
+std::string CoilTypeText(std::uint8_t type) {
+    switch (type) {
+    case kCoilTypeNormal: return "";
+    case kCoilTypeRising: return "^";
+    case kCoilTypeFalling: return "v";
+    case kCoilTypePulse: return "P";
+    case kCoilTypeNone: return " ";
+    default: return "?";
+    }
+}
+
+std::string CoilText(const LadderLine& line) {
+    if (line.CoilKind() == kBlank && line.CoilNumber() == kBlank) return "";
+    return "[" + CoilTypeText(line.CoilType()) + Printable(line.CoilKind()) + Printable(line.CoilNumber()) + "]";
+}
+
+bool LineEmpty(const LadderLine& line) {
+    for (int slot = 0; slot < 3; ++slot)
+        if (line.ContactKind(slot) != kBlank) return false;
+    return line.CoilKind() == kBlank;
+}
+
+// "I1 --+ q3     [Q1]": three contacts with their connectors, then the coil.
+std::string RungText(const LadderLine& line) {
+    std::string text;
+    for (int slot = 0; slot < 3; ++slot)
+        text += ContactText(line.ContactKind(slot), line.ContactNumber(slot)) + " " + ConnectorText(line.Connector(slot)) + " ";
+    text += CoilText(line);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string ContactRefText(ContactRef c) { return ContactText(c.kind, c.number); }
+
+// value / 10^decimals with that many decimals.
+std::string Fixed(int value, int decimals) {
+    if (decimals == 0) return std::to_string(value);
+    int scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d.%0*d", value / scale, decimals, value % scale);
+    return buf;
+}
+
+std::string ModeText(int firstId, int count, int mode) {
+    if (mode < 1 || mode > count) return "unknown mode " + std::to_string(mode);
+    return ResText(firstId + mode - 1);
+}
+
+std::string TimeBaseText(int base) {
+    if (base < 1 || base > 3) return "time base " + std::to_string(base);
+    return ResText(res::kStrTimeBase01Sec + base - 1);
+}
+
+// Timer preset as the dialog shows it: ddd.d Sec for 0.1 s, else four digits Sec or Min.
+std::string TimerPresetText(int preset, int base) {
+    if (base == kTimeBase100ms) return Fixed(preset, 1) + " " + ResText(res::kStrUnitSec);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", preset);
+    return std::string(buf) + " " + ResText(base == kTimeBase1min ? res::kStrUnitMin : res::kStrUnitSec);
+}
+
+// Analog limit as the dialog shows it for the record's input and format.
+std::string AnalogLimitText(int value, int source, int unit) {
+    if (source == 1 || source == 2) return Fixed(value, 2) + " " + ResText(res::kStrUnitHz);
+    if (source >= 3 && source <= 5) {
+        switch (unit) {
+        case 0: return Fixed(value / 10, 1) + " " + ResText(res::kStrUnitVolt);
+        case 1: return Fixed(value / 10, 1) + " " + ResText(res::kStrUnitMilliamp);
+        case 2: return Fixed(value, 2) + " " + ResText(res::kStrUnitHz);
+        case 3: return std::to_string(value / 10);
+        default: return std::to_string(value);
+        }
+    }
+    if (source == 6) return Fixed(value / 10, 1) + " " + ResText(res::kStrUnitAmp);
+    if (source == 7) return Fixed(value / 10, 1) + " " + ResText(res::kStrUnitPercent);
+    return std::to_string(value);
+}
+
+std::string SourceText(int source) {
+    if (source < 1 || source > 7) return "V?";
+    return ResText(res::kStrInputV1 + source - 1);
+}
+
+std::string FrequencySourceText(int source) {
+    switch (source) {
+    case kFrequencySourceValue: return ResText(res::kStrSourceN);
+    case kFrequencySourceV3: return ResText(res::kStrInputV1 + 2);
+    case kFrequencySourceV5: return ResText(res::kStrInputV1 + 4);
+    default: return "?";
+    }
+}
+
+std::string FrequencyText(int source, int value) {
+    if (source != kFrequencySourceValue) return FrequencySourceText(source);
+    return Fixed(value, 2) + " " + ResText(res::kStrUnitHz);
+}
+
+std::string Hex(const FunctionBlockRecord& r) {
+    std::string s;
+    char buf[4];
+    for (auto b : r.bytes) {
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        s += buf;
+    }
+    return s;
+}
+
+std::string BlockText(const FunctionBlockTable& blocks, FunctionBlockKind kind, int n) {
+    std::string t = std::string(1, kFunctionBlockLetters[static_cast<int>(kind)]) + std::to_string(n) + "  ";
+    switch (kind) {
+    case FunctionBlockKind::Timer: {
+        const TimerRecord& r = blocks.Timer(n);
+        t += "mode " + std::to_string(r.Mode()) + " \"" + ModeText(res::kStrTimerMode1, 7, r.Mode()) + "\"";
+        if (r.Mode() == 7) {
+            t += ", " + ResText(res::kStrColumnOn) + " " + TimerPresetText(r.Preset1(), r.TimeBase1()) + " (" +
+                 TimeBaseText(r.TimeBase1()) + "), " + ResText(res::kStrColumnOff) + " " +
+                 TimerPresetText(r.Preset2(), r.TimeBase2()) + " (" + TimeBaseText(r.TimeBase2()) + ")";
+        } else {
+            t += ", preset " + TimerPresetText(r.Preset1(), r.TimeBase1()) + " (" + TimeBaseText(r.TimeBase1()) + ")";
+        }
+        if (r.ResetInput().kind != kBlank) t += ", reset " + ContactRefText(r.ResetInput());
+        break;
+    }
+    case FunctionBlockKind::Counter: {
+        const CounterRecord& r = blocks.Counter(n);
+        char preset[16];
+        std::snprintf(preset, sizeof preset, "%04d", r.Preset());
+        t += "mode " + std::to_string(r.Mode()) + " \"" + ModeText(res::kStrCounterMode1, 4, r.Mode()) +
+             "\", preset " + preset + ", direction " + ContactRefText(r.DirectionInput()) + ", reset " +
+             ContactRefText(r.ResetInput());
+        break;
+    }
+    case FunctionBlockKind::AnalogCompare: {
+        const AnalogCompareRecord& r = blocks.AnalogCompare(n);
+        t += "mode " + std::to_string(r.Mode()) + " \"" + ModeText(res::kStrAnalogMode1, 3, r.Mode()) +
+             "\", input " + SourceText(r.Source());
+        if (r.Source() >= 3 && r.Source() <= 5)
+            t += " " + (r.Unit() >= 0 && r.Unit() <= 3 ? ResText(res::kStrFormatVolt + r.Unit()) : std::string("?"));
+        t += ", upper " + AnalogLimitText(r.UpperLimit(), r.Source(), r.Unit()) + ", lower " +
+             AnalogLimitText(r.LowerLimit(), r.Source(), r.Unit());
+        break;
+    }
+    case FunctionBlockKind::EncoderCompare: {
+        const EncoderCompareRecord& r = blocks.EncoderCompare(n);
+        t += "mode " + std::to_string(r.Mode()) + " \"" + ModeText(res::kStrEncoderMode1, 2, r.Mode()) +
+             "\", A2 " + std::to_string(r.PresetA2()) + ", C " + std::to_string(r.PresetC()) + ", input A " +
+             ContactRefText(r.InputA()) + ", input B " + ContactRefText(r.InputB());
+        break;
+    }
+    case FunctionBlockKind::ControlBlock: {
+        const ControlBlockRecord& r = blocks.ControlBlock(n);
+        t += "acc " + Fixed(r.AccelTime(), 1) + " " + ResText(res::kStrUnitSec) + ", dec " +
+             Fixed(r.DecelTime(), 1) + " " + ResText(res::kStrUnitSec) + ", set freq " +
+             FrequencyText(r.Frequency1Source(), r.Frequency1()) + ", seg freq " +
+             FrequencyText(r.Frequency2Source(), r.Frequency2()) + ", FWD/REV " + ContactRefText(r.FwdRevInput()) +
+             ", terminal control " + ContactRefText(r.TerminalInput());
+        break;
+    }
+    }
+    return t;
+}
+
+bool IsDefault(const FunctionBlockTable& blocks, FunctionBlockKind kind, int n) {
+    return blocks.Record(kind, n).bytes == DefaultRecord(kind, n).bytes;
+}
+
+std::string SymbolName(int index) {
+    int number = 0;
+    const SymbolGroup g = SymbolKindOf(index, &number);
+    return std::string(1, g.kind) + static_cast<char>(ElementNumberByte(number));
+}
+
+constexpr const char* kTitleKeys[kTitleFieldCount] = {"title",   "companyName", "programmer", "version",
+                                                      "date",    "remark1",     "remark2",    "remark3"};
+constexpr const char* kTitleLabels[kTitleFieldCount] = {"Title",   "Company",  "Programmer", "Version",
+                                                        "Date",    "Remark 1", "Remark 2",   "Remark 3"};
+
+std::string ModelLabel(int code) {
+    const std::string name = ModelName(code);
+    return std::to_string(code) + (name.empty() ? " (unknown model)" : " (" + name + ")");
+}
+
+void ShowText(const std::string& path, const DocumentHeader& header, const LadderProgram& program, bool truncated) {
+    const ElementUsage usage = CountElementUsage(program);
+    std::printf("file: %s\n", path.c_str());
+    std::printf("kind: ladder\n");
+    std::printf("model: %s\n", ModelLabel(header.modelCode).c_str());
+    std::printf("comment rows: %d\n", header.commentCount);
+    std::printf("capacity: %d used, %d free\n", usage.usedCells, usage.FreeCapacity());
+    if (truncated) std::printf("note: the file ends early; the missing part reads as blank\n");
+
+    std::printf("\nrungs:\n");
+    int shown = 0;
+    for (int row = 0; row < kLadderLines + header.commentCount && row < kViewRows; ++row) {
+        if (program.rowKinds.IsComment(row)) {
+            for (const auto& l : program.comments[row].lines) std::printf("     ; %s\n", l.c_str());
+            ++shown;
+            continue;
+        }
+        const int line = ProgramLineOfRow(program, header.commentCount, row);
+        if (line < 0 || line >= kLadderLines || LineEmpty(program.lines[line])) continue;
+        std::printf("%03d  %s\n", line + 1, RungText(program.lines[line]).c_str());
+        ++shown;
+    }
+    if (!shown) std::printf("  (empty)\n");
+
+    std::printf("\nlinks:\n");
+    int links = 0;
+    for (int l = 0; l < kLadderLines; ++l)
+        for (int slot = 0; slot < 3; ++slot)
+            if (program.links[l].HasVertical(slot)) {
+                std::printf("  line %03d connector %d joined to line %03d\n", l + 1, slot + 1, l);
+                ++links;
+            }
+    if (!links) std::printf("  (none)\n");
+
+    std::printf("\nfunction blocks (used or changed):\n");
+    int blocks = 0;
+    for (int k = 0; k < kFunctionBlockKinds; ++k) {
+        const auto kind = static_cast<FunctionBlockKind>(k);
+        for (int n = 1; n <= kReachableBlocks[k]; ++n) {
+            if (!usage.IsUsed(kFunctionBlockLetters[k], n) && IsDefault(program.blocks, kind, n)) continue;
+            std::printf("  %s\n", BlockText(program.blocks, kind, n).c_str());
+            ++blocks;
+        }
+    }
+    if (!blocks) std::printf("  (none)\n");
+
+    std::printf("\nsymbols:\n");
+    int symbols = 0;
+    for (int i = 0; i < kSymbolCount; ++i)
+        if (!program.symbols.symbols[i].empty()) {
+            std::printf("  %-3s %s\n", SymbolName(i).c_str(), program.symbols.symbols[i].c_str());
+            ++symbols;
+        }
+    if (!symbols) std::printf("  (none)\n");
+
+    std::printf("\ntitle:\n");
+    for (int i = 0; i < kTitleFieldCount; ++i) {
+        const std::string label = std::string(kTitleLabels[i]) + ":";
+        if (header.title.fields[i].empty()) std::printf("  %s\n", label.c_str());
+        else std::printf("  %-11s %s\n", label.c_str(), header.title.fields[i].c_str());
+    }
+}
+
+void JsonContact(JsonWriter& j, std::uint8_t kind, std::uint8_t number) {
+    if (kind == kBlank && number == kBlank) {
+        j.Null();
+        return;
+    }
+    j.BeginObject();
+    j.Field("text", ContactText(kind, number));
+    j.Field("kind", kind);
+    j.Field("number", number);
+    j.EndObject();
+}
+
+void JsonInput(JsonWriter& j, std::string_view key, ContactRef c) {
+    j.Field(key, ContactRefText(c));
+}
+
+void ShowJson(const std::string& path, const DocumentHeader& header, const LadderProgram& program, bool truncated) {
+    const ElementUsage usage = CountElementUsage(program);
+    JsonWriter j;
+    j.BeginObject();
+    j.Field("file", path);
+    j.Field("kind", "ladder");
+    j.Field("model", header.modelCode);
+    j.Field("modelName", ModelName(header.modelCode));
+    j.Field("commentCount", header.commentCount);
+    j.Field("truncated", truncated);
+    j.Key("capacity");
+    j.BeginObject();
+    j.Field("used", usage.usedCells);
+    j.Field("free", usage.FreeCapacity());
+    j.EndObject();
+
+    j.Key("lines");
+    j.BeginArray();
+    for (int l = 0; l < kLadderLines; ++l) {
+        const LadderLine& line = program.lines[l];
+        j.BeginObject();
+        j.Field("line", l + 1);
+        j.Field("text", RungText(line));
+        j.Key("contacts");
+        j.BeginArray();
+        for (int slot = 0; slot < 3; ++slot) JsonContact(j, line.ContactKind(slot), line.ContactNumber(slot));
+        j.EndArray();
+        j.Key("connectors");
+        j.BeginArray();
+        for (int slot = 0; slot < 3; ++slot) j.Int(line.Connector(slot));
+        j.EndArray();
+        j.Key("coil");
+        if (line.CoilKind() == kBlank && line.CoilNumber() == kBlank) {
+            j.Null();
+        } else {
+            j.BeginObject();
+            j.Field("text", CoilText(line));
+            j.Field("type", line.CoilType());
+            j.Field("kind", line.CoilKind());
+            j.Field("number", line.CoilNumber());
+            j.EndObject();
+        }
+        j.Key("links");
+        j.BeginArray();
+        for (auto b : program.links[l].bytes) j.Int(b);
+        j.EndArray();
+        j.EndObject();
+    }
+    j.EndArray();
+
+    j.Key("verticalLinks");
+    j.BeginArray();
+    for (int l = 0; l < kLadderLines; ++l)
+        for (int slot = 0; slot < 3; ++slot)
+            if (program.links[l].HasVertical(slot)) {
+                j.BeginObject();
+                j.Field("line", l + 1);
+                j.Field("connector", slot + 1);
+                j.EndObject();
+            }
+    j.EndArray();
+
+    j.Key("comments");
+    j.BeginArray();
+    for (int row = 0; row < kViewRows; ++row) {
+        if (!program.rowKinds.IsComment(row)) continue;
+        j.BeginObject();
+        j.Field("row", row + 1);
+        j.Key("lines");
+        j.BeginArray();
+        for (const auto& s : program.comments[row].lines) j.String(s);
+        j.EndArray();
+        j.EndObject();
+    }
+    j.EndArray();
+
+    j.Key("functionBlocks");
+    j.BeginArray();
+    for (int k = 0; k < kFunctionBlockKinds; ++k) {
+        const auto kind = static_cast<FunctionBlockKind>(k);
+        for (int n = 1; n <= kReachableBlocks[k]; ++n) {
+            const auto& blocks = program.blocks;
+            j.BeginObject();
+            j.Field("name", std::string(1, kFunctionBlockLetters[k]) + std::to_string(n));
+            j.Field("used", usage.IsUsed(kFunctionBlockLetters[k], n));
+            j.Field("text", BlockText(blocks, kind, n));
+            j.Field("bytes", Hex(blocks.Record(kind, n)));
+            switch (kind) {
+            case FunctionBlockKind::Timer: {
+                const auto& r = blocks.Timer(n);
+                j.Field("mode", r.Mode());
+                j.Field("preset1", r.Preset1());
+                j.Field("preset2", r.Preset2());
+                j.Field("timeBase1", r.TimeBase1());
+                j.Field("timeBase2", r.TimeBase2());
+                JsonInput(j, "reset", r.ResetInput());
+                break;
+            }
+            case FunctionBlockKind::Counter: {
+                const auto& r = blocks.Counter(n);
+                j.Field("mode", r.Mode());
+                j.Field("preset", r.Preset());
+                JsonInput(j, "direction", r.DirectionInput());
+                JsonInput(j, "reset", r.ResetInput());
+                break;
+            }
+            case FunctionBlockKind::AnalogCompare: {
+                const auto& r = blocks.AnalogCompare(n);
+                j.Field("mode", r.Mode());
+                j.Field("source", r.Source());
+                j.Field("unit", r.Unit());
+                j.Field("upperLimit", r.UpperLimit());
+                j.Field("lowerLimit", r.LowerLimit());
+                break;
+            }
+            case FunctionBlockKind::EncoderCompare: {
+                const auto& r = blocks.EncoderCompare(n);
+                j.Field("mode", r.Mode());
+                j.Field("presetA2", r.PresetA2());
+                j.Field("presetC", r.PresetC());
+                JsonInput(j, "inputA", r.InputA());
+                JsonInput(j, "inputB", r.InputB());
+                break;
+            }
+            case FunctionBlockKind::ControlBlock: {
+                const auto& r = blocks.ControlBlock(n);
+                j.Field("accelTenths", r.AccelTime());
+                j.Field("decelTenths", r.DecelTime());
+                j.Field("frequency1Source", r.Frequency1Source());
+                j.Field("frequency1Hundredths", r.Frequency1());
+                j.Field("frequency2Source", r.Frequency2Source());
+                j.Field("frequency2Hundredths", r.Frequency2());
+                JsonInput(j, "fwdRev", r.FwdRevInput());
+                JsonInput(j, "terminalControl", r.TerminalInput());
+                break;
+            }
+            }
+            j.EndObject();
+        }
+    }
+    j.EndArray();
+
+    j.Key("symbols");
+    j.BeginObject();
+    for (int i = 0; i < kSymbolCount; ++i) j.Field(SymbolName(i), program.symbols.symbols[i]);
+    j.EndObject();
+
+    j.Key("title");
+    j.BeginObject();
+    for (int i = 0; i < kTitleFieldCount; ++i) j.Field(kTitleKeys[i], header.title.fields[i]);
+    j.EndObject();
+    j.EndObject();
+    std::printf("%s\n", j.Text().c_str());
+}
+
+// The kind of a file by its header; CannotOpen and NotThisFormat are reported here.
+bool PeekKind(const std::string& path, FileKind& kind) {
+    std::string raw;
+    if (!ReadFileBytes(path, raw, 4096)) {
+        CliFail(path + ": " + ResText(res::kStrErrorOpeningFile));
+        return false;
+    }
+    ByteReader in(raw);
+    char first[kHeaderBytes];
+    in.GetBytes(reinterpret_cast<std::uint8_t*>(first), kHeaderBytes);
+    kind = RecogniseHeader(std::string_view(first, kHeaderBytes));
+    if (kind == FileKind::Unknown) {
+        CliFail(path + ": " + ResText(res::kStrNotOurFileFormat));
+        return false;
+    }
+    return true;
+}
+
+int NotSupportedYet(const std::string& path, FileKind kind) {
+    return CliFail(path + ": " + (kind == FileKind::Comparison ? "compare" : "parameter") +
+                   " files are not supported by this build yet");
+}
+
+// Loads a ladder file as Open does; reports failures and returns false.
+bool LoadLadder(const std::string& path, DocumentHeader& header, LadderProgram& program, bool& truncated) {
+    const LoadResult r = LoadLadderDocument(path, header, program);
+    if (!r.Ok()) {
+        if (r.messageId) CliFail(path + ": " + ResText(r.messageId));
+        else NotSupportedYet(path, r.kind);
+        return false;
+    }
+    truncated = r.truncated;
+    return true;
+}
+
+// Save As: the double-use check first, then the write.
+int SaveLadderAs(const std::string& path, DocumentHeader& header, const LadderProgram& program) {
+    const DoubleUseResult doubleUse = CheckDoubleUse(program);
+    if (doubleUse.usedTwice) return CliFail(path + ": not written: " + doubleUse.message);
+    const FileResult r = SaveLadderDocument(path, header, program);
+    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    return kExitOk;
+}
+
+} // namespace
+
+int RunNewLadder(const std::vector<std::string>& args) {
+    const char* usage = "new ladder --model CODE -o FILE";
+    CliArgs a;
+    std::string error;
+    if (!ParseArgs(args, {"--model", "-o"}, {}, a, error)) return CliFail(error, kExitUsage);
+    if (!a.positional.empty() || !a.Value("--model") || !a.Value("-o")) return CliUsage(usage);
+
+    long code = 0;
+    bool known = ParseInt(*a.Value("--model"), 0, 9999, code);
+    if (known) {
+        known = false;
+        for (int32_t c : SelectableModels()) known = known || c == code;
+    }
+    if (!known) {
+        std::string list;
+        for (int32_t c : SelectableModels()) list += (list.empty() ? "" : ", ") + std::to_string(c);
+        return CliFail("unknown model code '" + *a.Value("--model") + "' (one of " + list + ")", kExitUsage);
+    }
+
+    // As New leaves the document: program reset, symbols and title empty.
+    DocumentHeader header;
+    auto program = std::make_unique<LadderProgram>();
+    ResetProgram(*program, header);
+    program->symbols.Clear();
+    header.title.Clear();
+    header.kind = DocumentKind::PlcLadder;
+    header.modelCode = static_cast<int>(code);
+    return SaveLadderAs(*a.Value("-o"), header, *program);
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    CliArgs a;
+    std::string error;
+    if (!ParseArgs(args, {}, {}, a, error)) return CliFail(error, kExitUsage);
+    if (a.positional.size() != 2) return CliUsage("convert IN OUT");
+    const std::string& in = a.positional[0];
+    const std::string& out = a.positional[1];
+
+    FileKind kind;
+    if (!PeekKind(in, kind)) return kExitFailed;
+    if (kind != FileKind::Ladder) {
+        const auto& hooks = RegisteredParameterHooks();
+        return hooks.convert ? hooks.convert(in, out, kind) : NotSupportedYet(in, kind);
+    }
+    DocumentHeader header;
+    auto program = std::make_unique<LadderProgram>();
+    bool truncated = false;
+    if (!LoadLadder(in, header, *program, truncated)) return kExitFailed;
+    if (truncated) std::fprintf(stderr, "kelmora-cli: %s: the file ends early; the missing part was left blank\n", in.c_str());
+    return SaveLadderAs(out, header, *program);
+}
+
+int RunShow(const std::vector<std::string>& args) {
+    CliArgs a;
+    std::string error;
+    if (!ParseArgs(args, {}, {"--json"}, a, error)) return CliFail(error, kExitUsage);
+    if (a.positional.size() != 1) return CliUsage("show [--json] FILE");
+    const std::string& path = a.positional[0];
+
+    FileKind kind;
+    if (!PeekKind(path, kind)) return kExitFailed;
+    if (kind != FileKind::Ladder) {
+        const auto& hooks = RegisteredParameterHooks();
+        return hooks.show ? hooks.show(path, kind, a.Has("--json")) : NotSupportedYet(path, kind);
+    }
+    DocumentHeader header;
+    auto program = std::make_unique<LadderProgram>();
+    bool truncated = false;
+    if (!LoadLadder(path, header, *program, truncated)) return kExitFailed;
+    if (a.Has("--json")) ShowJson(path, header, *program, truncated);
+    else ShowText(path, header, *program, truncated);
+    return kExitOk;
+}
