@@ -170,6 +170,12 @@ constexpr int kStrInputV1 = 5113;                // "V1" .. 5119 "V7"
 constexpr int kStrSourceN = 5120;                // "n" (the number in the record)
 constexpr int kStrArrow = 5121;                  // "-->"
 constexpr int kStrSlash = 5122;                  // " / "
+constexpr int kStrFwdRevGroup = 5123;             // "FWD/REV" (contact groups of a control block)
+constexpr int kStrTerminalControlGroup = 5124;   // "Terminal Control"
+constexpr int kStrDirectionSetGroup = 5125;      // "Direction Set" (counter, encoder comparator)
+constexpr int kStrResetInputGroup = 5126;        // "Reset Input"
+constexpr int kStrColumnT1 = 5127;               // "T1" (timer columns outside flash mode 3)
+constexpr int kStrColumnT2 = 5128;               // "T2"
 
 // ---- 6001..6024 paste, find, replace and write messages --------------------------------------
 constexpr int kStrInputDataError = 6011;         // "Input '%s' Data Error !!"

@@ -71,6 +71,7 @@ enum : std::uint32_t {
     kUpperCase = 1u << 13,
     kVScroll = 1u << 14,
     kSort = 1u << 15,
+    kPushLike = 1u << 16, // check box drawn as a button that stays pressed while checked
 };
 
 // Dialog flags

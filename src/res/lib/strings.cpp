@@ -210,6 +210,12 @@ const StringEntry kStrings[] = {
     {5120, "n"},
     {5121, "-->"},
     {5122, " / "},
+    {5123, "FWD/REV"},
+    {5124, "Terminal Control"},
+    {5125, "Direction Set"},
+    {5126, "Reset Input"},
+    {5127, "T1"},
+    {5128, "T2"},
 
     // paste, find, replace and write messages
     {6001, "To Delete Line %02d.\nYES ? or NO ?"},
