@@ -1,7 +1,7 @@
+#include "app/my_app.h"
 #include "gui/resource_library.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <string>
@@ -13,9 +13,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelmora: %s\n", error.c_str());
         return 1;
     }
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle("VELDRIX KELMORA Ver:1.1 ");
-    frame.show();
-    return app.exec();
+    QApplication qt(argc, argv);
+    MyApp app;
+    app.InitMainWindow();
+    return qt.exec();
 }

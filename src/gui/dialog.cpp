@@ -254,34 +254,24 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
 }
 } // namespace
 
-static std::unique_ptr<WindowImpl> NewDialogImpl(Window* parent, DialogWidget*& widget) {
-    return MakeDialogImpl(parent, widget);
+static std::unique_ptr<WindowImpl> NewDialogImpl(Window* parent, DialogImpl* d) {
+    return MakeDialogImpl(parent, d->widget);
 }
 
-Dialog::Dialog(Window* parent, int templateId)
-    : Window(AdoptTag{}, [&] {
-          DialogWidget* w = nullptr;
-          auto impl = NewDialogImpl(parent, w);
-          dialog_ = std::make_unique<DialogImpl>();
-          dialog_->widget = w;
-          return impl;
-      }()) {
-    dialog_->templateId = templateId;
+Dialog::Dialog(Window* parent, std::unique_ptr<DialogImpl> impl)
+    : Window(AdoptTag{}, NewDialogImpl(parent, impl.get())), dialog_(std::move(impl)) {
     dialog_->widget->owner = this;
+}
+
+Dialog::Dialog(Window* parent, int templateId) : Dialog(parent, std::make_unique<DialogImpl>()) {
+    dialog_->templateId = templateId;
     if (const vdxres::Dialog* t = vdxres::FindDialog(Resources(), templateId))
         BuildControls(this, *dialog_, *t);
 }
 
 Dialog::Dialog(Window* parent, const vdxres::Dialog& ownTemplate)
-    : Window(AdoptTag{}, [&] {
-          DialogWidget* w = nullptr;
-          auto impl = NewDialogImpl(parent, w);
-          dialog_ = std::make_unique<DialogImpl>();
-          dialog_->widget = w;
-          return impl;
-      }()) {
+    : Dialog(parent, std::make_unique<DialogImpl>()) {
     dialog_->templateId = ownTemplate.id;
-    dialog_->widget->owner = this;
     BuildControls(this, *dialog_, ownTemplate);
 }
 

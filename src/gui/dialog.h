@@ -88,6 +88,7 @@ public:
     DialogImpl* DialogImplPtr() const { return dialog_.get(); }
 
 private:
+    Dialog(Window* parent, std::unique_ptr<DialogImpl> impl);
     std::unique_ptr<DialogImpl> dialog_;
 };
 

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace gui {
@@ -138,26 +139,25 @@ struct FrameImpl {
 };
 
 namespace {
-std::unique_ptr<WindowImpl> MakeFrameImpl(MainWidget*& main) {
-    main = new MainWidget();
-    return MakeWindowImpl(nullptr, main, main);
+std::unique_ptr<WindowImpl> MakeFrameImpl(FrameImpl* frame) {
+    frame->main = new MainWidget();
+    return MakeWindowImpl(nullptr, frame->main, frame->main);
 }
 } // namespace
 
 FrameWindow::FrameWindow(const std::string& caption, int menuId)
-    : Window(AdoptTag{}, [this] {
-          MainWidget* m = nullptr;
-          auto impl = MakeFrameImpl(m);
-          frame_ = std::make_unique<FrameImpl>();
-          frame_->main = m;
-          return impl;
-      }()) {
+    : FrameWindow(caption, menuId, std::make_unique<FrameImpl>()) {}
+
+FrameWindow::FrameWindow(const std::string& caption, int menuId, std::unique_ptr<FrameImpl> frame)
+    : Window(AdoptTag{}, MakeFrameImpl(frame.get())), frame_(std::move(frame)) {
     frame_->main->owner = this;
     frame_->main->setWindowTitle(ToQ(caption));
     frame_->menuBar = frame_->main->menuBar();
     if (QMenu* m = BuildMenu(menuId, frame_->main, this)) {
         for (QAction* a : m->actions()) frame_->menuBar->addAction(a);
-        m->setParent(frame_->menuBar);
+        // The actions now live in the menu bar; the carrier menu itself is never shown.
+        m->setParent(frame_->main, Qt::Popup);
+        m->hide();
     }
     frame_->keys = new KeyFilter(this, frame_->main);
     qApp->installEventFilter(frame_->keys);
@@ -305,7 +305,9 @@ int FrameWindow::AddStatusPane(int widthChars, const std::string& text) {
     label->setFont(f);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setMinimumWidth(QFontMetrics(f).averageCharWidth() * widthChars * 2);
+    const QFontMetrics fm(f);
+    label->setMinimumWidth(std::max(fm.averageCharWidth() * widthChars * 2,
+                                    fm.horizontalAdvance(label->text()) + 12));
     frame_->main->statusBar()->addWidget(label);
     frame_->panes.push_back(label);
     return int(frame_->panes.size()) - 1;
@@ -320,7 +322,12 @@ std::string FrameWindow::StatusText(int pane) const {
     return FromQ(frame_->panes[std::size_t(pane)]->text());
 }
 
-void FrameWindow::ShowMaximized() { frame_->main->showMaximized(); }
+void FrameWindow::ShowMaximized() {
+    // Without a window manager "maximised" means nothing; cover the screen ourselves.
+    const ScreenMetrics screen = Screen();
+    frame_->main->setGeometry(0, 0, screen.width, screen.height);
+    frame_->main->showMaximized();
+}
 
 void FrameWindow::PressKey(int vk) { OnKeyDown(vk); }
 void FrameWindow::ReleaseKey(int vk) { OnKeyUp(vk); }

@@ -66,6 +66,7 @@ public:
     FrameImpl* Frame() const { return frame_.get(); }
 
 private:
+    FrameWindow(const std::string& caption, int menuId, std::unique_ptr<FrameImpl> frame);
     std::unique_ptr<FrameImpl> frame_;
 };
 

@@ -1,0 +1,6 @@
+#include "app/app_document.h"
+
+AppDocument& TheDocument() {
+    static AppDocument document;
+    return document;
+}

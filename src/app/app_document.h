@@ -1,0 +1,18 @@
+// The one open document of the process; every window edits these tables in place.
+#pragma once
+
+#include "model/ladder_program.h"
+#include "model/live_status.h"
+#include "params/parameter_set.h"
+
+struct AppDocument {
+    DocumentHeader header;
+    LadderProgram program;
+    ParameterDocument params;
+    LiveStatus live;
+    AnalogSources analog;
+    EncoderPulses pulses;
+    bool hasFile = false; // loaded from or saved to a file: Save needs no name
+};
+
+AppDocument& TheDocument();

@@ -1,0 +1,321 @@
+#include "app/my_edit_client.h"
+
+#include "app/about_dialog.h"
+#include "app/app_document.h"
+#include "app/my_frame.h"
+#include "gui/host.h"
+#include "gui/keys.h"
+#include "model/res_text.h"
+#include "res/string_ids.h"
+
+#include <cstdio>
+
+// Codes of the document window's notifications (family 3333) sent from here.
+namespace note {
+constexpr int Refresh = 1, Tick = 2, Second = 5, Minute = 6, KeyDown = 8, KeyUp = 9,
+              NewDocument = 11, ViewToggle = 12, ToParameters = 27, ToLadder = 28,
+              FirstTool = 31, Find = 51, Replace = 52, CloseFindReplace = 55, InputToolOpen = 56,
+              InputToolClose = 57, AnalogToolOpen = 58, AnalogToolClose = 59,
+              CommentsChanged = 60, StatusViewOpen = 61, StatusViewClose = 62,
+              EncoderToolOpen = 63, EncoderToolClose = 64;
+}
+
+MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
+    AppDocument& doc = TheDocument();
+    state_.document = &doc.header;
+    doc.header.kind = DocumentKind::InverterParameters;
+    doc.header.Use50HzDefaults = true;
+    doc.header.modified = false;
+    doc.header.modelCode = kDefaultModelCode;
+    doc.header.commentCount = 0;
+    state_.largeFonts = gui::Screen().logicalDpi > 96;
+}
+
+MyEditClient::~MyEditClient() = default;
+
+void MyEditClient::NotifyDocument(int code) { Send(documentWindow_, code, kFamilyDocument); }
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void MyEditClient::OnCommandEnable(int id, gui::CommandState& state) {
+    const CommandStatus s = CommandEnable(id, state_);
+    state.enabled = s.enabled;
+    state.checked = s.checked;
+}
+
+void MyEditClient::OnCommand(int id) {
+    if (id >= cmd::FirstLadderTool && id <= cmd::LastLadderTool) {
+        NotifyDocument(note::FirstTool + (id - cmd::FirstLadderTool));
+        return;
+    }
+    if (id >= cmd::FirstRecent && id <= cmd::LastRecent) {
+        CmDocuments(id);
+        return;
+    }
+    switch (id) {
+    case cmd::New:
+    case cmd::Open:
+    case cmd::Save:
+    case cmd::SaveAs: CmDocuments(id); break;
+    case cmd::CompareInverterDefault:
+    case cmd::CompareFileFile:
+    case cmd::CompareFilesDefault: CmCompare(id); break;
+    case cmd::PrintTitle:
+    case cmd::PrintPreview:
+    case cmd::Print: CmPrinting(id); break;
+    case cmd::Exit: CmExit(); break;
+    case cmd::Link:
+    case cmd::Read:
+    case cmd::Write:
+    case cmd::LadderClear:
+    case cmd::Monitor:
+    case cmd::Simulator:
+    case cmd::Run:
+    case cmd::Stop:
+    case cmd::Quit: CmDriveOperation(id); break;
+    case cmd::PasswordSet:
+    case cmd::PasswordClear: CmPassword(id); break;
+    case cmd::StationTitle: CmStationTitle(); break;
+    case cmd::ClearProgram: CmClearProgram(); break;
+    case cmd::ClearComments: CmClearComments(); break;
+    case cmd::Find: CmFind(); break;
+    case cmd::Replace: CmReplace(); break;
+    case cmd::Symbol: CmSymbols(); break;
+    case cmd::IoStatus:
+    case cmd::Capacity:
+    case cmd::InverterStatus:
+    case cmd::InputTool:
+    case cmd::AnalogTool:
+    case cmd::EncoderTool: CmToggleView(id); break;
+    case cmd::LadderToolbar: CmLadderToolbar(); break;
+    case cmd::HelpContent: CmHelp(); break;
+    case cmd::About: CmAbout(); break;
+    default: break;
+    }
+}
+
+void MyEditClient::CloseFindReplace() {
+    if (state_.findOpen || state_.replaceOpen) NotifyDocument(note::CloseFindReplace);
+}
+
+void MyEditClient::CmClearProgram() {
+    CloseFindReplace();
+    AppDocument& doc = TheDocument();
+    ResetProgram(doc.program, doc.header);
+    ClearComments(doc.program, doc.header);
+    doc.header.modified = true;
+    NotifyDocument(note::CommentsChanged);
+    Send(previewWindow_, 1, kFamilyPreview);
+}
+
+void MyEditClient::CmClearComments() {
+    CloseFindReplace();
+    AppDocument& doc = TheDocument();
+    ClearComments(doc.program, doc.header);
+    NotifyDocument(note::CommentsChanged);
+    Send(previewWindow_, 1, kFamilyPreview);
+}
+
+void MyEditClient::CmFind() {
+    if (state_.findOpen || state_.replaceOpen) return;
+    NotifyDocument(note::Find);
+}
+
+void MyEditClient::CmReplace() {
+    if (state_.findOpen || state_.replaceOpen) return;
+    if (state_.monitorMode || state_.simulatorMode) return;
+    NotifyDocument(note::Replace);
+}
+
+void MyEditClient::CmToggleView(int id) {
+    ViewToggles& v = state_.view;
+    switch (id) {
+    case cmd::IoStatus:
+        v.ioStatus = !v.ioStatus;
+        NotifyDocument(note::ViewToggle);
+        break;
+    case cmd::Capacity:
+        v.capacity = !v.capacity;
+        NotifyDocument(note::ViewToggle);
+        break;
+    case cmd::InverterStatus:
+        // The view itself clears the flag when it closes.
+        NotifyDocument(v.inverterStatus ? note::StatusViewClose : note::StatusViewOpen);
+        break;
+    case cmd::InputTool:
+        NotifyDocument(v.inputTool ? note::InputToolClose : note::InputToolOpen);
+        break;
+    case cmd::AnalogTool:
+        NotifyDocument(v.analogTool ? note::AnalogToolClose : note::AnalogToolOpen);
+        break;
+    case cmd::EncoderTool:
+        NotifyDocument(v.encoderTool ? note::EncoderToolClose : note::EncoderToolOpen);
+        break;
+    default: break;
+    }
+}
+
+void MyEditClient::CmLadderToolbar() {
+    state_.view.ladderToolbar = !state_.view.ladderToolbar;
+    frame_->ShowLadderTools(state_.view.ladderToolbar);
+    NotifyDocument(note::ToLadder);
+}
+
+void MyEditClient::CmHelp() {
+    CloseFindReplace();
+    std::string folder = state_.programFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (!gui::OpenWithDesktop(folder + "ZORHELP.chm"))
+        gui::MessageBox(ResText(res::kStrHelpFileMissing), ResText(res::kStrMessage),
+                        gui::MbOk | gui::MbIconInformation);
+}
+
+void MyEditClient::CmAbout() {
+    CloseFindReplace();
+    AboutDialog about(frame_);
+    about.Execute();
+}
+
+void MyEditClient::CmExit() { frame_->Close(); }
+
+// Each of these belongs to a window of its own subsystem; until it is there, the command does
+// nothing rather than something half right.
+void MyEditClient::CmDocuments(int) {}
+void MyEditClient::CmCompare(int) {}
+void MyEditClient::CmPrinting(int) {}
+void MyEditClient::CmDriveOperation(int) {}
+void MyEditClient::CmPassword(int) {}
+void MyEditClient::CmStationTitle() {}
+void MyEditClient::CmSymbols() {}
+void MyEditClient::RunOnlineCycle() {}
+void MyEditClient::OnClientNotification(int) {}
+
+// ---- notifications and timers ------------------------------------------------------------------
+
+void MyEditClient::OnUser(int code, int family) {
+    if (family != kFamilyClient) return;
+    OnClientNotification(code);
+}
+
+void MyEditClient::StartOnlineTimer() {
+    if (TimerRunning(kTimerOnline)) return;
+    if (!SetTimer(kTimerOnline, 400))
+        gui::MessageBox(ResText(res::kStrSetTimerError), ResText(res::kStrPcError), gui::MbOk);
+}
+
+void MyEditClient::StartSimulationClocks() {
+    SetTimer(kTimerSecond, 1000);
+    SetTimer(kTimerMinute, 60000);
+}
+
+void MyEditClient::StopSimulationClocks() {
+    KillTimer(kTimerSecond);
+    KillTimer(kTimerMinute);
+}
+
+void MyEditClient::OnTimer(int id) {
+    switch (id) {
+    case kTimerOnline:
+        if (state_.monitorMode) {
+            if (state_.busy) return;
+            state_.busy = true;
+            RunOnlineCycle();
+            NotifyDocument(note::Tick);
+            state_.busy = false;
+        } else {
+            NotifyDocument(note::Tick);
+        }
+        break;
+    case kTimerSecond: NotifyDocument(note::Second); break;
+    case kTimerMinute: NotifyDocument(note::Minute); break;
+    default: break;
+    }
+}
+
+void MyEditClient::OnSize() { NotifyDocument(note::Refresh); }
+
+// ---- keys --------------------------------------------------------------------------------------
+
+void MyEditClient::OnKeyDown(int vk) {
+    state_.lastKey = vk;
+    if (vk == gui::vk::Control) state_.ctrlHeld = true;
+    if (vk == gui::vk::F1) {
+        state_.ctrlHeld = false;
+        CmHelp();
+        return;
+    }
+    if (state_.ctrlHeld && vk != gui::vk::Control) {
+        auto run = [this](int id) {
+            gui::CommandState s;
+            OnCommandEnable(id, s);
+            if (s.enabled) OnCommand(id);
+        };
+        switch (vk) {
+        case 'N': run(cmd::New); state_.ctrlHeld = false; return;
+        case 'O': run(cmd::Open); state_.ctrlHeld = false; return;
+        case 'P': run(cmd::Print); state_.ctrlHeld = false; return;
+        case 'Q': run(cmd::Quit); return;
+        case 'R': run(cmd::Run); return;
+        case 'S':
+            if (state_.Modified()) {
+                run(cmd::Save);
+                state_.ctrlHeld = false;
+            }
+            return;
+        case 'T': run(cmd::Stop); return;
+        default: NotifyDocument(note::KeyDown); return;
+        }
+    }
+    NotifyDocument(note::KeyDown);
+    if (state_.previewOpen && !state_.ctrlHeld) {
+        if (vk == gui::vk::Prior || vk == gui::vk::Up) Send(previewWindow_, 3, kFamilyPreview);
+        if (vk == gui::vk::Next || vk == gui::vk::Down) Send(previewWindow_, 4, kFamilyPreview);
+    }
+}
+
+void MyEditClient::OnKeyUp(int vk) {
+    state_.lastKey = vk;
+    state_.ctrlHeld = false;
+    NotifyDocument(note::KeyUp);
+}
+
+// ---- closing -----------------------------------------------------------------------------------
+
+bool MyEditClient::CanClose() {
+    state_.busy = true;
+    AppDocument& doc = TheDocument();
+    if (state_.documentOpen && doc.header.modified) {
+        gui::Beep();
+        const gui::Answer a =
+            gui::MessageBox(ResText(res::kStrSaveFileQuestion), ResText(res::kStrMessageBox),
+                            gui::MbYesNoCancel | gui::MbIconQuestion);
+        if (a == gui::Answer::Cancel) {
+            state_.busy = false;
+            return false;
+        }
+        if (a == gui::Answer::Yes) {
+            if (doc.header.kind == DocumentKind::PlcLadder) {
+                const DoubleUseResult used = CheckDoubleUse(doc.program);
+                if (used.usedTwice) {
+                    gui::Beep();
+                    gui::MessageBox(used.message, ResText(used.kCaptionId),
+                                    gui::MbOk | gui::MbIconInformation);
+                    state_.busy = false;
+                    return false;
+                }
+            }
+            CmDocuments(cmd::Save);
+            // A save that did not happen keeps the program open rather than losing the work.
+            if (doc.header.modified) {
+                state_.busy = false;
+                return false;
+            }
+        }
+    }
+    if (documentWindow_) documentWindow_->Close();
+    KillTimer(kTimerOnline);
+    KillTimer(kTimerSecond);
+    KillTimer(kTimerMinute);
+    state_.busy = false;
+    return true;
+}

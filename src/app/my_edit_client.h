@@ -1,0 +1,81 @@
+// The client of the frame: receives every menu command, tool-bar button and key, keeps the shell
+// state and the window timers, and passes what concerns the document to the document window.
+#pragma once
+
+#include "app/command_table.h"
+#include "app/shell_state.h"
+#include "gui/window.h"
+
+class MyFrame;
+
+// Code families of the internal notifications.
+constexpr int kFamilyDocument = 3333;
+constexpr int kFamilyClient = 556;
+constexpr int kFamilyPreview = 7777;
+
+// Window timers of the client.
+constexpr int kTimerOnline = 9104;
+constexpr int kTimerSecond = 9105;
+constexpr int kTimerMinute = 9106;
+
+class MyEditClient : public gui::ClientWindow {
+public:
+    explicit MyEditClient(MyFrame* frame);
+    ~MyEditClient() override;
+
+    ShellState& State() { return state_; }
+    const ShellState& State() const { return state_; }
+    MyFrame* Frame() const { return frame_; }
+
+    // The active document window registers itself here as the target of family 3333.
+    void SetDocumentWindow(gui::Window* window) { documentWindow_ = window; }
+    gui::Window* DocumentWindow() const { return documentWindow_; }
+    void SetPreviewWindow(gui::Window* window) { previewWindow_ = window; }
+    void NotifyDocument(int code);
+
+    void OnCommand(int id) override;
+    void OnCommandEnable(int id, gui::CommandState& state) override;
+    void OnUser(int code, int family) override;
+    void OnTimer(int id) override;
+    void OnSize() override;
+    bool CanClose() override;
+
+    void OnKeyDown(int vk);
+    void OnKeyUp(int vk);
+
+    // The 400 ms tick runs from the first document on.
+    void StartOnlineTimer();
+    void StartSimulationClocks();
+    void StopSimulationClocks();
+
+    // Commands.
+    void CmClearProgram();
+    void CmClearComments();
+    void CmFind();
+    void CmReplace();
+    void CmToggleView(int id);
+    void CmLadderToolbar();
+    void CmHelp();
+    void CmAbout();
+    void CmExit();
+    void CloseFindReplace();
+
+    // Commands whose windows come with their own subsystems; each says so in one place.
+    void CmDocuments(int id);
+    void CmCompare(int id);
+    void CmPrinting(int id);
+    void CmDriveOperation(int id);
+    void CmPassword(int id);
+    void CmStationTitle();
+    void CmSymbols();
+    // The online cycle of monitor mode, run on the 400 ms tick.
+    void RunOnlineCycle();
+    // Client notifications (family 556) of the drive operations.
+    void OnClientNotification(int code);
+
+private:
+    MyFrame* frame_;
+    ShellState state_;
+    gui::Window* documentWindow_ = nullptr;
+    gui::Window* previewWindow_ = nullptr;
+};

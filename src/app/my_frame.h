@@ -1,0 +1,34 @@
+// The main window: menu 1000, the main tool bar, the dockable "Ladder Tools" bar, the six status
+// panes, and the client.
+#pragma once
+
+#include "gui/frame.h"
+
+#include <memory>
+
+class MyEditClient;
+
+enum StatusPane { PaneFile = 0, PaneVersion, PaneLadder, PaneStation, PaneModel, PaneEditMode };
+
+class MyFrame : public gui::FrameWindow {
+public:
+    MyFrame();
+    ~MyFrame() override;
+
+    MyEditClient& Client() { return *client_; }
+    int LadderBar() const { return ladderBar_; }
+    void ShowLadderTools(bool show);
+
+    void OnCommand(int id) override;
+    void OnCommandEnable(int id, gui::CommandState& state) override;
+    void OnKeyDown(int vk) override;
+    void OnKeyUp(int vk) override;
+    bool CanClose() override;
+
+private:
+    void BuildToolBars();
+    void BuildStatusBar();
+    std::unique_ptr<MyEditClient> client_;
+    int mainBar_ = -1;
+    int ladderBar_ = -1;
+};

@@ -1,0 +1,16 @@
+// Dialog templates the program carries itself (not the resource library's).
+#pragma once
+
+#include "res/vdxres_format.h"
+
+namespace own {
+constexpr int kProgressDialog = 7;
+constexpr int kLogoDialog = 25;
+constexpr int kLogoDialogLarge = 27;
+constexpr int kProgressText = 101;
+constexpr int kProgressBar = 102;
+
+const vdxres::Dialog* FindOwnDialog(int id);
+// Draws and registers the program's pictures and pointers; run once at start-up.
+void RegisterOwnPictures();
+} // namespace own

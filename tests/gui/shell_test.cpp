@@ -1,0 +1,209 @@
+// The frame's commands, keys, timers and closing, driven as a person would.
+#include "app/app_document.h"
+#include "app/command_table.h"
+#include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "app/speed_dialog.h"
+#include "gui/keys.h"
+#include "support/gui_test.h"
+
+#include <vector>
+
+namespace {
+
+// Stands in for the document window: records the notifications it gets.
+class RecordingWindow : public gui::Window {
+public:
+    std::vector<int> codes;
+    void OnUser(int code, int family) override {
+        if (family == kFamilyDocument) codes.push_back(code);
+    }
+};
+
+ShellState StateWith(const std::string& flags, DocumentHeader& header) {
+    ShellState s;
+    s.document = &header;
+    header.kind = flags.find('L') != std::string::npos ? DocumentKind::PlcLadder
+                                                        : DocumentKind::InverterParameters;
+    header.modified = flags.find('d') != std::string::npos;
+    s.documentOpen = flags.find('D') != std::string::npos;
+    s.linked = flags.find('K') != std::string::npos;
+    s.monitorMode = flags.find('M') != std::string::npos;
+    s.simulatorMode = flags.find('S') != std::string::npos;
+    s.simulationRunning = flags.find('R') != std::string::npos;
+    s.compareDocument = flags.find('C') != std::string::npos;
+    s.ladderRunning = flags.find('U') != std::string::npos;
+    return s;
+}
+
+} // namespace
+
+TEST(CommandTable, EnableRules) {
+    struct Case {
+        int id;
+        const char* state; // D doc, L ladder, d modified, K linked, M monitor, S sim, R running, C compare
+        bool enabled;
+    };
+    const Case cases[] = {
+        {cmd::New, "", true},           {cmd::New, "DLKM", false},
+        {cmd::Open, "DLKM", false},     {cmd::FirstRecent, "DLKM", false},
+        {cmd::Link, "DLKM", true},      {cmd::Save, "DL", false},
+        {cmd::Save, "DLd", true},       {cmd::SaveAs, "", false},
+        {cmd::CompareInverterDefault, "D", false}, {cmd::CompareInverterDefault, "DK", true},
+        {cmd::Write, "DK", true},       {cmd::Write, "DKM", false},
+        {cmd::Write, "DLKM", true},     {cmd::Write, "DKC", false},
+        {cmd::LadderClear, "DLK", true}, {cmd::LadderClear, "DLKM", false},
+        {cmd::Replace, "DL", true},     {cmd::Replace, "DLSR", false},
+        {cmd::InverterStatus, "DL", false}, {cmd::InverterStatus, "DLSR", true},
+        {cmd::InverterStatus, "DLKM", true}, {cmd::AnalogTool, "DLKM", false},
+        {cmd::AnalogTool, "DLSR", true}, {cmd::LadderToolbar, "DLS", false},
+        {cmd::FirstLadderTool, "DL", true}, {cmd::LastLadderTool, "DLKM", false},
+        {cmd::StationTitle, "D", true}, {cmd::StationTitle, "DC", false},
+        {cmd::StationTitle, "DL", false}, {cmd::PasswordSet, "DK", true},
+        {cmd::PasswordSet, "DKM", false}, {cmd::Read, "K", true}, {cmd::Read, "D", false},
+    };
+    for (const Case& c : cases) {
+        DocumentHeader h;
+        EXPECT_EQ(CommandEnable(c.id, StateWith(c.state, h)).enabled, c.enabled)
+            << "command " << c.id << " in state " << c.state;
+    }
+}
+
+TEST(CommandTable, RunAndStopCarryExactlyOneCheck) {
+    struct Case {
+        const char* state;
+        bool runChecked;
+    };
+    // Linked: the drive's ladder decides; not linked: simulator mode decides.
+    const Case cases[] = {{"DLK", false}, {"DLKU", true}, {"DLS", true}, {"DL", false}, {"DLU", false}};
+    for (const Case& c : cases) {
+        DocumentHeader h;
+        const ShellState s = StateWith(c.state, h);
+        EXPECT_EQ(CommandEnable(cmd::Run, s).checked, c.runChecked) << c.state;
+        EXPECT_EQ(CommandEnable(cmd::Stop, s).checked, !c.runChecked) << c.state;
+    }
+}
+
+using ShellTest = GuiTest;
+
+TEST_F(ShellTest, FrameShowsMenusToolBarsAndStatusPanes) {
+    MyFrame& frame = StartApp().Frame();
+    const std::vector<std::string> panes = {"None.xxx", "Ver: x.xx", "Ladder status: Stop",
+                                            "No station linked", "Model: xxxxxx xx x", "Offline Edit"};
+    for (int i = 0; i < int(panes.size()); ++i) EXPECT_EQ(frame.StatusText(i), panes[i]);
+    EXPECT_EQ(frame.MenuItemText(cmd::New), "&New...\tCtrl+N");
+    EXPECT_EQ(frame.MenuItemText(cmd::Exit), "E&xit");
+    EXPECT_TRUE(frame.ToolBarVisible(frame.LadderBar()));
+    frame.RefreshCommands();
+    EXPECT_TRUE(frame.StateOf(cmd::New).enabled);
+    EXPECT_FALSE(frame.StateOf(cmd::Save).enabled);
+    EXPECT_TRUE(frame.StateOf(cmd::Link).enabled);
+    Grab(frame, "frame");
+}
+
+TEST_F(ShellTest, KeysRouteToTheDocumentWindow) {
+    MyFrame& frame = StartApp().Frame();
+    MyEditClient& client = frame.Client();
+    RecordingWindow doc;
+    client.SetDocumentWindow(&doc);
+
+    // Ctrl held, then X: X is an ordinary key for the document window; Ctrl stays held.
+    frame.PressKey(gui::vk::Control);
+    frame.PressKey('X');
+    EXPECT_TRUE(client.State().ctrlHeld);
+    EXPECT_EQ(client.State().lastKey, 'X');
+    frame.ReleaseKey('X');
+    EXPECT_FALSE(client.State().ctrlHeld);
+    EXPECT_EQ(doc.codes, (std::vector<int>{8, 8, 9}));
+
+    // Ctrl+S with nothing modified does nothing at all, and Ctrl stays held.
+    doc.codes.clear();
+    client.State().documentOpen = true;
+    TheDocument().header.modified = false;
+    frame.PressKey(gui::vk::Control);
+    frame.PressKey('S');
+    EXPECT_TRUE(client.State().ctrlHeld);
+    EXPECT_EQ(doc.codes, (std::vector<int>{8}));
+    client.SetDocumentWindow(nullptr);
+}
+
+TEST_F(ShellTest, TicksReachTheDocumentWindowAndBusySkipsTheOnlineCycle) {
+    MyFrame& frame = StartApp().Frame();
+    MyEditClient& client = frame.Client();
+    RecordingWindow doc;
+    client.SetDocumentWindow(&doc);
+    client.StartOnlineTimer();
+    EXPECT_TRUE(client.TimerRunning(kTimerOnline));
+    client.FireTimer(kTimerOnline);
+    client.State().monitorMode = true;
+    client.State().busy = true;
+    client.FireTimer(kTimerOnline); // a modal step is running: the tick does nothing
+    client.State().busy = false;
+    client.State().monitorMode = false;
+    client.StartSimulationClocks();
+    client.FireTimer(kTimerSecond);
+    client.FireTimer(kTimerMinute);
+    client.StopSimulationClocks();
+    EXPECT_FALSE(client.TimerRunning(kTimerSecond));
+    EXPECT_EQ(doc.codes, (std::vector<int>{2, 5, 6}));
+    client.SetDocumentWindow(nullptr);
+}
+
+TEST_F(ShellTest, ClosingAModifiedLadderWithADoubleUsedCoilStaysOpen) {
+    MyFrame& frame = StartApp().Frame();
+    MyEditClient& client = frame.Client();
+    AppDocument& doc = TheDocument();
+    doc.header.kind = DocumentKind::PlcLadder;
+    ResetProgram(doc.program, doc.header);
+    for (int line : {0, 1}) {
+        doc.program.lines[line].bytes[LadderLine::kCoilType] = kCoilTypeNormal;
+        doc.program.lines[line].bytes[LadderLine::kCoilKind] = 'T';
+        doc.program.lines[line].bytes[LadderLine::kCoilNumber] = '1';
+    }
+    doc.header.modified = true;
+    client.State().documentOpen = true;
+
+    Answer(gui::Answer::Yes);
+    Answer(gui::Answer::Ok);
+    EXPECT_FALSE(client.CanClose());
+    ASSERT_EQ(host().messages.size(), 2u);
+    EXPECT_EQ(host().messages[0].text, "Do You Want To Save File ?");
+    EXPECT_EQ(host().messages[0].caption, "Message Box");
+    EXPECT_NE(host().messages[1].text.find("Double Used !!"), std::string::npos);
+    EXPECT_FALSE(client.State().busy);
+
+    // Cancel refuses too; No lets the program close.
+    Answer(gui::Answer::Cancel);
+    EXPECT_FALSE(client.CanClose());
+    Answer(gui::Answer::No);
+    EXPECT_TRUE(client.CanClose());
+    doc.header.modified = false;
+}
+
+TEST_F(ShellTest, HelpWithoutItsFileSaysSo) {
+    MyFrame& frame = StartApp().Frame();
+    host().shellSucceeds = false;
+    Answer(gui::Answer::Ok);
+    frame.PressKey(gui::vk::F1);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Not Find Help File!!");
+    EXPECT_EQ(host().messages[0].caption, "Message");
+    ASSERT_EQ(host().shellOpened.size(), 1u);
+    EXPECT_NE(host().shellOpened[0].find("ZORHELP.chm"), std::string::npos);
+}
+
+TEST_F(ShellTest, ProgressWindowStepsOnlyOnItsOwnMessage) {
+    MyFrame& frame = StartApp().Frame();
+    SPEEDDialog progress(&frame, "Read Ladder .....", 10);
+    progress.Create();
+    gui::Window::Send(&progress, 1, 5999);
+    gui::Window::Send(&progress, 2, 6000);
+    EXPECT_EQ(progress.Position(), 0);
+    for (int i = 0; i < 9; ++i) gui::Window::Send(&progress, 1, 6000);
+    gui::Window::Post(&progress, 1, 6000);
+    EXPECT_EQ(progress.Position(), 9);
+    Drain();
+    EXPECT_EQ(progress.Position(), 10);
+    Grab(progress, "progress");
+    progress.Destroy();
+}

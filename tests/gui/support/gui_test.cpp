@@ -1,0 +1,60 @@
+#include "gui_test.h"
+
+#include "gui/resource_library.h"
+#include "res/vdxres_format.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+namespace {
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "kelmora-tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        gui::AttachResourceTables(&kelmora_vdxres);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+} // namespace
+
+void GuiTest::SetUp() {
+    gui::Host& h = host();
+    h.StartScript();
+    h.screen = gui::ScreenMetrics{1024, 768, 96};
+    h.onUnscripted = [](const std::string& what) { ADD_FAILURE() << "unscripted " << what; };
+}
+
+void GuiTest::TearDown() {
+    app_.reset();
+    Drain();
+    EXPECT_TRUE(host().answers.empty()) << "message box answers left unused";
+    EXPECT_TRUE(host().dialogSteps.empty()) << "dialog steps left unused";
+    host().EndScript();
+}
+
+void GuiTest::Drain() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::string GuiTest::Grab(gui::Window& window, const std::string& name) {
+    const std::string dir = std::string(KELMORA_BIN_DIR) + "/../screens";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/" + name + ".png";
+    EXPECT_TRUE(window.GrabToPng(path)) << path;
+    return path;
+}
+
+MyApp& GuiTest::StartApp() {
+    app_ = std::make_unique<MyApp>();
+    app_->InitMainWindow(0.0);
+    return *app_;
+}

@@ -1,0 +1,34 @@
+// Window tests: an offscreen application, the resource tables linked in, and the scripted host.
+#pragma once
+
+#include "app/my_app.h"
+#include "gui/dialog.h"
+#include "gui/host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    gui::Host& host() { return gui::Host::Get(); }
+    // The next message box is answered with a.
+    void Answer(gui::Answer a) { host().answers.push_back(a); }
+    // The next modal dialog must be template id; act fills it and closes it.
+    void OnDialog(int id, std::function<void(gui::Dialog&)> act) {
+        host().dialogSteps.push_back({id, std::move(act)});
+    }
+    // Lets posted notifications run.
+    void Drain();
+    // Saves what a window shows under build/screens/<name>.png and returns the path.
+    std::string Grab(gui::Window& window, const std::string& name);
+    // The whole program's frame, started as at a normal start but without the logo's wait.
+    MyApp& StartApp();
+
+    std::unique_ptr<MyApp> app_;
+};
