@@ -39,12 +39,8 @@ int& AnalogSources::Ref(int source, int unit) {
 }
 
 void ClearLiveStates(LiveStatus& status, AnalogSources& analog) {
-    // The active block number and its direction are not live states of an element; they stay.
-    const int activeBlock = status.activeBlock;
-    const std::uint8_t direction = status.direction;
+    // The active block goes with the block-active flags: no block is active after a clear.
     status = LiveStatus{};
-    status.activeBlock = activeBlock;
-    status.direction = direction;
     // A falling edge needs power first: starting at 1 keeps d from firing on the first scan.
     status.fallingEdge.fill(1);
     analog = AnalogSources{};
