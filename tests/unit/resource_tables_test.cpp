@@ -15,7 +15,9 @@
 
 namespace {
 
-const vdxres::Tables& T() { return kelmora_vdxres; }
+const vdxres::Tables& T() {
+    return kelmora_vdxres;
+}
 
 TEST(ResourceTables, HeaderIdentifiesTheFormat) {
     EXPECT_EQ(T().magic, vdxres::kMagic);
@@ -24,31 +26,56 @@ TEST(ResourceTables, HeaderIdentifiesTheFormat) {
 
 TEST(ResourceTables, EveryDialogExistsWithItsCaption) {
     const std::map<int, std::string> captions = {
-        {1, "Communication Message"},  {2, "Compare Inverter with Default"},
-        {3, "Link"},                   {4, "Wait Message"},
-        {5, "Communication Message"},  {6, "Communication Message"},
-        {9, "Communication Message"},  {11, "Monitor Message"},
-        {12, "Communication Message"}, {13, "Communication Message"},
-        {14, "Model select"},          {16, "Contact/Coil Symbol"},
-        {18, "Print Title Set"},       {20, "Password Input"},
-        {21, "Edit Comments"},         {22, "About VELDRIX KELMORA"},
-        {24, "Print Set and Page Preview"}, {26, "File Save Message"},
-        {29, "Password Input"},        {30, "Edit Contact"},
-        {31, "Edit Contact/Coil"},     {33, "Password Input"},
-        {34, "Find Dialog"},           {35, "Replace Dialog"},
-        {36, "Input Status Tool"},     {37, "Simulation Analog Tool"},
-        {40, "Read"},                  {41, "Write"},
-        {42, "Monitor"},               {43, "Station : 01"},
-        {44, "Station Description"},   {45, ""},
-        {46, "Inverter Status"},       {47, "Simulation Encoder Tool"},
-        {48, "Compare File with File"}, {49, "Compare Files with Default"},
-        {50, "Compare Inverter with Default"}, {51, "Monitor All Station"},
-        {52, "Print Set and Page Preview"}, {53, "Write Message"},
-        {54, "Write Message"},         {55, "Write Message"},
-        {56, "Inverter Error Message"}, {57, "Error"},
-        {58, "Error"},                 {59, "Error"},
-        {60, "Error"},                 {61, "Error"},
-        {62, "Monitor Message"},       {63, "Password Input"},
+        {1, "Communication Message"},
+        {2, "Compare Inverter with Default"},
+        {3, "Link"},
+        {4, "Wait Message"},
+        {5, "Communication Message"},
+        {6, "Communication Message"},
+        {9, "Communication Message"},
+        {11, "Monitor Message"},
+        {12, "Communication Message"},
+        {13, "Communication Message"},
+        {14, "Model select"},
+        {16, "Contact/Coil Symbol"},
+        {18, "Print Title Set"},
+        {20, "Password Input"},
+        {21, "Edit Comments"},
+        {22, "About VELDRIX KELMORA"},
+        {24, "Print Set and Page Preview"},
+        {26, "File Save Message"},
+        {29, "Password Input"},
+        {30, "Edit Contact"},
+        {31, "Edit Contact/Coil"},
+        {33, "Password Input"},
+        {34, "Find Dialog"},
+        {35, "Replace Dialog"},
+        {36, "Input Status Tool"},
+        {37, "Simulation Analog Tool"},
+        {40, "Read"},
+        {41, "Write"},
+        {42, "Monitor"},
+        {43, "Station : 01"},
+        {44, "Station Description"},
+        {45, ""},
+        {46, "Inverter Status"},
+        {47, "Simulation Encoder Tool"},
+        {48, "Compare File with File"},
+        {49, "Compare Files with Default"},
+        {50, "Compare Inverter with Default"},
+        {51, "Monitor All Station"},
+        {52, "Print Set and Page Preview"},
+        {53, "Write Message"},
+        {54, "Write Message"},
+        {55, "Write Message"},
+        {56, "Inverter Error Message"},
+        {57, "Error"},
+        {58, "Error"},
+        {59, "Error"},
+        {60, "Error"},
+        {61, "Error"},
+        {62, "Monitor Message"},
+        {63, "Password Input"},
     };
     ASSERT_EQ(captions.size(), 50u);
     EXPECT_EQ(T().dialogCount, 50);
@@ -146,7 +173,8 @@ TEST(ResourceTables, NamedControlsCarryTheirIdsAndTexts) {
         const vdxres::Control* found = nullptr;
         for (int i = 0; i < d->count && !found; ++i) {
             const vdxres::Control& k = d->controls[i];
-            if (k.id == c.id && k.kind == c.kind && (c.id != -1 || std::strcmp(k.text, c.text) == 0))
+            if (k.id == c.id && k.kind == c.kind &&
+                (c.id != -1 || std::strcmp(k.text, c.text) == 0))
                 found = &k;
         }
         ASSERT_NE(found, nullptr) << "dialog " << c.dialog << " control " << c.id;
@@ -167,9 +195,15 @@ std::vector<std::pair<int, std::string>> Flatten(const vdxres::Menu& m) {
     for (int i = 0; i < m.count; ++i) {
         const vdxres::MenuEntry& e = m.entries[i];
         switch (e.kind) {
-        case vdxres::MenuKind::Separator: out.emplace_back(0, "-"); break;
-        case vdxres::MenuKind::EndPopup: out.emplace_back(0, "<"); break;
-        default: out.emplace_back(e.id, e.text); break;
+        case vdxres::MenuKind::Separator:
+            out.emplace_back(0, "-");
+            break;
+        case vdxres::MenuKind::EndPopup:
+            out.emplace_back(0, "<");
+            break;
+        default:
+            out.emplace_back(e.id, e.text);
+            break;
         }
     }
     return out;
@@ -178,27 +212,71 @@ std::vector<std::pair<int, std::string>> Flatten(const vdxres::Menu& m) {
 TEST(ResourceTables, MainMenuHasEveryItemInOrder) {
     const std::vector<std::pair<int, std::string>> expected = {
         {0, "&File"},
-        {101, "&New...\tCtrl+N"}, {102, "&Open...\tCtrl+O"}, {0, "-"},
-        {109, "Co&mpare"}, {110, "&Inverter with Default..."}, {111, "&File with File..."},
-        {112, "Files with &Default..."}, {0, "<"}, {0, "-"},
-        {103, "&Save\tCtrl+S"}, {104, "Save &As..."}, {0, "-"},
-        {105, "P&rint Title..."}, {106, "Print Pre&view"}, {107, "&Print...\tCtrl+P"}, {0, "-"},
-        {108, "E&xit"}, {0, "<"},
+        {101, "&New...\tCtrl+N"},
+        {102, "&Open...\tCtrl+O"},
+        {0, "-"},
+        {109, "Co&mpare"},
+        {110, "&Inverter with Default..."},
+        {111, "&File with File..."},
+        {112, "Files with &Default..."},
+        {0, "<"},
+        {0, "-"},
+        {103, "&Save\tCtrl+S"},
+        {104, "Save &As..."},
+        {0, "-"},
+        {105, "P&rint Title..."},
+        {106, "Print Pre&view"},
+        {107, "&Print...\tCtrl+P"},
+        {0, "-"},
+        {108, "E&xit"},
+        {0, "<"},
         {0, "&Operation"},
-        {308, "&Link..."}, {0, "-"}, {305, "&Read"}, {306, "&Write"}, {0, "-"},
-        {307, "Ladder &Clear"}, {0, "-"}, {301, "&Monitor"}, {302, "Ladder &Simulator"}, {0, "-"},
-        {303, "Ladder R&un !\tCtrl+R"}, {304, "Ladder S&top !\tCtrl+T"},
-        {309, "Ladder &Quit\tCtrl+Q"}, {0, "-"},
-        {310, "&Password"}, {311, "&Set..."}, {312, "&Clear..."}, {0, "<"}, {0, "<"},
+        {308, "&Link..."},
+        {0, "-"},
+        {305, "&Read"},
+        {306, "&Write"},
+        {0, "-"},
+        {307, "Ladder &Clear"},
+        {0, "-"},
+        {301, "&Monitor"},
+        {302, "Ladder &Simulator"},
+        {0, "-"},
+        {303, "Ladder R&un !\tCtrl+R"},
+        {304, "Ladder S&top !\tCtrl+T"},
+        {309, "Ladder &Quit\tCtrl+Q"},
+        {0, "-"},
+        {310, "&Password"},
+        {311, "&Set..."},
+        {312, "&Clear..."},
+        {0, "<"},
+        {0, "<"},
         {0, "&Edit"},
-        {201, "Station &Title..."}, {0, "-"}, {202, "Clear &Program"}, {206, "&Clear Comments"},
-        {0, "-"}, {404, "&Find..."}, {405, "&Replace..."}, {0, "-"}, {205, "&Symbol..."}, {0, "<"},
+        {201, "Station &Title..."},
+        {0, "-"},
+        {202, "Clear &Program"},
+        {206, "&Clear Comments"},
+        {0, "-"},
+        {404, "&Find..."},
+        {405, "&Replace..."},
+        {0, "-"},
+        {205, "&Symbol..."},
+        {0, "<"},
         {0, "&View"},
-        {401, "I/&O Status"}, {402, "Inverter &Status"}, {403, "&Capacity"}, {0, "-"},
-        {407, "&Input Status Tool"}, {408, "Simulation &Analog Tool"},
-        {409, "Simulation &Encoder Tool"}, {0, "-"}, {406, "&Ladder Toolbar"}, {0, "<"},
+        {401, "I/&O Status"},
+        {402, "Inverter &Status"},
+        {403, "&Capacity"},
+        {0, "-"},
+        {407, "&Input Status Tool"},
+        {408, "Simulation &Analog Tool"},
+        {409, "Simulation &Encoder Tool"},
+        {0, "-"},
+        {406, "&Ladder Toolbar"},
+        {0, "<"},
         {0, "&Help"},
-        {901, "Content\tF1"}, {0, "-"}, {902, "&About..."}, {0, "<"},
+        {901, "Content\tF1"},
+        {0, "-"},
+        {902, "&About..."},
+        {0, "<"},
     };
     const vdxres::Menu* m = vdxres::FindMenu(T(), 1000);
     ASSERT_NE(m, nullptr);
@@ -207,8 +285,8 @@ TEST(ResourceTables, MainMenuHasEveryItemInOrder) {
 
 TEST(ResourceTables, MarkMenuHasItsFiveItems) {
     const std::vector<std::pair<int, std::string>> expected = {
-        {0, "&Mark"}, {20001, "Mark &Start"}, {20002, "Mark &End"}, {0, "-"},
-        {20003, "Cu&t"}, {20004, "&Copy"}, {20005, "&Paste"}, {0, "<"},
+        {0, "&Mark"},    {20001, "Mark &Start"}, {20002, "Mark &End"}, {0, "-"},
+        {20003, "Cu&t"}, {20004, "&Copy"},       {20005, "&Paste"},    {0, "<"},
     };
     const vdxres::Menu* m = vdxres::FindMenu(T(), 2000);
     ASSERT_NE(m, nullptr);
@@ -263,15 +341,18 @@ TEST(ResourceTables, StringsByNumber) {
         {7054, "Function"},
         {9001, "TM2 Status:"},
     };
-    for (const auto& [id, text] : cases) EXPECT_EQ(ResText(id), text) << id;
+    for (const auto& [id, text] : cases)
+        EXPECT_EQ(ResText(id), text) << id;
     EXPECT_EQ(ResText(1003), "Message Box");
     EXPECT_EQ(ResText(res::kStrCantPaste),
               "Can't Paste!! Over Range!!\n\nProgram Line Numbers (Max=40) or Comment Line "
               "Numbers (Max=120).");
     EXPECT_EQ(ResText(8001).rfind("https://", 0), 0u);
     // The coil dialog and the printout show the same mode texts.
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(ResText(5011 + i), ResText(7018 + i)) << i;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ResText(5018 + i), ResText(7031 + i)) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(ResText(5011 + i), ResText(7018 + i)) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ResText(5018 + i), ResText(7031 + i)) << i;
 }
 
 TEST(ResourceTables, OpenFilterFitsOnlyTheLargeBuffer) {
@@ -299,26 +380,70 @@ TEST(ResourceTables, NoTwoStringsShareAnIdAndNoneIsEmpty) {
 // Every id the program names in res/string_ids.h has its text (the placed ones included).
 TEST(ResourceTables, NamedIdsAllHaveTexts) {
     const int ids[] = {
-        res::kStrFrameCaption, res::kStrNoneFileName, res::kStrVersionUnknown, res::kStrNoModel,
-        res::kStrStationPane, res::kStrSetTimerError, res::kStrPcError, res::kStrRecentItemAtStart,
-        res::kStrRecentItemRebuilt, res::kStr50Hz, res::kStr60Hz, res::kStrEditorTitle,
-        res::kStrNewLadderName, res::kStrNewParameterName, res::kStrNewCompareName,
-        res::kStrStationHeading, res::kStrStationCaption, res::kStrProgressPerCode,
-        res::kStrProgressStation, res::kStrError, res::kStrPortOpenFail, res::kStrLinkProtocolFail,
-        res::kStrThreadOpenFail, res::kStrPasswordError, res::kStrSelectStationCaption,
-        res::kStrSelectStation, res::kStrSetPassword, res::kStrClearPassword,
-        res::kStrAllStationsRange, res::kStrVersion3Digits, res::kStrVersion4Digits,
-        res::kStrVersion5Digits, res::kStrReadProgramQuestion, res::kStrStationCommError,
-        res::kStrCommunicationError, res::kStrContactNumberOverRange, res::kStrCoilNumberOverRange,
-        res::kStrRange1To3, res::kStrNoMode, res::kStrEncoderMode1 + 1, res::kStrUnitPercent,
-        res::kStrCOverRange, res::kStrFactoryResetRange, res::kStrUpperLimitPrefix,
-        res::kStrHzTilde, res::kStrHzSuffix, res::kStrInputV1 + 6, res::kStrColumnT2,
-        res::kStrContinueQuestion, res::kStrOldModuleQuestion, res::kStrNewModuleNotice,
-        res::kStrTimeOutNextStation, res::kStrContinueNextStation, res::kStrLadderPrintJob,
-        res::kStrParameterPrintJob, res::kStrPageOfPages, res::kStrControlContacts,
+        res::kStrFrameCaption,
+        res::kStrNoneFileName,
+        res::kStrVersionUnknown,
+        res::kStrNoModel,
+        res::kStrStationPane,
+        res::kStrSetTimerError,
+        res::kStrPcError,
+        res::kStrRecentItemAtStart,
+        res::kStrRecentItemRebuilt,
+        res::kStr50Hz,
+        res::kStr60Hz,
+        res::kStrEditorTitle,
+        res::kStrNewLadderName,
+        res::kStrNewParameterName,
+        res::kStrNewCompareName,
+        res::kStrStationHeading,
+        res::kStrStationCaption,
+        res::kStrProgressPerCode,
+        res::kStrProgressStation,
+        res::kStrError,
+        res::kStrPortOpenFail,
+        res::kStrLinkProtocolFail,
+        res::kStrThreadOpenFail,
+        res::kStrPasswordError,
+        res::kStrSelectStationCaption,
+        res::kStrSelectStation,
+        res::kStrSetPassword,
+        res::kStrClearPassword,
+        res::kStrAllStationsRange,
+        res::kStrVersion3Digits,
+        res::kStrVersion4Digits,
+        res::kStrVersion5Digits,
+        res::kStrReadProgramQuestion,
+        res::kStrStationCommError,
+        res::kStrCommunicationError,
+        res::kStrContactNumberOverRange,
+        res::kStrCoilNumberOverRange,
+        res::kStrRange1To3,
+        res::kStrNoMode,
+        res::kStrEncoderMode1 + 1,
+        res::kStrUnitPercent,
+        res::kStrCOverRange,
+        res::kStrFactoryResetRange,
+        res::kStrUpperLimitPrefix,
+        res::kStrHzTilde,
+        res::kStrHzSuffix,
+        res::kStrInputV1 + 6,
+        res::kStrColumnT2,
+        res::kStrContinueQuestion,
+        res::kStrOldModuleQuestion,
+        res::kStrNewModuleNotice,
+        res::kStrTimeOutNextStation,
+        res::kStrContinueNextStation,
+        res::kStrLadderPrintJob,
+        res::kStrParameterPrintJob,
+        res::kStrPageOfPages,
+        res::kStrControlContacts,
         res::kStrPaneAinRelays,
+        res::kStrDoubleUsedControl,
+        res::kStrAnalogCaretLast,
+        res::kStrEncoderCaret0 + 4,
     };
-    for (int id : ids) EXPECT_FALSE(ResText(id).empty()) << id;
+    for (int id : ids)
+        EXPECT_FALSE(ResText(id).empty()) << id;
     EXPECT_EQ(ResText(res::kStrVersionUnknown), "Ver: x.xx");
     EXPECT_EQ(ResText(res::kStrFrameCaption), "VELDRIX KELMORA Ver:1.1 ");
     EXPECT_EQ(ResText(res::kStrDeleteLineQuestion), "To Delete Line %02d.\nYES ? or NO ?");
@@ -347,7 +472,8 @@ TEST(ResourceTables, PicturesAreWellFormedXpm) {
         for (int r = 0; r < h; ++r) {
             const std::string row = p->xpm[1 + colours + r];
             ASSERT_EQ(row.size(), static_cast<std::size_t>(w)) << name << " row " << r;
-            for (char ch : row) EXPECT_TRUE(keys.count(ch)) << name << " row " << r << " '" << ch << "'";
+            for (char ch : row)
+                EXPECT_TRUE(keys.count(ch)) << name << " row " << r << " '" << ch << "'";
         }
     }
 }

@@ -1,6 +1,7 @@
-// Dialog templates. Positions and sizes are dialog units. Conventions for ids the owning classes
-// do not address themselves: -1 for labels and frames nobody reads, 1 for OK (and for the button
-// Enter presses), 2 for Cancel / Quit / Close (Escape), 3 for Abort, 101.. for our own additions.
+// Dialog templates. Positions and sizes are dialog units. Ids for controls the owning classes
+// do not address themselves: -1 for labels and frames nobody reads; 1 for OK and for the only
+// button of a notice (Enter); 2 for Cancel, Quit or Close beside another button (Escape); 3 for
+// Abort; 101.. for our own additions.
 #include <array>
 
 #include "res/lib/tables_internal.h"
@@ -14,8 +15,7 @@ constexpr const char* kSans = "MS Sans Serif";
 constexpr const char* kCourier = "Courier New";
 constexpr int kLabel = -1;
 
-template <std::size_t N>
-struct ControlList {
+template <std::size_t N> struct ControlList {
     std::array<Control, N> items{};
     int count = 0;
     constexpr void Add(const Control& c) { items[count++] = c; }
@@ -24,10 +24,10 @@ struct ControlList {
 #define COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
 
 // ---- one-line notices: 1, 5, 6, 9, 12, 13 ("Communication Message"), 55, 56 -----------------
-#define NOTICE(name, text, button)                                                           \
-    const Control name[] = {                                                                 \
-        {kLabel, C::Static, text, 8, 10, 164, 10, kCenter},                                  \
-        {1, C::DefButton, button, 65, 28, 50, 14, 0},                                        \
+#define NOTICE(name, text, button)                                                                 \
+    const Control name[] = {                                                                       \
+        {kLabel, C::Static, text, 8, 10, 164, 10, kCenter},                                        \
+        {1, C::DefButton, button, 65, 28, 50, 14, 0},                                              \
     }
 NOTICE(kDlg1, "Build-in PLC Ladder is Disabled !!", "&Quit");
 NOTICE(kDlg5, "TIME-OUT !!", "&Quit");
@@ -68,11 +68,11 @@ const Control kDlg62[] = {
 };
 
 // ---- protocol errors 57..61 with the warning picture ----------------------------------------
-#define PROTOCOL_ERROR(name, text)                                                           \
-    const Control name[] = {                                                                 \
-        {kLabel, C::Picture, "AA", 8, 8, 18, 18, 0},                                         \
-        {kLabel, C::Static, text, 34, 13, 138, 10, 0},                                       \
-        {1, C::DefButton, "OK", 65, 34, 50, 14, 0},                                          \
+#define PROTOCOL_ERROR(name, text)                                                                 \
+    const Control name[] = {                                                                       \
+        {kLabel, C::Picture, "AA", 8, 8, 18, 18, 0},                                               \
+        {kLabel, C::Static, text, 34, 13, 138, 10, 0},                                             \
+        {1, C::DefButton, "OK", 65, 34, 50, 14, 0},                                                \
     }
 PROTOCOL_ERROR(kDlg57, "Function Code Error !");
 PROTOCOL_ERROR(kDlg58, "Address Error !");
@@ -115,16 +115,11 @@ const Control kDlg26[] = {
 
 // ---- ladder editor --------------------------------------------------------------------------
 const Control kDlg21[] = {
-    {125, C::Group, "", 5, 3, 244, 55, 0},
-    {102, C::Static, "Line 1:", 10, 12, 30, 8, 0},
-    {101, C::Edit, "", 42, 10, 204, 11, 0},
-    {103, C::Static, "Line 2:", 10, 24, 30, 8, 0},
-    {114, C::Edit, "", 42, 22, 204, 11, 0},
-    {104, C::Static, "Line 3:", 10, 36, 30, 8, 0},
-    {115, C::Edit, "", 42, 34, 204, 11, 0},
-    {105, C::Static, "Line 4:", 10, 48, 30, 8, 0},
-    {116, C::Edit, "", 42, 46, 204, 11, 0},
-    {1, C::DefButton, "OK", 70, 61, 50, 14, 0},
+    {125, C::Group, "", 5, 3, 244, 55, 0},        {102, C::Static, "Line 1:", 10, 12, 30, 8, 0},
+    {101, C::Edit, "", 42, 10, 204, 11, 0},       {103, C::Static, "Line 2:", 10, 24, 30, 8, 0},
+    {114, C::Edit, "", 42, 22, 204, 11, 0},       {104, C::Static, "Line 3:", 10, 36, 30, 8, 0},
+    {115, C::Edit, "", 42, 34, 204, 11, 0},       {105, C::Static, "Line 4:", 10, 48, 30, 8, 0},
+    {116, C::Edit, "", 42, 46, 204, 11, 0},       {1, C::DefButton, "OK", 70, 61, 50, 14, 0},
     {2, C::Button, "Cancel", 134, 61, 50, 14, 0},
 };
 
@@ -274,12 +269,21 @@ struct InputRow {
     int off[7];
 };
 constexpr InputRow kInputRows[4] = {
-    {"I:", 7, {"1", "2", "3", "4", "5", "6", "7"},
-     {101, 102, 103, 104, 105, 106, 108}, {119, 120, 121, 122, 142, 143, 109}},
-    {"M:", 6, {"1", "2", "3", "4", "5", "6"},
-     {125, 126, 127, 128, 129, 130}, {164, 165, 166, 167, 168, 169}},
-    {"M:", 6, {"7", "8", "9", "A", "B", "C"},
-     {131, 132, 133, 134, 135, 136}, {176, 177, 178, 179, 180, 181}},
+    {"I:",
+     7,
+     {"1", "2", "3", "4", "5", "6", "7"},
+     {101, 102, 103, 104, 105, 106, 108},
+     {119, 120, 121, 122, 142, 143, 109}},
+    {"M:",
+     6,
+     {"1", "2", "3", "4", "5", "6"},
+     {125, 126, 127, 128, 129, 130},
+     {164, 165, 166, 167, 168, 169}},
+    {"M:",
+     6,
+     {"7", "8", "9", "A", "B", "C"},
+     {131, 132, 133, 134, 135, 136},
+     {176, 177, 178, 179, 180, 181}},
     {"M:", 3, {"D", "E", "F"}, {139, 140, 141}, {185, 186, 187}},
 };
 constexpr auto kDlg36 = [] {
@@ -524,20 +528,20 @@ const Control kDlg18[] = {
 };
 
 // 24 (ladder) and 52 (parameters) share the controls; 52 shows only the title choice.
-#define PRINT_SET(name, ladderOnly)                                                          \
-    const Control name[] = {                                                                 \
-        {105, C::Group, "Print Set", 7, 6, 186, 76, 0},                                      \
-        {101, C::Check, "Print Title", 16, 18, 80, 10, 0},                                   \
-        {102, C::Check, "Print Symbol", 16, 30, 80, 10, ladderOnly},                         \
-        {103, C::Check, "Print Comment Line", 100, 18, 88, 10, ladderOnly},                  \
-        {104, C::Check, "Print Function Block", 100, 30, 88, 10, ladderOnly},                \
-        {106, C::Check, "Print HMI/Text", 100, 42, 88, 10, kHidden},                         \
-        {107, C::Static, "Print From Line =        to", 16, 62, 110, 8, ladderOnly},         \
-        {108, C::Edit, "001", 84, 60, 18, 12, kNumber | (ladderOnly)},                       \
-        {109, C::Edit, "320", 120, 60, 18, 12, kNumber | (ladderOnly)},                      \
-        {1, C::DefButton, "OK", 14, 90, 50, 14, 0},                                          \
-        {2, C::Button, "Cancel", 75, 90, 50, 14, 0},                                         \
-        {110, C::Button, "Pre&view", 136, 90, 50, 14, 0},                                    \
+#define PRINT_SET(name, ladderOnly)                                                                \
+    const Control name[] = {                                                                       \
+        {105, C::Group, "Print Set", 7, 6, 186, 76, 0},                                            \
+        {101, C::Check, "Print Title", 16, 18, 80, 10, 0},                                         \
+        {102, C::Check, "Print Symbol", 16, 30, 80, 10, ladderOnly},                               \
+        {103, C::Check, "Print Comment Line", 100, 18, 88, 10, ladderOnly},                        \
+        {104, C::Check, "Print Function Block", 100, 30, 88, 10, ladderOnly},                      \
+        {106, C::Check, "Print HMI/Text", 100, 42, 88, 10, kHidden},                               \
+        {107, C::Static, "Print From Line =        to", 16, 62, 110, 8, ladderOnly},               \
+        {108, C::Edit, "001", 84, 60, 18, 12, kNumber | (ladderOnly)},                             \
+        {109, C::Edit, "320", 120, 60, 18, 12, kNumber | (ladderOnly)},                            \
+        {1, C::DefButton, "OK", 14, 90, 50, 14, 0},                                                \
+        {2, C::Button, "Cancel", 75, 90, 50, 14, 0},                                               \
+        {110, C::Button, "Pre&view", 136, 90, 50, 14, 0},                                          \
     }
 PRINT_SET(kDlg24, 0u);
 PRINT_SET(kDlg52, kHidden);
@@ -572,9 +576,9 @@ constexpr void AddPanel(ControlList<N>& l, int x, int top, const PanelIds& p) {
         int id;
         const char* unit;
     };
-    const Row rows[7] = {{"Set freq.", p.setFreq, "Hz"},     {"Output freq.", p.outFreq, "Hz"},
-                         {"Output volt.", p.volt, "V"},      {"Output amp.", p.amp, "A"},
-                         {"Output power", p.power, "W"},     {"Output torque", p.torque, "%"},
+    const Row rows[7] = {{"Set freq.", p.setFreq, "Hz"}, {"Output freq.", p.outFreq, "Hz"},
+                         {"Output volt.", p.volt, "V"},  {"Output amp.", p.amp, "A"},
+                         {"Output power", p.power, "W"}, {"Output torque", p.torque, "%"},
                          {"Bus volt.", p.bus, "V"}};
     for (int k = 0; k < 7; ++k) {
         // The set frequency entry takes the line under the set frequency.
@@ -619,22 +623,27 @@ constexpr void AddPanel(ControlList<N>& l, int x, int top, const PanelIds& p) {
     }
 }
 
-constexpr PanelIds kSinglePanel = {0,   103, 102, 105, 150, 152, 109, 112, 115, 118, 121, 124,
-                                   {140, 142, 143, 144, 145, 146},
-                                   148, 147, 151, 149, 129, 132, 133, 134, 135, 138, 139, 126, 130,
-                                   0,   0};
+constexpr PanelIds kSinglePanel = {
+    0,   103, 102, 105, 150, 152, 109, 112, 115, 118, 121, 124, {140, 142, 143, 144, 145, 146},
+    148, 147, 151, 149, 129, 132, 133, 134, 135, 138, 139, 126, 130,
+    0,   0};
 
 constexpr PanelIds kColumns[5] = {
     {126, 103, 102, 105, 108, 113, 109, 112, 115, 118, 121, 124, {140, 142, 143, 144, 145, 146},
-     282, 147, 151, 287, 129, 293, 294, 296, 295, 318, 320, 321, 323, 353, 354},
+     282, 147, 151, 287, 129, 293, 294, 296, 295, 318, 320, 321, 323,
+     353, 354},
     {172, 148, 139, 150, 114, 119, 154, 157, 160, 163, 166, 169, {128, 130, 131, 132, 133, 134},
-     283, 135, 136, 288, 171, 298, 299, 301, 300, 325, 327, 329, 330, 355, 352},
+     283, 135, 136, 288, 171, 298, 299, 301, 300, 325, 327, 329, 330,
+     355, 352},
     {208, 185, 184, 187, 120, 125, 190, 193, 196, 199, 202, 205, {174, 175, 176, 177, 178, 179},
-     284, 180, 181, 289, 207, 303, 304, 306, 305, 332, 334, 336, 337, 107, 356},
+     284, 180, 181, 289, 207, 303, 304, 306, 305, 332, 334, 336, 337,
+     107, 356},
     {244, 221, 220, 223, 153, 158, 226, 229, 232, 235, 238, 241, {210, 211, 212, 213, 214, 215},
-     285, 216, 217, 290, 243, 308, 309, 311, 310, 339, 341, 343, 344, 152, 357},
+     285, 216, 217, 290, 243, 308, 309, 311, 310, 339, 341, 343, 344,
+     152, 357},
     {280, 257, 256, 259, 159, 164, 262, 265, 268, 271, 274, 277, {246, 247, 248, 249, 250, 251},
-     286, 252, 253, 291, 279, 313, 314, 316, 315, 346, 348, 350, 351, 358, 359},
+     286, 252, 253, 291, 279, 313, 314, 316, 315, 346, 348, 350, 351,
+     358, 359},
 };
 
 constexpr auto kDlg43 = [] {
@@ -646,7 +655,8 @@ constexpr auto kDlg43 = [] {
 
 constexpr auto kDlg51 = [] {
     ControlList<320> l;
-    for (int c = 0; c < 5; ++c) AddPanel(l, 3 + 100 * c, 4, kColumns[c]);
+    for (int c = 0; c < 5; ++c)
+        AddPanel(l, 3 + 100 * c, 4, kColumns[c]);
     // Pages of five stations: position p shows stations 5p + 1 .. 5p + 5.
     l.Add({281, C::ScrollBar, "", 506, 4, 10, 316, kVertical});
     return l;
@@ -654,10 +664,10 @@ constexpr auto kDlg51 = [] {
 
 } // namespace
 
-#define DLG(id, caption, w, h, font, controls, flags)                                        \
-    {id, caption, 0, 0, w, h, font, 8, controls, COUNT(controls), flags}
-#define DLG_LIST(id, caption, w, h, font, list, flags)                                       \
-    {id, caption, 0, 0, w, h, font, 8, list.items.data(), list.count, flags}
+#define DLG(id, caption, w, h, font, controls, flags)                                              \
+    { id, caption, 0, 0, w, h, font, 8, controls, COUNT(controls), flags }
+#define DLG_LIST(id, caption, w, h, font, list, flags)                                             \
+    { id, caption, 0, 0, w, h, font, 8, list.items.data(), list.count, flags }
 
 constexpr std::uint32_t kModal = kSystemMenu;
 constexpr std::uint32_t kTool = kModeless | kSystemMenu;

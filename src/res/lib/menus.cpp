@@ -82,14 +82,9 @@ const MenuEntry kMainMenu[] = {
 
 // The ladder window's right-click menu: one pop-up whose items the window shows at the pointer.
 const MenuEntry kMarkMenu[] = {
-    {K::Popup, 0, "&Mark"},
-    {K::Item, 20001, "Mark &Start"},
-    {K::Item, 20002, "Mark &End"},
-    {K::Separator, 0, nullptr},
-    {K::Item, 20003, "Cu&t"},
-    {K::Item, 20004, "&Copy"},
-    {K::Item, 20005, "&Paste"},
-    {K::EndPopup, 0, nullptr},
+    {K::Popup, 0, "&Mark"},     {K::Item, 20001, "Mark &Start"}, {K::Item, 20002, "Mark &End"},
+    {K::Separator, 0, nullptr}, {K::Item, 20003, "Cu&t"},        {K::Item, 20004, "&Copy"},
+    {K::Item, 20005, "&Paste"}, {K::EndPopup, 0, nullptr},
 };
 } // namespace
 

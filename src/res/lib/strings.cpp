@@ -1,7 +1,7 @@
 // The string table. Families: 1001.. shell, 2001.. transfers, 3001.. link, 4001.. drive models,
 // 5001.. ladder dialogs, 6001.. find/replace/write, 7001.. printouts, 8001.. parameter list,
-// 9001.. ladder window. Texts that have no number of their own sit in free ids of their family,
-// listed in res/string_ids.h.
+// 9001.. ladder window and tool windows. Texts that have no number of their own sit in free ids
+// of their family, listed in res/string_ids.h.
 #include "res/lib/tables_internal.h"
 
 namespace vdxres::data {
@@ -9,8 +9,9 @@ namespace vdxres::data {
 namespace {
 // The coil dialog and the function block printout show the same mode texts under two numbers.
 constexpr const char kTimerMode[7][32] = {
-    "On-delay timer mode 1", "On-delay timer mode 2", "Off-delay timer mode 1",
-    "Off-delay timer mode 2", "Flash timer mode 1", "Flash timer mode 2", "Flash timer mode 3",
+    "On-delay timer mode 1",  "On-delay timer mode 2", "Off-delay timer mode 1",
+    "Off-delay timer mode 2", "Flash timer mode 1",    "Flash timer mode 2",
+    "Flash timer mode 3",
 };
 constexpr const char kCounterMode[4][80] = {
     "Counter without overtaking and without power down retain current value",
@@ -216,6 +217,11 @@ const StringEntry kStrings[] = {
     {5126, "Reset Input"},
     {5127, "T1"},
     {5128, "T2"},
+    {5129, "T%X "},
+    {5130, "C%X "},
+    {5131, "G%X "},
+    {5132, "H%X "},
+    {5133, "F%X "},
 
     // paste, find, replace and write messages
     {6001, "To Delete Line %02d.\nYES ? or NO ?"},
@@ -349,6 +355,17 @@ const StringEntry kStrings[] = {
     {9016, "D:"},
     {9017, "S1 S2 S3 S4 S5 S6"},
     {9018, "AIN   R1 R2"},
+    {9019, "^     "},
+    {9020, " ^    "},
+    {9021, "  ^   "},
+    {9022, "    ^ "},
+    {9023, "   ^  "},
+    {9024, "     ^"},
+    {9025, " ^     "},
+    {9026, "  ^    "},
+    {9027, "   ^   "},
+    {9028, "    ^  "},
+    {9029, "     ^ "},
 #include "res/lib/model_texts.inc"
 #include "res/lib/parameter_names.inc"
 };
