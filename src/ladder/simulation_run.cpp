@@ -155,12 +155,12 @@ std::string SnapshotJson(const ScanSnapshot& s) {
 }
 
 std::string SnapshotTableHeader() {
-    return " scan  I1..I7   Q1Q2  M1........MF  T1....T8  C1C4  G1G4  H1H4  F1....F8      V1 Hz";
+    return " scan  I1....I7  Q1Q2  M1...........MF  T1....T8  C1C4  G1G4  H1H4  F1....F8     V1 Hz";
 }
 
 std::string SnapshotTableRow(const ScanSnapshot& s) {
     char line[160];
-    std::snprintf(line, sizeof line, "%5d  %-7s  %-4s  %-12s  %-8s  %-4s  %-4s  %-4s  %-8s  %7d.%02d", s.scan,
+    std::snprintf(line, sizeof line, "%5d  %-8s  %-4s  %-15s  %-8s  %-4s  %-4s  %-4s  %-8s  %6d.%02d", s.scan,
                   s.I.c_str(), s.Q.c_str(), s.M.c_str(), s.T.c_str(), s.C.c_str(), s.G.c_str(), s.H.c_str(),
                   s.F.c_str(), s.V1 / 100, s.V1 % 100);
     return line;

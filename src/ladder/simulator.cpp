@@ -26,9 +26,6 @@ LadderSimulator::LadderSimulator(const LadderProgram& program, LiveStatus& live,
 
 void LadderSimulator::Start(const RetainedCounterValues* retained) {
     ClearLiveStates(live, analog);
-    // A new run shows no control block until one of its coils is powered.
-    live.activeBlock = 0;
-    live.direction = 0;
     state = SimulatorState{};
     clocks = SimulatorClocks{};
     running = true;
@@ -37,8 +34,6 @@ void LadderSimulator::Start(const RetainedCounterValues* retained) {
 
 void LadderSimulator::Stop() {
     ClearLiveStates(live, analog);
-    live.activeBlock = 0;
-    live.direction = 0;
     state = SimulatorState{};
     clocks = SimulatorClocks{};
     running = false;
