@@ -155,7 +155,7 @@ std::string SnapshotJson(const ScanSnapshot& s) {
 }
 
 std::string SnapshotTableHeader() {
-    return " scan  I1....I7  Q1Q2  M1...........MF  T1....T8  C1C4  G1G4  H1H4  F1....F8     V1 Hz";
+    return " scan  I1....I7  Q1Q2  M1...........MF  T1....T8  C1C4  G1G4  H1H4  F1....F8      V1 Hz";
 }
 
 std::string SnapshotTableRow(const ScanSnapshot& s) {
