@@ -207,3 +207,16 @@ TEST_F(ShellTest, ProgressWindowStepsOnlyOnItsOwnMessage) {
     Grab(progress, "progress");
     progress.Destroy();
 }
+
+TEST_F(ShellTest, AboutOpensTheMakersPageInTheBrowser) {
+    MyFrame& frame = StartApp().Frame();
+    OnDialog(22, [this](gui::Dialog& about) {
+        EXPECT_EQ(about.CaptionText(), "About VELDRIX KELMORA");
+        Grab(about, "about");
+        about.Press(101);
+        about.Press(gui::IdOk);
+    });
+    EXPECT_TRUE(frame.Click(cmd::About));
+    ASSERT_EQ(host().shellOpened.size(), 1u);
+    EXPECT_EQ(host().shellOpened[0].rfind("https://", 0), 0u);
+}

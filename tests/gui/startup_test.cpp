@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 
 namespace {
 std::string RunShell(const std::string& command, int& status) {
@@ -27,4 +30,24 @@ TEST(Startup, WithoutTheResourceLibraryTheProgramStopsWithTheLoaderMessage) {
                                 status);
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("libvdxres.so"), std::string::npos) << out;
+}
+
+TEST(Startup, TheProgramRunsOffscreenUntilStopped) {
+    int status = 0;
+    // Logo for four seconds, then the frame waits for commands: still running when timeout stops it.
+    RunShell("cd " + testing::TempDir() + " && QT_QPA_PLATFORM=offscreen timeout -s TERM 6 " KELMORA_BIN_DIR
+             "/kelmora >/dev/null 2>&1",
+             status);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124) << "the program ended by itself or crashed";
+}
+
+TEST(Startup, TheLibraryTextsAreNotInTheProgramFile) {
+    std::ifstream in(KELMORA_BIN_DIR "/kelmora", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* text : {"Do You Want To Save File ?", "Error opening file !!", "No station linked",
+                             "Not Find Help File!!", "Ladder status: Stop", "&New...", "Model select"}) {
+        EXPECT_EQ(program.find(text), std::string::npos) << text;
+    }
 }
