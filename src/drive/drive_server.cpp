@@ -1,0 +1,219 @@
+#include "drive/drive_server.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+void MakeRaw(int fd, int baud) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return;
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    speed_t speed = baud == 4800 ? B4800 : baud == 9600 ? B9600 : baud == 19200 ? B19200 : B38400;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    tcsetattr(fd, TCSANOW, &t);
+}
+}  // namespace
+
+DriveServer::DriveServer(DriveServerOptions options) : options_(std::move(options)) {
+    for (int s : options_.stations) {
+        bus_.AddStation(s, options_.identity);
+        bus_.Station(s)->SetAnalogInputs(options_.analog[0], options_.analog[1], options_.analog[2]);
+    }
+    for (const FaultRule& f : options_.faults) bus_.AddFault(f);
+}
+
+DriveServer::~DriveServer() { Stop(); }
+
+std::chrono::nanoseconds DriveServer::CharTime(int n) const {
+    if (!options_.pacing) return std::chrono::nanoseconds(0);
+    return std::chrono::nanoseconds(static_cast<long long>(n) * 10 * 1000000000LL / std::max(options_.baudRate, 1));
+}
+
+bool DriveServer::Start(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why + ": " + std::strerror(errno);
+        Stop();
+        return false;
+    };
+    if (running_.load()) return true;
+    if (options_.device.empty()) {
+        fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) return fail("cannot open a pseudo-terminal");
+        char name[128];
+        if (ptsname_r(fd_, name, sizeof name) != 0) return fail("no pseudo-terminal name");
+        devicePath_ = name;
+        // Raw before anyone opens it: no echo of our replies, no CR/LF translation.
+        slaveKeep_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slaveKeep_ < 0) return fail("cannot open " + devicePath_);
+        MakeRaw(slaveKeep_, options_.baudRate);
+    } else {
+        fd_ = ::open(options_.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) return fail("cannot open " + options_.device);
+        MakeRaw(fd_, options_.baudRate);
+        devicePath_ = options_.device;
+    }
+    int flags = fcntl(fd_, F_GETFL);
+    fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) return fail("no pipe");
+    if (!options_.linkPath.empty() && options_.device.empty()) {
+        ::unlink(options_.linkPath.c_str());
+        if (::symlink(devicePath_.c_str(), options_.linkPath.c_str()) != 0)
+            return fail("cannot link " + options_.linkPath);
+    }
+    running_.store(true);
+    thread_ = std::thread([this] { Loop(); });
+    return true;
+}
+
+void DriveServer::Stop() {
+    running_.store(false);
+    if (thread_.joinable()) {
+        char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
+        thread_.join();
+    }
+    if (!options_.linkPath.empty() && options_.device.empty() && !devicePath_.empty()) {
+        char target[256];
+        ssize_t n = ::readlink(options_.linkPath.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == devicePath_) ::unlink(options_.linkPath.c_str());
+    }
+    for (int* fd : {&fd_, &slaveKeep_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void DriveServer::AddFault(const FaultRule& rule) {
+    std::lock_guard lock(mutex_);
+    bus_.AddFault(rule);
+}
+
+void DriveServer::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    bus_.ClearFaults();
+}
+
+int DriveServer::RequestsHandled() {
+    std::lock_guard lock(mutex_);
+    return bus_.RequestsHandled();
+}
+
+void DriveServer::WithBus(const std::function<void(DriveBus&)>& f) {
+    std::lock_guard lock(mutex_);
+    f(bus_);
+}
+
+void DriveServer::TakeBytes(const char* data, std::size_t n, Clock::time_point now) {
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = data[i];
+        if (c == ':') {
+            // A colon always starts a frame; whatever came before it was noise.
+            partial_.clear();
+            partialStart_ = now;
+        }
+        if (partial_.empty() && c != ':') continue;
+        partial_ += c;
+        if (partial_.size() > 600) partial_.clear();
+        if (c != '\n') continue;
+        // On a real line the last byte arrives one frame-time after the first.
+        Clock::time_point end = partialStart_ + CharTime(static_cast<int>(partial_.size()));
+        std::optional<BusReply> reply;
+        {
+            std::lock_guard lock(mutex_);
+            reply = bus_.Handle(partial_);
+        }
+        partial_.clear();
+        if (reply) Schedule(std::move(*reply), std::max(end, now));
+    }
+}
+
+void DriveServer::Schedule(BusReply reply, Clock::time_point requestEnd) {
+    Pending p;
+    p.start = requestEnd + options_.turnaround + reply.delay;
+    p.bytes = std::move(reply.bytes);
+    auto at = std::upper_bound(pending_.begin(), pending_.end(), p.start,
+                               [](Clock::time_point t, const Pending& q) { return t < q.start; });
+    // A reply already on the line keeps its place at the front.
+    if (at == pending_.begin() && !pending_.empty() && pending_.front().sent > 0) ++at;
+    pending_.insert(at, std::move(p));
+}
+
+Clock::time_point DriveServer::Transmit(Clock::time_point now) {
+    while (!pending_.empty()) {
+        Pending& p = pending_.front();
+        if (p.sent == 0) {
+            if (p.start > now) return p.start;
+            // The line is one wire: a reply waits until the previous one has left.
+            if (lineFree_ > p.start) p.start = lineFree_;
+            if (p.start > now) return p.start;
+        }
+        // Send every byte whose time has come.
+        std::size_t due = p.bytes.size();
+        if (options_.pacing) {
+            auto elapsed = now - p.start;
+            // A byte is handed over once its last bit would have left the wire.
+            due = std::min(p.bytes.size(), static_cast<std::size_t>(elapsed / CharTime(1)));
+        }
+        if (due > p.sent) {
+            ssize_t n = ::write(fd_, p.bytes.data() + p.sent, due - p.sent);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) n = static_cast<ssize_t>(due - p.sent);  // lost
+            if (n > 0) p.sent += static_cast<std::size_t>(n);
+        }
+        if (p.sent >= p.bytes.size()) {
+            lineFree_ = p.start + CharTime(static_cast<int>(p.bytes.size()));
+            pending_.pop_front();
+            continue;
+        }
+        return p.start + CharTime(static_cast<int>(p.sent) + 1);
+    }
+    return Clock::time_point::max();
+}
+
+void DriveServer::Loop() {
+    char buf[512];
+    {
+        std::lock_guard lock(mutex_);
+        bus_.Advance(Clock::now());
+    }
+    auto nextModel = Clock::now() + std::chrono::milliseconds(50);
+    while (running_.load()) {
+        auto now = Clock::now();
+        auto nextOut = Transmit(now);
+        if (now >= nextModel) {
+            std::lock_guard lock(mutex_);
+            bus_.Advance(now);
+            nextModel = now + std::chrono::milliseconds(50);
+        }
+        auto wakeAt = std::min(nextOut, nextModel);
+        auto waitUs = std::chrono::duration_cast<std::chrono::microseconds>(wakeAt - Clock::now()).count();
+        timespec ts{};
+        if (waitUs > 0) {
+            ts.tv_sec = waitUs / 1000000;
+            ts.tv_nsec = (waitUs % 1000000) * 1000;
+        }
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        int r = ppoll(fds, 2, &ts, nullptr);
+        if (r <= 0) continue;
+        if (fds[1].revents & POLLIN) {
+            while (::read(wake_[0], buf, sizeof buf) > 0) {
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) TakeBytes(buf, static_cast<std::size_t>(n), Clock::now());
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // A device that went away: do not spin on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}

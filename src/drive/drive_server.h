@@ -1,0 +1,77 @@
+// Serves a DriveBus on a pseudo-terminal (or a given serial device) from a thread of its own:
+// collects request frames, answers them after the line's turnaround, and paces the reply bytes at
+// the baud rate (10 bits a character) so that timings look like a real line.
+#pragma once
+
+#include "drive/drive_bus.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct DriveServerOptions {
+    std::vector<int> stations = {1};
+    DriveIdentity identity;
+    int baudRate = 38400;
+    bool pacing = true;
+    std::chrono::milliseconds turnaround{2};
+    std::string device;    // empty: open a pseudo-terminal
+    std::string linkPath;  // a symlink to the pseudo-terminal, made on Start, removed on Stop
+    std::vector<FaultRule> faults;
+    int analog[3] = {0, 0, 0};  // raw V3..V5
+};
+
+class DriveServer {
+public:
+    explicit DriveServer(DriveServerOptions options);
+    ~DriveServer();
+    DriveServer(const DriveServer&) = delete;
+    DriveServer& operator=(const DriveServer&) = delete;
+
+    // Opens the line and starts serving; false with a message when the line cannot be opened.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    // The device the program opens: the pseudo-terminal's slave, or the given device.
+    const std::string& DevicePath() const { return devicePath_; }
+
+    void AddFault(const FaultRule& rule);
+    void ClearFaults();
+    int RequestsHandled();
+    // Runs f on the bus while the server is held still.
+    void WithBus(const std::function<void(DriveBus&)>& f);
+
+    // Time of n characters on the line.
+    std::chrono::nanoseconds CharTime(int n) const;
+
+private:
+    struct Pending {
+        std::chrono::steady_clock::time_point start;
+        std::string bytes;
+        std::size_t sent = 0;
+    };
+    void Loop();
+    void TakeBytes(const char* data, std::size_t n, std::chrono::steady_clock::time_point now);
+    void Schedule(BusReply reply, std::chrono::steady_clock::time_point requestEnd);
+    // Writes what is due; returns the time the next bytes are due (or max when none wait).
+    std::chrono::steady_clock::time_point Transmit(std::chrono::steady_clock::time_point now);
+
+    DriveServerOptions options_;
+    DriveBus bus_;
+    std::mutex mutex_;
+    int fd_ = -1;         // master side, or the device
+    int slaveKeep_ = -1;  // our own hold on the slave, so the master never sees a hang-up
+    int wake_[2] = {-1, -1};
+    std::string devicePath_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+
+    std::string partial_;  // a request being received
+    std::chrono::steady_clock::time_point partialStart_{};
+    std::deque<Pending> pending_;  // by start time; the line sends one reply at a time
+    std::chrono::steady_clock::time_point lineFree_{};
+};

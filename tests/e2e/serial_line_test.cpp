@@ -1,0 +1,209 @@
+// CommPg against kelmora-drive's bus over a real pseudo-terminal: good replies, every failure the
+// line can produce, and the hand-over between the reader thread and the caller.
+#include "support/pty_drive.h"
+
+#include "link/register_map.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+template <class F>
+milliseconds Timed(F f) {
+    auto t0 = steady_clock::now();
+    f();
+    return duration_cast<milliseconds>(steady_clock::now() - t0);
+}
+}  // namespace
+
+TEST(SerialLine, GoodReadsDecodeTheDrivesWords) {
+    DriveServerOptions o = FastBus({1, 7});
+    o.identity.modelCode = 403;
+    o.identity.version = 220;
+    PtyDrive d(o);
+    ASSERT_TRUE(d.started);
+    EXPECT_EQ(d.ReadWord(ReadVersion(1)), 220);
+    EXPECT_EQ(d.ReadWord(ReadHorsepowerCode(7)), 403);
+    // The reply is kept byte for byte: ":0103020" "0DC" + LRC + CR LF for 220 = 0x00DC.
+    ASSERT_TRUE(d.Send(ReadVersion(1)).Ok());
+    EXPECT_EQ(std::string(d.comm.Reply(), static_cast<std::size_t>(d.comm.ReplyLength())), ":01030200DC1E\r\n");
+    // 0-05 is read with three words; only the first is used.
+    ASSERT_TRUE(d.Send(ReadParameter(1, {0, 5})).Ok());
+    EXPECT_EQ(d.comm.ReplyLength(), 1 + 2 + 2 + 2 + 12 + 2 + 2);
+    // The probe's echo and a write's echo come back as good frames.
+    EXPECT_TRUE(d.Send(ProbeStation(7)).Ok());
+    EXPECT_TRUE(d.Send(WritePassword(1, 1234)).Ok());
+    EXPECT_EQ(d.ReadWord(ReadPassword(1)), 1234);
+}
+
+TEST(SerialLine, AbsentStationTimesOutAfterFiveHundredMilliseconds) {
+    PtyDrive d(FastBus({1}));
+    ASSERT_TRUE(d.started);
+    milliseconds took = Timed([&] { d.comm.Send(ReadVersion(2), 1); });
+    EXPECT_TRUE(d.comm.Status().timedOut);
+    EXPECT_FALSE(d.comm.Status().badFrame || d.comm.Status().exception);
+    EXPECT_GE(took, 500ms);
+    EXPECT_LT(took, 600ms);
+    EXPECT_EQ(d.comm.ReplyLength(), 0);
+    // Three attempts for the drive operations.
+    took = Timed([&] { d.comm.Send(ReadVersion(2), 3); });
+    EXPECT_GE(took, 1500ms);
+    EXPECT_LT(took, 1800ms);
+}
+
+TEST(SerialLine, LateReplyTimesOutAndNeverAnswersALaterRequest) {
+    DriveServerOptions o = FastBus({1});
+    o.identity.version = 220;
+    o.identity.modelCode = 405;
+    PtyDrive d(o);
+    ASSERT_TRUE(d.started);
+    ASSERT_TRUE(d.Send(WritePassword(1, 4321)).Ok());
+    d.server->AddFault(Fault(FaultKind::LateReply, 600, kRegVersion, 1));
+
+    milliseconds took = Timed([&] { d.comm.Send(ReadVersion(1), 1); });
+    EXPECT_TRUE(d.comm.Status().timedOut);
+    EXPECT_LT(took, 600ms);
+    // The next request goes out at once; its own reply comes before the late one.
+    EXPECT_EQ(d.ReadWord(ReadHorsepowerCode(1)), 405);
+    // The late reply now lands between requests and is purged by the next one.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(d.ReadWord(ReadPassword(1)), 4321);
+    EXPECT_EQ(d.ReadWord(ReadHorsepowerCode(1)), 405);
+}
+
+TEST(SerialLine, CorruptRepliesAreBadFramesAndRetried) {
+    PtyDrive d(FastBus({1}));
+    ASSERT_TRUE(d.started);
+    struct Case {
+        FaultKind kind;
+        const char* name;
+    } cases[] = {{FaultKind::WrongLrc, "wrong LRC"}, {FaultKind::LowerCaseHex, "lower-case hex"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.server->ClearFaults();
+        // The version 230 is 0x00E6: a reply with letters in it.
+        d.server->AddFault(Fault(c.kind, 0, kRegVersion));
+        d.comm.Send(ReadVersion(1), 1);
+        EXPECT_FALSE(d.comm.Status().timedOut);
+        EXPECT_TRUE(d.comm.Status().badFrame);
+        EXPECT_FALSE(d.comm.Status().exception);
+        // Spoiled once only: the second of three attempts is good.
+        d.server->ClearFaults();
+        d.server->AddFault(Fault(c.kind, 0, kRegVersion, 1));
+        EXPECT_TRUE(d.Send(ReadVersion(1)).Ok());
+        EXPECT_EQ(d.comm.ReplyWord(0), 230);
+    }
+}
+
+TEST(SerialLine, ExceptionRepliesCarryTheirCode) {
+    PtyDrive d(FastBus({1}));
+    ASSERT_TRUE(d.started);
+    struct Case {
+        RequestFrame request;
+        std::uint8_t code;
+    } cases[] = {
+        {BuildReadRequest(1, 0x0400, 1), kExceptionAddress},
+        {BuildReadRequest(1, 0x0000, 0), kExceptionAmount},
+        {WriteParameter(1, {3, 0}, 0), kExceptionValue},           // 3-00 starts at 0.01 Hz
+        {WriteParameter(1, {15, 0}, 201), kExceptionWriteMode},    // the drive's own model code
+        {BuildWriteSingleRequest(1, kRegRunState, 7), kExceptionValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request.View()));
+        const ReplyStatus& s = d.Send(c.request);
+        EXPECT_FALSE(s.timedOut || s.badFrame);
+        EXPECT_TRUE(s.exception);
+        EXPECT_EQ(d.comm.ReplyExceptionCode(), c.code);
+    }
+    // Injected for one register, the others answer.
+    d.server->AddFault(Fault(FaultKind::Exception, kExceptionFunction, kRegPassword));
+    EXPECT_TRUE(d.Send(ReadPassword(1)).exception);
+    EXPECT_EQ(d.comm.ReplyExceptionCode(), kExceptionFunction);
+    EXPECT_TRUE(d.Send(ReadVersion(1)).Ok());
+}
+
+TEST(SerialLine, OverlongReplyIsCutAt256AndTheRestPurged) {
+    PtyDrive d(FastBus({1}));
+    ASSERT_TRUE(d.started);
+    d.server->AddFault(Fault(FaultKind::LongReply, 300, kRegVersion, 1));
+    d.comm.Send(ReadVersion(1), 1);
+    EXPECT_FALSE(d.comm.Status().timedOut);
+    EXPECT_TRUE(d.comm.Status().badFrame);  // the LRC lies beyond what was taken
+    EXPECT_EQ(d.comm.ReplyLength(), 256);
+    EXPECT_EQ(d.comm.Reply()[0], ':');
+    EXPECT_EQ(d.ReadWord(ReadHorsepowerCode(1)), 201);
+    EXPECT_EQ(d.comm.ReplyLength(), 15);
+}
+
+TEST(SerialLine, StationFallsSilentAfterItsRequests) {
+    DriveServerOptions o = FastBus({1, 2});
+    FaultRule f = Fault(FaultKind::SilentAfter, 2, -1, -1, 2);
+    o.faults.push_back(f);
+    PtyDrive d(o);
+    ASSERT_TRUE(d.started);
+    EXPECT_TRUE(d.Send(ProbeStation(2), 1).Ok());
+    EXPECT_TRUE(d.Send(ProbeStation(2), 1).Ok());
+    EXPECT_TRUE(d.Send(ProbeStation(2), 1).timedOut);
+    EXPECT_TRUE(d.Send(ProbeStation(1), 1).Ok());
+}
+
+TEST(SerialLine, ClosePortWakesTheWaitingReaderPromptly) {
+    PtyDrive d(FastBus({1}));
+    ASSERT_TRUE(d.started);
+    ASSERT_TRUE(d.Send(ReadVersion(1)).Ok());
+    std::this_thread::sleep_for(20ms);  // the reader is back in its wait
+    ASSERT_TRUE(d.comm.ReaderRunning());
+    milliseconds took = Timed([&] { d.comm.ClosePort(); });
+    EXPECT_LT(took, 20ms);
+    EXPECT_FALSE(d.comm.IsOpen());
+    // After a time-out with bytes still arriving, too.
+    PtyDrive e(FastBus({1}));
+    e.server->AddFault(Fault(FaultKind::LateReply, 520, kRegVersion));
+    e.comm.Send(ReadVersion(1), 1);
+    EXPECT_TRUE(e.comm.Status().timedOut);
+    took = Timed([&] { e.comm.ClosePort(); });
+    EXPECT_LT(took, 20ms);
+    // A closed port times out at once instead of waiting.
+    took = Timed([&] { e.comm.Send(ReadVersion(1), 1); });
+    EXPECT_TRUE(e.comm.Status().timedOut);
+    EXPECT_LT(took, 50ms);
+}
+
+TEST(SerialLine, BroadcastWritesReachEveryDriveAndAreNeverAnswered) {
+    PtyDrive d(FastBus({1, 2, 5}));
+    ASSERT_TRUE(d.started);
+    milliseconds took = Timed([&] { d.Send(WriteParameter(0, {3, 2}, 55)); });
+    EXPECT_TRUE(d.comm.Status().timedOut);
+    EXPECT_LT(took, 600ms) << "a request to station 0 is sent once";
+    for (int s : {1, 2, 5}) EXPECT_EQ(d.ReadWord(ReadParameter(s, {3, 2})), 55) << "station " << s;
+}
+
+TEST(SerialLine, LineSettingsOfEveryKindOpen) {
+    struct Case {
+        LinkSettings settings;
+        OpenPortResult result;
+    } cases[] = {
+        {{1, 4800, 7, kParityEven, kTwoStopBits}, OpenPortResult::Opened},
+        {{1, 19200, 8, kParityOdd, kOneStopBit}, OpenPortResult::Opened},
+        {{1, 38400, 8, kParityNone, kOneStopBit}, OpenPortResult::Opened},
+        {{1, 57600, 8, kParityNone, kOneStopBit}, OpenPortResult::SetupFailed},
+        {{1, 9600, 6, kParityNone, kOneStopBit}, OpenPortResult::SetupFailed},
+        {{1, 9600, 8, 3, kOneStopBit}, OpenPortResult::SetupFailed},
+        {{1, 9600, 8, kParityNone, 1}, OpenPortResult::SetupFailed},
+    };
+    DriveServer server(FastBus({1}));
+    ASSERT_TRUE(server.Start());
+    for (const Case& c : cases) {
+        CommPg comm;
+        EXPECT_EQ(comm.OpenDevice(server.DevicePath(), c.settings), c.result) << c.settings.baudRate;
+        if (c.result == OpenPortResult::Opened) {
+            ASSERT_TRUE(comm.StartReader());
+            EXPECT_TRUE(comm.Send(ProbeStation(1)).Ok());
+        } else {
+            EXPECT_FALSE(comm.IsOpen());
+        }
+    }
+}
