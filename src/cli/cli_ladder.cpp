@@ -238,7 +238,10 @@ void ShowText(const std::string& path, const DocumentHeader& header, const Ladde
     int shown = 0;
     for (int row = 0; row < kLadderLines + header.commentCount && row < kViewRows; ++row) {
         if (program.rowKinds.IsComment(row)) {
-            for (const auto& l : program.comments[row].lines) std::printf("     ; %s\n", l.c_str());
+            bool any = false;
+            for (const auto& l : program.comments[row].lines)
+                if (!l.empty()) std::printf("     ; %s\n", l.c_str()), any = true;
+            if (!any) std::printf("     ;\n");
             ++shown;
             continue;
         }
