@@ -201,37 +201,36 @@ bool WriteParameterFileBody(ByteWriter& out, const DocumentHeader& header, const
     return true;
 }
 
-CompareSourceResult LoadCompareSource(ParameterSet& set, int column, const std::string& path) {
-    CompareSourceResult result;
-    std::string raw;
-    if (column < 1 || column > 3 || !ReadFileBytes(path, raw, 16u << 20)) {
-        result.ok = false;
-        result.messageId = res::kStrErrorOpeningFile;
-        result.captionId = res::kStrErrorMessage;
-        return result;
-    }
+CompareSourceResult ReadCompareSource(ParameterSet& set, int column, std::string_view raw) {
+    CompareSourceResult refused;
+    refused.ok = false;
+    refused.messageId = res::kStrErrorOpeningFile;
+    refused.captionId = res::kStrErrorMessage;
+    if (column < 1 || column > 3) return refused;
     ByteReader in(raw);
     char header[14];
     in.GetBytes(reinterpret_cast<uint8_t*>(header), 14);
     // A file of another kind, or one that ends inside its values, would fill the column with
     // noise; it is refused like one that cannot be opened.
-    if (header[0] != 'V' || std::memcmp(header + 1, "VELDR", 5) != 0) {
-        result.ok = false;
-        result.messageId = res::kStrErrorOpeningFile;
-        result.captionId = res::kStrErrorMessage;
-        return result;
-    }
+    if (header[0] != 'V' || std::memcmp(header + 1, "VELDR", 5) != 0) return refused;
     for (int i = 0; i < 7; ++i) in.Get(); // model code and count
     auto fresh = std::make_unique<ParameterSet>(set);
-    const int version = FileVersionOf(header);
-    result.converted = ReadRowListByVersion(in, version, 1, fresh->rowLists[column - 1]) > 0;
+    CompareSourceResult result;
+    result.converted = ReadRowListByVersion(in, FileVersionOf(header), 1, fresh->rowLists[column - 1]) > 0;
     ReadValueSet(in, *fresh, column);
-    if (in.RanPastEnd()) {
-        result.ok = false;
-        result.messageId = res::kStrErrorOpeningFile;
-        result.captionId = res::kStrErrorMessage;
-        return result;
-    }
+    if (in.RanPastEnd()) return refused;
     set = std::move(*fresh);
     return result;
+}
+
+CompareSourceResult LoadCompareSource(ParameterSet& set, int column, const std::string& path) {
+    std::string raw;
+    if (!ReadFileBytes(path, raw, 16u << 20)) {
+        CompareSourceResult refused;
+        refused.ok = false;
+        refused.messageId = res::kStrErrorOpeningFile;
+        refused.captionId = res::kStrErrorMessage;
+        return refused;
+    }
+    return ReadCompareSource(set, column, raw);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ByteReader;
 class ByteWriter;
@@ -67,3 +68,5 @@ struct CompareSourceResult {
 // column `column` of set, for a comparison; nothing else of the file is read. On failure set is
 // unchanged.
 CompareSourceResult LoadCompareSource(ParameterSet& set, int column, const std::string& path);
+// The same on the bytes of a file.
+CompareSourceResult ReadCompareSource(ParameterSet& set, int column, std::string_view raw);
