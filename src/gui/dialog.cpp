@@ -178,8 +178,17 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
             break;
         }
         case vdxres::ControlKind::Check: {
-            auto* b = new QCheckBox(ToQ(c.text ? c.text : ""), dlg);
-            QObject::connect(b, &QCheckBox::clicked, b, [owner, id] { owner->OnChange(id); });
+            QAbstractButton* b = nullptr;
+            if (c.flags & vdxres::kPushLike) {
+                // A check box drawn as a button that stays down while checked.
+                auto* p = new QPushButton(ToQ(c.text ? c.text : ""), dlg);
+                p->setCheckable(true);
+                p->setAutoDefault(false);
+                b = p;
+            } else {
+                b = new QCheckBox(ToQ(c.text ? c.text : ""), dlg);
+            }
+            QObject::connect(b, &QAbstractButton::clicked, b, [owner, id] { owner->OnChange(id); });
             w = b;
             break;
         }
