@@ -155,8 +155,8 @@ bool ReadParameterFileBody(ByteReader& in, const char header[14], DocumentHeader
         for (std::string& name : fresh->fileNames) name.clear();
     }
 
-    // Names, codes and ranges of the rows; the row lists are replaced below.
-    SetUpCatalogue(set);
+    // A document that never had its catalogue set up gets its names, codes and ranges now.
+    if (set.Row({0, 0}).codeText.empty()) SetUpCatalogue(set);
     int inserted = ReadRowListByVersion(in, version, comparison ? 0 : 1, set.RowList());
     if (!comparison) fresh->parameterCount += inserted;
 

@@ -19,6 +19,9 @@ struct State {
         ResetParameterDocument(*base, 1205, true);
     }
     std::unique_ptr<ParameterDocument> base = std::make_unique<ParameterDocument>();
+    // Reused between runs: assigning keeps their storage, which keeps the runs fast.
+    std::unique_ptr<ParameterDocument> params = std::make_unique<ParameterDocument>();
+    std::unique_ptr<ParameterDocument> again = std::make_unique<ParameterDocument>();
 };
 
 void ReadAsDocument(std::string_view raw, ParameterDocument& params, DocumentHeader& header) {
@@ -51,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     std::string_view raw(bytes);
 
-    auto params = std::make_unique<ParameterDocument>(*state.base);
+    ParameterDocument* params = state.params.get();
+    *params = *state.base;
     DocumentHeader header;
     header.kind = DocumentKind::InverterParameters;
     ReadAsDocument(raw, *params, header);
@@ -60,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ByteWriter out;
     WriteParameterFileBody(out, header, *params);
     WriteTitleLines(out, header.title);
-    auto again = std::make_unique<ParameterDocument>(*state.base);
+    ParameterDocument* again = state.again.get();
+    *again = *state.base;
     ReadAsDocument(out.Bytes(), *again, header);
 
     ReadCompareSource(params->set, 1 + static_cast<int>(size % 3), raw);
