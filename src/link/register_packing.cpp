@@ -50,6 +50,14 @@ void SetInput(FunctionBlockRecord& r, int at, std::uint8_t code) {
     r[at + 1] = c.number;
 }
 std::uint8_t InputCode(const FunctionBlockRecord& r, int at) { return ContactCode(r[at], r[at + 1]); }
+
+// The record seen through the accessors of its kind (a plain record may come in).
+template <class T>
+T As(const FunctionBlockRecord& r) {
+    T t;
+    t.bytes = r.bytes;
+    return t;
+}
 }  // namespace
 
 std::uint8_t ContactCode(std::uint8_t kind, std::uint8_t number) {
@@ -158,9 +166,13 @@ void UnpackLadderBlock(const LadderBlockWords& words, int n, LadderProgram& prog
     for (int slot = 0; slot < 3; ++slot) {
         int nibble = b[static_cast<std::size_t>(16 + slot)] >> 4;
         int at = LadderLine::kConnectorBytes[static_cast<std::size_t>(slot)];
-        for (int bit = 0; bit < 3; ++bit)
-            program.links[static_cast<std::size_t>(a + 1 + bit)][at] = (nibble >> bit) & 1 ? kLinkVertical : 0;
-        program.links[static_cast<std::size_t>(a)][at] = (nibble >> 3) & 1 ? kLinkVertical : 0;
+        // Bit k is the link below line a + k, as the block was written: bit 3 belongs to the next
+        // block's first line (block 10 has none). Line a itself is set by the block before.
+        for (int bit = 0; bit < 4; ++bit) {
+            int lineNo = a + 1 + bit;
+            if (lineNo >= kLadderLines) break;
+            program.links[static_cast<std::size_t>(lineNo)][at] = (nibble >> bit) & 1 ? kLinkVertical : 0;
+        }
     }
 }
 
@@ -181,7 +193,7 @@ FunctionBlockWords PackFunctionBlock(FunctionBlockKind kind, const FunctionBlock
     auto& w = out.words;
     switch (kind) {
         case FunctionBlockKind::Timer: {
-            const auto& t = static_cast<const TimerRecord&>(r);
+            const auto t = As<TimerRecord>(r);
             // Mode 7 keeps two time bases in byte 8; the drive wants them as one digit, 4 x base 2 +
             // base 1 (0x23 gives B). Other modes store 0x10 + base, which gives 4 + base.
             int d = (t[8] >> 2) + (t[8] & 0x0F);
@@ -191,21 +203,21 @@ FunctionBlockWords PackFunctionBlock(FunctionBlockKind kind, const FunctionBlock
             break;
         }
         case FunctionBlockKind::Counter: {
-            const auto& c = static_cast<const CounterRecord&>(r);
+            const auto c = As<CounterRecord>(r);
             w[0] = Digits(0, 0, 0, c[1] >> 4);
             w[1] = Word(InputCode(c, 4), InputCode(c, 6));
             w[2] = static_cast<std::uint16_t>(c.Preset());
             break;
         }
         case FunctionBlockKind::AnalogCompare: {
-            const auto& g = static_cast<const AnalogCompareRecord&>(r);
+            const auto g = As<AnalogCompareRecord>(r);
             w[0] = Digits(0, g[1] >> 4, g[7] & 0x0F, g[1] & 0x0F);
             w[1] = AnalogLimitToDrive(g.UpperLimit(), g.Source(), g[7] & 0x0F, upperLimit);
             w[2] = AnalogLimitToDrive(g.LowerLimit(), g.Source(), g[7] & 0x0F, upperLimit);
             break;
         }
         case FunctionBlockKind::EncoderCompare: {
-            const auto& h = static_cast<const EncoderCompareRecord&>(r);
+            const auto h = As<EncoderCompareRecord>(r);
             w[0] = Digits(0, 0, 0, h[1] >> 4);
             w[1] = Word(InputCode(h, 6), InputCode(h, 8));
             w[2] = ValueWord(h.PresetC());
@@ -213,7 +225,7 @@ FunctionBlockWords PackFunctionBlock(FunctionBlockKind kind, const FunctionBlock
             break;
         }
         case FunctionBlockKind::ControlBlock: {
-            const auto& f = static_cast<const ControlBlockRecord&>(r);
+            const auto f = As<ControlBlockRecord>(r);
             w[0] = Digits(0, f[1] >> 4, 0, f[1] & 0x0F);
             w[1] = Word(InputCode(f, 12), InputCode(f, 10));
             w[2] = ValueWord(f.AccelTime());
@@ -231,7 +243,7 @@ void UnpackFunctionBlock(FunctionBlockKind kind, const std::uint16_t* words, int
     auto has = [&](int k) { return k < count; };
     switch (kind) {
         case FunctionBlockKind::Timer: {
-            auto& t = static_cast<TimerRecord&>(r);
+            auto t = As<TimerRecord>(r);
             if (has(0)) {
                 int d = Nibble(words[0], 0);
                 t[8] = static_cast<std::uint8_t>((d & 3) | (((d >> 2) & 3) << 4));
@@ -240,30 +252,33 @@ void UnpackFunctionBlock(FunctionBlockKind kind, const std::uint16_t* words, int
             }
             if (has(1)) t.SetPreset1(words[1]);
             if (has(2)) t.SetPreset2(words[2]);
+            r.bytes = t.bytes;
             break;
         }
         case FunctionBlockKind::Counter: {
-            auto& c = static_cast<CounterRecord&>(r);
+            auto c = As<CounterRecord>(r);
             if (has(0)) c[1] = static_cast<std::uint8_t>(Nibble(words[0], 3) << 4);
             if (has(1)) {
                 SetInput(c, 4, static_cast<std::uint8_t>(words[1] >> 8));
                 SetInput(c, 6, static_cast<std::uint8_t>(words[1] & 0xFF));
             }
             if (has(2)) c.SetPreset(words[2]);
+            r.bytes = c.bytes;
             break;
         }
         case FunctionBlockKind::AnalogCompare: {
-            auto& g = static_cast<AnalogCompareRecord&>(r);
+            auto g = As<AnalogCompareRecord>(r);
             if (has(0)) {
                 g[1] = static_cast<std::uint8_t>((Nibble(words[0], 1) << 4) | Nibble(words[0], 3));
                 g[7] = static_cast<std::uint8_t>(Nibble(words[0], 2));
             }
             if (has(1)) g.SetUpperLimit(AnalogLimitFromDrive(words[1], g.Source(), g[7] & 0x0F, upperLimit));
             if (has(2)) g.SetLowerLimit(AnalogLimitFromDrive(words[2], g.Source(), g[7] & 0x0F, upperLimit));
+            r.bytes = g.bytes;
             break;
         }
         case FunctionBlockKind::EncoderCompare: {
-            auto& h = static_cast<EncoderCompareRecord&>(r);
+            auto h = As<EncoderCompareRecord>(r);
             if (has(0)) h[1] = static_cast<std::uint8_t>(Nibble(words[0], 3) << 4);
             if (has(1)) {
                 SetInput(h, 6, static_cast<std::uint8_t>(words[1] >> 8));
@@ -272,10 +287,11 @@ void UnpackFunctionBlock(FunctionBlockKind kind, const std::uint16_t* words, int
             // A1/C divides by C: a drive's 0 is kept as 1.
             if (has(2)) h.SetPresetC(words[2] == 0 ? 1 : words[2]);
             if (has(3)) h.SetPresetA2(words[3]);
+            r.bytes = h.bytes;
             break;
         }
         case FunctionBlockKind::ControlBlock: {
-            auto& f = static_cast<ControlBlockRecord&>(r);
+            auto f = As<ControlBlockRecord>(r);
             if (has(0)) f[1] = static_cast<std::uint8_t>((Nibble(words[0], 1) << 4) | Nibble(words[0], 3));
             if (has(1)) {
                 SetInput(f, 12, static_cast<std::uint8_t>(words[1] >> 8));
@@ -285,6 +301,7 @@ void UnpackFunctionBlock(FunctionBlockKind kind, const std::uint16_t* words, int
             if (has(3)) f.SetDecelTime(words[3]);
             if (has(4)) f.SetFrequency1(words[4]);
             if (has(5)) f.SetFrequency2(words[5]);
+            r.bytes = f.bytes;
             break;
         }
     }

@@ -30,11 +30,13 @@ CoilSlot DecodeCoil(std::uint8_t code);
 using LadderBlockWords = std::array<std::uint16_t, kLadderBlockWords>;
 
 // Block n (1..10) carries lines 4(n-1)..4(n-1)+3. The links nibble of a connector column holds the
-// vertical links of the block's lines 2..4 in bits 0..2; bit 3 carries the first line of the next
-// block when writing and the block's own first line when reading, as the drive has it.
+// vertical links of the block's lines 2..4 in bits 0..2 and that of the next block's first line in
+// bit 3 (0 in block 10): bit k joins line a + k to the line below it. Reading takes the bits back to
+// the same lines, so a program read back is the program written.
 LadderBlockWords PackLadderBlock(const LadderProgram& program, int n);
-// Sets the contact and coil bytes of the block's four lines and their connector link bytes (3 or
-// 0); the connector glyphs are left for RefreshConnectors.
+// Sets the contact and coil bytes of the block's four lines and the connector link bytes (3 or 0)
+// of the lines below its first one (up to the next block's first line); read the blocks in order
+// 1..10. The connector glyphs are left for RefreshConnectors.
 void UnpackLadderBlock(const LadderBlockWords& words, int n, LadderProgram& program);
 
 // ---- function blocks ---------------------------------------------------------------------------
