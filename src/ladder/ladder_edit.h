@@ -194,6 +194,7 @@ public:
                   ViewCell& found) const;
     // Moves the cursor to the next match of a find request; false when there is none.
     bool Find(const FindRequest& request);
+    // Whether the new kind may go into the cell at all (coils refuse wires, D, I, lower case).
     ReplaceCheck CheckReplace(ViewCell cell, std::uint8_t newKind) const;
     // Replaces at a matching cell (when allowed); returns the check's result.
     ReplaceCheck ReplaceAt(ViewCell cell, std::uint8_t newKind, std::uint8_t newNumber);
@@ -218,6 +219,8 @@ public:
     // Coil dialog and comment dialog edit the program themselves; the window takes a snapshot
     // first and drops it when they changed nothing.
     void DropSnapshotIfUnchanged();
+    // Back to the last snapshot, which is dropped (a dialog cancelled what was begun).
+    void Revert();
 
 private:
     struct ProgramSnapshot {
@@ -226,7 +229,6 @@ private:
     };
     void Changed();
     bool LineUsed(int line) const;
-    int LastProgramLineEmpty() const;
     bool RawInsertProgramLine(LadderProgram& p, int& commentCount, int viewRow) const;
     void RawDeleteLine(LadderProgram& p, int& commentCount, int viewRow) const;
     bool RawInsertCommentRow(LadderProgram& p, int& commentCount, int viewRow) const;
