@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -180,6 +181,9 @@ Clock::time_point DriveServer::Transmit(Clock::time_point now) {
 }
 
 void DriveServer::Loop() {
+    // Bytes are paced a quarter of a millisecond apart at 38400 baud: the default 50 us timer slack
+    // per wake-up would add up to a visible delay per reply.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     char buf[512];
     {
         std::lock_guard lock(mutex_);
