@@ -212,8 +212,12 @@ TEST_F(LadderFile, TruncatedFilesKeepWhatWasRead) {
             const auto expected = at < cut ? static_cast<std::uint8_t>(golden[at]) : std::uint8_t{0xFF};
             ASSERT_EQ(p->GridByte(i), expected) << i;
         }
-        if (cut <= 1143) EXPECT_EQ(p->blocks.Timer(1)[0], 0xFF);
-        if (cut <= kLadderTextOffset) EXPECT_EQ(p->symbols.symbols[0], "");
+        if (cut <= 1143) {
+            EXPECT_EQ(p->blocks.Timer(1)[0], 0xFF);
+        }
+        if (cut <= kLadderTextOffset) {
+            EXPECT_EQ(p->symbols.symbols[0], "");
+        }
         if (cut == 4000) {
             EXPECT_EQ(p->comments[0].lines[0], std::string(51, 'A'));
             EXPECT_EQ(h.title[TitleField::Remark1], "");
@@ -286,7 +290,9 @@ TEST_F(LadderFile, RefusedFilesChangeNothing) {
         const LoadResult r = LoadLadderDocument(c.path, h, *p);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.messageId, c.messageId);
-        if (c.messageId) EXPECT_EQ(r.captionId, 1011);
+        if (c.messageId) {
+            EXPECT_EQ(r.captionId, 1011);
+        }
         EXPECT_EQ(LadderFileBytes(h, *p), before);
         EXPECT_EQ(h.fileName, "mine.plc");
         EXPECT_TRUE(h.modified);
