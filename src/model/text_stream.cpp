@@ -109,8 +109,14 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxByt
 bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path target(path);
+    fs::path target(path);
     if (target.filename().empty() || fs::is_directory(target, ec)) return false;
+    // A linked file is replaced where it lives; the link stays a link.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (ec) return false;
+        return WriteFileReplacing(resolved.string(), bytes);
+    }
 
     // Keep the permissions of the file being replaced.
     mode_t mode = 0666;

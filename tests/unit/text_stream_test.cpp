@@ -129,6 +129,16 @@ TEST(WriteFileReplacing, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(dir.Count(), 1u);  // the temporary is gone
 }
 
+TEST(WriteFileReplacing, WritesThroughALink) {
+    TempDir dir;
+    const std::string real = dir.File("real.plc"), link = dir.File("link.plc");
+    ASSERT_TRUE(WriteFileReplacing(real, "old"));
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(WriteFileReplacing(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(real), "new");
+}
+
 TEST(WriteFileReplacing, RefusesFoldersAndMissingFolders) {
     TempDir dir;
     EXPECT_FALSE(WriteFileReplacing(dir.File(""), "x"));
