@@ -1,0 +1,379 @@
+// The parameter side of kelmora-cli: new params, compare, and show and convert for parameter and
+// compare files.
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "model/document_file.h"
+#include "model/ladder_program.h"
+#include "model/parameter_file.h"
+#include "model/res_text.h"
+#include "model/text_stream.h"
+#include "params/comparison.h"
+#include "params/drive_models.h"
+#include "params/parameter_set.h"
+#include "res/string_ids.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+int RunNewParams(const std::vector<std::string>& args);
+int RunCompare(const std::vector<std::string>& args);
+int ShowParameterFile(const std::string& path, FileKind kind, bool json);
+int ConvertParameterFile(const std::string& in, const std::string& out, FileKind kind);
+
+const CliRegistration kNewParams({"new params", "new params --model CODE [--60hz] -o FILE",
+                                  "write a new parameter file with the defaults of a drive model",
+                                  RunNewParams});
+const CliRegistration kCompare(
+    {"compare", "compare [--defaults --model CODE [--60hz]] F1 [F2 [F3]] [-o OUT.cmp]",
+     "list the parameters that differ between two files, or between files and the defaults",
+     RunCompare});
+const ParameterHooksRegistration kHooks({ShowParameterFile, ConvertParameterFile});
+
+constexpr const char* kTitleKeys[kTitleFieldCount] = {"title",   "companyName", "programmer", "version",
+                                                      "date",    "remark1",     "remark2",    "remark3"};
+constexpr const char* kTitleLabels[kTitleFieldCount] = {"Title",   "Company",  "Programmer", "Version",
+                                                        "Date",    "Remark 1", "Remark 2",   "Remark 3"};
+
+std::string ModelLabel(int code) {
+    const std::string name = ModelName(code);
+    return std::to_string(code) + (name.empty() ? " (unknown model)" : " (" + name + ")");
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string Cut(const std::string& text, std::size_t width) { return text.substr(0, width); }
+
+std::string VersionText(int version) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d.%02d", version / 100, version % 100);
+    return buffer;
+}
+
+// The version digits of a file's header, for telling which conversion ran.
+int PeekVersion(const std::string& path) {
+    std::string raw;
+    if (!ReadFileBytes(path, raw, 64)) return kCurrentFileVersion;
+    ByteReader in(raw);
+    char header[kHeaderBytes];
+    in.GetBytes(reinterpret_cast<std::uint8_t*>(header), kHeaderBytes);
+    return FileVersionOf(header);
+}
+
+bool ModelCodeArg(const CliArgs& a, bool selectableOnly, int32_t& code) {
+    long value = 0;
+    bool known = ParseInt(*a.Value("--model"), 0, 9999, value);
+    if (known && selectableOnly) {
+        known = false;
+        for (int32_t c : SelectableModels()) known = known || c == value;
+    } else if (known) {
+        known = FindModel(static_cast<int32_t>(value)) != nullptr;
+    }
+    if (!known) {
+        std::string list;
+        if (selectableOnly)
+            for (int32_t c : SelectableModels()) list += (list.empty() ? "" : ", ") + std::to_string(c);
+        else
+            for (const DriveModel& m : DriveModels()) list += (list.empty() ? "" : ", ") + std::to_string(m.modelCode);
+        CliFail("unknown model code '" + *a.Value("--model") + "' (one of " + list + ")", kExitUsage);
+        return false;
+    }
+    code = static_cast<int32_t>(value);
+    return true;
+}
+
+struct OpenParameters {
+    DocumentHeader header;
+    std::unique_ptr<LadderProgram> program = std::make_unique<LadderProgram>();
+    std::unique_ptr<ParameterDocument> params = std::make_unique<ParameterDocument>();
+
+    OpenParameters() {
+        header.kind = DocumentKind::InverterParameters;
+        ResetParameterDocument(*params, header.modelCode, header.Use50HzDefaults);
+    }
+};
+
+// Loads as Open does; reports failures and an old file's conversion.
+bool LoadParameters(const std::string& path, OpenParameters& open, LoadResult& result) {
+    result = LoadDocument(path, open.header, *open.program, *open.params);
+    if (!result.Ok()) {
+        CliFail(path + ": " + ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
+        return false;
+    }
+    if (result.converted)
+        std::fprintf(stderr, "kelmora-cli: note: %s was written by version %s and was converted on load\n",
+                     path.c_str(), VersionText(PeekVersion(path)).c_str());
+    if (result.truncated)
+        std::fprintf(stderr, "kelmora-cli: note: %s ends early; what was there was kept\n", path.c_str());
+    return true;
+}
+
+int SaveParameters(const std::string& path, OpenParameters& open) {
+    FileResult r = SaveDocument(path, open.header, *open.program, *open.params);
+    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    return kExitOk;
+}
+
+const char* ModeName(CompareMode mode) {
+    switch (mode) {
+    case CompareMode::InverterWithDefault: return "inverter with default";
+    case CompareMode::FileWithFile: return "file with file";
+    case CompareMode::FilesWithDefault: return "files with default";
+    case CompareMode::None: break;
+    }
+    return "none";
+}
+
+// The compare list as the window shows it: the listed rows with the default and the compared
+// columns, headings cut as the columns cut them.
+void PrintCompareList(const ParameterDocument& doc, int rows) {
+    const ParameterSet& set = doc.set;
+    const ListTexts& t = set.listTexts;
+    std::string headings[4];
+    int widths[4] = {0, 0, 0, 0};
+    bool columns[4] = {false, false, false, false};
+    switch (doc.compareMode) {
+    case CompareMode::InverterWithDefault:
+        columns[0] = columns[1] = true;
+        headings[0] = "Default";
+        headings[1] = Cut(doc.fileNames[0], 21);
+        widths[0] = widths[1] = 21;
+        break;
+    case CompareMode::FileWithFile:
+        columns[1] = columns[2] = true;
+        headings[1] = Cut(doc.fileNames[0], 21);
+        headings[2] = Cut(doc.fileNames[1], 21);
+        widths[1] = widths[2] = 21;
+        break;
+    case CompareMode::FilesWithDefault:
+        columns[0] = columns[1] = columns[2] = columns[3] = true;
+        headings[0] = "Default";
+        for (int k = 0; k < 3; ++k) headings[k + 1] = Cut(doc.fileNames[k], 10);
+        widths[0] = widths[1] = widths[2] = widths[3] = 10;
+        break;
+    case CompareMode::None: break;
+    }
+    std::string line = PadRight("Code", 6) + PadRight("Description", 52);
+    for (int c = 0; c < 4; ++c)
+        if (columns[c]) line += " " + PadRight(headings[c], static_cast<std::size_t>(widths[c]));
+    std::printf("%s\n", Trimmed(line).c_str());
+    for (int row = 0; row < rows; ++row) {
+        const std::string values[4] = {t.defaults[row], t.setting[row], t.second[row], t.third[row]};
+        line = PadRight(t.code[row], 6) + PadRight(t.name[row], 52);
+        for (int c = 0; c < 4; ++c)
+            if (columns[c]) line += " " + PadRight(Trimmed(values[c]), static_cast<std::size_t>(widths[c]));
+        std::printf("%s\n", Trimmed(line).c_str());
+    }
+    std::printf("%d %s differ\n", rows, rows == 1 ? "row" : "rows");
+}
+
+void ShowParametersText(const std::string& path, const OpenParameters& open, int rows, int version,
+                        bool converted) {
+    const ParameterDocument& doc = *open.params;
+    const ListTexts& t = doc.set.listTexts;
+    std::printf("file: %s\n", path.c_str());
+    if (doc.IsComparison()) {
+        std::printf("kind: comparison, %s (version %s)\n", ModeName(doc.compareMode), VersionText(version).c_str());
+        for (int k = 0; k < 3; ++k)
+            std::printf("file %d: %s\n", k + 1, doc.filePresent[k] ? doc.fileNames[k].c_str() : "(none)");
+        std::printf("defaults: model %s, %s\n", ModelLabel(doc.set.modelCode).c_str(),
+                    doc.set.Use50HzDefaults ? "50 Hz" : "60 Hz");
+        std::printf("\n");
+        PrintCompareList(doc, rows);
+    } else {
+        std::printf("kind: parameters (version %s)\n", VersionText(version).c_str());
+        if (converted) std::printf("converted: the rows this version lacked were added on load\n");
+        std::printf("model: %s\n", ModelLabel(open.header.modelCode).c_str());
+        std::printf("defaults: %s\n", doc.set.Use50HzDefaults ? "50 Hz" : "60 Hz");
+        std::printf("parameters: %d\n\n", doc.parameterCount);
+        std::printf("%s\n", Trimmed(PadRight("Code", 6) + PadRight("Description", 52) + PadRight("Setting", 10) +
+                                    PadRight("Default", 10) + "Range")
+                                .c_str());
+        for (int row = 0; row < rows; ++row)
+            std::printf("%s\n", Trimmed(PadRight(t.code[row], 6) + PadRight(t.name[row], 52) +
+                                        PadRight(Trimmed(t.setting[row]), 10) +
+                                        PadRight(Trimmed(t.defaults[row]), 10) + Trimmed(t.range[row]))
+                                    .c_str());
+        bool any = false;
+        for (int station = 1; station < kStationSlots; ++station) {
+            if (doc.stationDescriptions[station].empty()) continue;
+            if (!any) std::printf("\nstations:\n");
+            any = true;
+            std::printf("%3d  %s\n", station, doc.stationDescriptions[station].c_str());
+        }
+    }
+    bool anyTitle = false;
+    for (int i = 0; i < kTitleFieldCount; ++i) {
+        if (open.header.title.fields[i].empty()) continue;
+        if (!anyTitle) std::printf("\ntitle:\n");
+        anyTitle = true;
+        std::printf("  %-10s %s\n", kTitleLabels[i], open.header.title.fields[i].c_str());
+    }
+}
+
+void ShowParametersJson(const std::string& path, const OpenParameters& open, int rows, int version,
+                        bool converted) {
+    const ParameterDocument& doc = *open.params;
+    const ParameterSet& set = doc.set;
+    JsonWriter j;
+    j.BeginObject();
+    j.Field("file", path);
+    j.Field("kind", doc.IsComparison() ? "comparison" : "parameters");
+    j.Field("version", VersionText(version));
+    j.Field("converted", converted);
+    j.Field("parameterCount", doc.parameterCount);
+    j.Field("use50Hz", set.Use50HzDefaults != 0);
+    if (doc.IsComparison()) {
+        j.Field("mode", static_cast<int>(doc.compareMode));
+        j.Field("defaultsModel", static_cast<int>(set.modelCode));
+        j.Key("files");
+        j.BeginArray();
+        for (int k = 0; k < 3; ++k) {
+            if (doc.filePresent[k]) j.String(doc.fileNames[k]);
+            else j.Null();
+        }
+        j.EndArray();
+    } else {
+        j.Field("model", open.header.modelCode);
+        j.Field("modelName", ModelName(open.header.modelCode));
+    }
+    j.Key("rows");
+    j.BeginArray();
+    int listed = 0;
+    for (const RowListEntry& entry : set.RowList()) {
+        if (listed == rows) break;
+        if (!entry.IsUsed() || !entry.IsShown()) continue;
+        const ParameterCode code = entry.Code();
+        const ParameterRow& row = set.Row(code);
+        const ListTexts& t = set.listTexts;
+        j.BeginObject();
+        j.Field("code", CodeName(code));
+        j.Field("name", row.name);
+        j.Field("default", Trimmed(t.defaults[listed]));
+        j.Field("defaultValue", static_cast<long long>(row.defaultValue));
+        if (doc.IsComparison()) {
+            j.Key("values");
+            j.BeginArray();
+            const std::string texts[3] = {t.setting[listed], t.second[listed], t.third[listed]};
+            const int32_t values[3] = {row.setting, row.secondValue, row.thirdValue};
+            for (int k = 0; k < 3; ++k) {
+                bool present = doc.compareMode == CompareMode::InverterWithDefault ? k == 0 : doc.filePresent[k];
+                if (!present) {
+                    j.Null();
+                    continue;
+                }
+                j.BeginObject();
+                j.Field("text", Trimmed(texts[k]));
+                j.Field("value", static_cast<long long>(values[k]));
+                j.EndObject();
+            }
+            j.EndArray();
+        } else {
+            j.Field("range", Trimmed(t.range[listed]));
+            j.Field("setting", Trimmed(t.setting[listed]));
+            j.Field("settingValue", static_cast<long long>(row.setting));
+        }
+        j.EndObject();
+        ++listed;
+    }
+    j.EndArray();
+    if (!doc.IsComparison()) {
+        j.Key("stations");
+        j.BeginObject();
+        for (int station = 1; station < kStationSlots; ++station)
+            if (!doc.stationDescriptions[station].empty())
+                j.Field(std::to_string(station), doc.stationDescriptions[station]);
+        j.EndObject();
+    }
+    j.Key("title");
+    j.BeginObject();
+    for (int i = 0; i < kTitleFieldCount; ++i) j.Field(kTitleKeys[i], open.header.title.fields[i]);
+    j.EndObject();
+    j.EndObject();
+    std::printf("%s\n", j.Text().c_str());
+}
+
+int ShowParameterFile(const std::string& path, FileKind, bool json) {
+    OpenParameters open;
+    LoadResult result;
+    if (!LoadParameters(path, open, result)) return kExitFailed;
+    const int version = PeekVersion(path);
+    // No drive is linked here: the list shows what the window shows offline.
+    const int rows = open.params->IsComparison() ? BuildCompareTexts(*open.params)
+                                                 : BuildListTexts(open.params->set, false);
+    if (json) ShowParametersJson(path, open, rows, version, result.converted);
+    else ShowParametersText(path, open, rows, version, result.converted);
+    return kExitOk;
+}
+
+int ConvertParameterFile(const std::string& in, const std::string& out, FileKind) {
+    OpenParameters open;
+    LoadResult result;
+    if (!LoadParameters(in, open, result)) return kExitFailed;
+    return SaveParameters(out, open);
+}
+
+int RunNewParams(const std::vector<std::string>& args) {
+    const char* usage = "new params --model CODE [--60hz] -o FILE";
+    CliArgs a;
+    std::string error;
+    if (!ParseArgs(args, {"--model", "-o"}, {"--60hz"}, a, error)) return CliFail(error, kExitUsage);
+    if (!a.positional.empty() || !a.Value("--model") || !a.Value("-o")) return CliUsage(usage);
+    int32_t code = 0;
+    if (!ModelCodeArg(a, true, code)) return kExitUsage;
+
+    // As New leaves a parameter document: defaults as settings, no descriptions, empty title.
+    OpenParameters open;
+    open.header.modelCode = code;
+    open.header.Use50HzDefaults = !a.Has("--60hz");
+    open.header.title.Clear();
+    ResetParameterDocument(*open.params, code, open.header.Use50HzDefaults);
+    return SaveParameters(*a.Value("-o"), open);
+}
+
+int RunCompare(const std::vector<std::string>& args) {
+    const char* usage =
+        "compare A.vdx B.vdx [-o OUT.cmp]\n       kelmora-cli compare --defaults --model CODE [--60hz] F1 [F2 [F3]] [-o OUT.cmp]";
+    CliArgs a;
+    std::string error;
+    if (!ParseArgs(args, {"--model", "-o"}, {"--defaults", "--60hz"}, a, error)) return CliFail(error, kExitUsage);
+
+    OpenParameters open;
+    CompareMode mode;
+    std::array<std::string, 3> paths;
+    int32_t model = open.header.modelCode;
+    bool use50Hz = true;
+    if (a.Has("--defaults")) {
+        if (!a.Value("--model") || a.positional.empty() || a.positional.size() > 3) return CliUsage(usage);
+        if (!ModelCodeArg(a, false, model)) return kExitUsage;
+        use50Hz = !a.Has("--60hz");
+        mode = CompareMode::FilesWithDefault;
+    } else {
+        if (a.Value("--model") || a.Has("--60hz") || a.positional.size() != 2) return CliUsage(usage);
+        mode = CompareMode::FileWithFile;
+    }
+    for (std::size_t k = 0; k < a.positional.size(); ++k) paths[k] = a.positional[k];
+
+    FileComparisonResult result = CompareParameterFiles(*open.params, mode, paths, model, use50Hz);
+    if (!result.ok) {
+        const std::string& failed = paths[result.failedFile - 1];
+        return CliFail(failed + ": " + ResText(result.messageId ? result.messageId : res::kStrErrorOpeningFile));
+    }
+    if (result.converted)
+        std::fprintf(stderr, "kelmora-cli: note: an older parameter file was converted on load\n");
+    open.header.modelCode = model;
+    open.header.Use50HzDefaults = use50Hz;
+    const int rows = BuildCompareTexts(*open.params);
+    if (mode == CompareMode::FilesWithDefault)
+        std::printf("defaults: model %s, %s\n\n", ModelLabel(model).c_str(), use50Hz ? "50 Hz" : "60 Hz");
+    PrintCompareList(*open.params, rows);
+    if (a.Value("-o")) return SaveParameters(*a.Value("-o"), open);
+    return kExitOk;
+}
+
+} // namespace

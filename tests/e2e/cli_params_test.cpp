@@ -1,0 +1,133 @@
+// kelmora-cli on parameter and compare files, run as a user would run it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CliParams : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kelmora_cli_params_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    CliResult Cli(const std::string& args) {
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        const std::string command = std::string(KELMORA_BIN_DIR) + "/kelmora-cli " + args + " >" + out.string() +
+                                    " 2>" + err.string();
+        CliResult r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+// The listing line that starts with prefix.
+std::string Line(const std::string& text, const std::string& prefix) {
+    std::size_t at = text.find("\n" + prefix);
+    if (at == std::string::npos) return {};
+    std::size_t end = text.find('\n', at + 1);
+    return text.substr(at + 1, end - at - 1);
+}
+
+const std::string kOldFile = std::string(KELMORA_TEST_DATA) + "/old_v100.vdx";
+
+} // namespace
+
+TEST_F(CliParams, NewParamsAndShow) {
+    ASSERT_EQ(Cli("new params --model 401 -o " + P("a.vdx")).status, 0);
+    ASSERT_EQ(Cli("new params --model 401 --60hz -o " + P("b.vdx")).status, 0);
+    const std::string bytes = Slurp(P("a.vdx"));
+    EXPECT_EQ(bytes.substr(0, 21), "VVELDRVer:1.700401156");
+
+    CliResult shown = Cli("show " + P("b.vdx"));
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("model: 401 (DRV4-001)"), std::string::npos);
+    EXPECT_NE(shown.out.find(" 3-00 Frequency Upper Limit (Hz)"), std::string::npos);
+    EXPECT_NE(shown.out.find("60.00     50/60.00  0.01~650.00"), std::string::npos) << shown.out;
+
+    CliResult json = Cli("show --json " + P("a.vdx"));
+    ASSERT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"code\":\"15-06\""), std::string::npos) << json.out.substr(0, 300);
+    EXPECT_NE(json.out.find("\"model\":401"), std::string::npos);
+
+    EXPECT_EQ(Cli("new params --model 425 -o " + P("c.vdx")).status, 2);
+    EXPECT_FALSE(fs::exists(P("c.vdx")));
+}
+
+TEST_F(CliParams, CompareFilesAndWriteTheCompareFile) {
+    ASSERT_EQ(Cli("new params --model 201 -o " + P("a.vdx")).status, 0);
+    ASSERT_EQ(Cli("new params --model 201 -o " + P("same.vdx")).status, 0);
+    ASSERT_EQ(Cli("new params --model 201 --60hz -o " + P("b.vdx")).status, 0);
+
+    CliResult same = Cli("compare " + P("a.vdx") + " " + P("same.vdx"));
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_NE(same.out.find("0 rows differ"), std::string::npos) << same.out;
+
+    CliResult diff = Cli("compare " + P("a.vdx") + " " + P("b.vdx") + " -o " + P("ab.cmp"));
+    ASSERT_EQ(diff.status, 0) << diff.err;
+    EXPECT_NE(diff.out.find("7 rows differ"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find(" 3-00 Frequency Upper Limit (Hz)"), std::string::npos);
+    EXPECT_EQ(Slurp(P("ab.cmp")).substr(0, 18), std::string("MVELDRVer:1.70007\x02", 18));
+
+    CliResult shown = Cli("show " + P("ab.cmp"));
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("file with file"), std::string::npos);
+    EXPECT_NE(shown.out.find("7 rows differ"), std::string::npos);
+
+    // Against the defaults: a 60 Hz file differs from the 50 Hz defaults only.
+    CliResult d50 = Cli("compare --defaults --model 201 " + P("b.vdx"));
+    ASSERT_EQ(d50.status, 0) << d50.err;
+    EXPECT_NE(d50.out.find("7 rows differ"), std::string::npos) << d50.out;
+    CliResult d60 = Cli("compare --defaults --model 201 --60hz " + P("b.vdx") + " " + P("b.vdx"));
+    EXPECT_NE(d60.out.find("0 rows differ"), std::string::npos) << d60.out;
+
+    CliResult missing = Cli("compare " + P("a.vdx") + " " + P("gone.vdx"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Error opening file !!"), std::string::npos);
+    EXPECT_EQ(Cli("compare --defaults --model 999 " + P("a.vdx")).status, 2);
+}
+
+TEST_F(CliParams, OldFilesAreConvertedAndSaySo) {
+    CliResult shown = Cli("show " + kOldFile);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("version 1.00"), std::string::npos);
+    EXPECT_NE(shown.out.find("converted"), std::string::npos);
+    EXPECT_NE(shown.err.find("converted on load"), std::string::npos);
+    EXPECT_EQ(Line(shown.out, " 3-11 "), " 3-11 DC Injection Brake Level (%)                        5.0       5.0       0.0~20.0");
+    EXPECT_NE(Line(shown.out, " 5-10 ").find("1.000     1.000"), std::string::npos);
+    EXPECT_NE(shown.out.find("  2  Mixer"), std::string::npos);
+
+    ASSERT_EQ(Cli("convert " + kOldFile + " " + P("new.vdx")).status, 0);
+    const std::string bytes = Slurp(P("new.vdx"));
+    EXPECT_EQ(bytes.substr(0, 21), "VVELDRVer:1.700401156");
+    CliResult again = Cli("show " + P("new.vdx"));
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out.find("converted"), std::string::npos);
+}
