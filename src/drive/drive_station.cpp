@@ -2,8 +2,8 @@
 
 #include "link/register_map.h"
 #include "link/register_packing.h"
-#include "params/drive_models.h"
 #include "params/parameter_catalogue.h"
+#include "params/parameter_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,37 +19,6 @@ class LadderSimulator {};
 
 namespace {
 constexpr int kParamRegisters = 160;
-
-// A parameter's factory value for a model and frequency base, as the catalogue defines it.
-int DefaultValue(const ParameterDef& def, int model, bool use50Hz) {
-    switch (def.defaultRule) {
-        case DefaultRule::Fixed: return def.defaultValue;
-        case DefaultRule::FrequencyBase: return use50Hz ? def.defaultValue : def.default60Hz;
-        case DefaultRule::ModelCode: return model;
-        case DefaultRule::VoltageClass: {
-            const DriveModel* m = FindModel(model);
-            return m && m->voltageClass == VoltageClass::V400 ? 4400 : 2200;
-        }
-        case DefaultRule::LineVoltage: {
-            int rating = model > 1000 ? model - 1000 : model;
-            return rating > 399 ? 4400 : 2200;
-        }
-        default: break;
-    }
-    if (def.defaultRule == DefaultRule::RatedSpeed && use50Hz) return 1400;
-    auto m = ModelDefaults(model);
-    if (!m) return 0;
-    switch (def.defaultRule) {
-        case DefaultRule::RatedCurrent: return m->ratedCurrent;
-        case DefaultRule::RatedPower: return m->ratedPower;
-        case DefaultRule::RatedSpeed: return m->ratedSpeed60Hz;
-        case DefaultRule::NoLoadCurrent: return m->noLoadCurrent;
-        case DefaultRule::StatorResistance: return m->statorResistance;
-        case DefaultRule::RotorResistance: return m->rotorResistance;
-        case DefaultRule::MagnetizingCurrent: return m->magnetizingCurrent;
-        default: return 0;
-    }
-}
 
 bool InRange(int reg, int first, int count) { return reg >= first && reg < first + count; }
 
@@ -107,9 +76,11 @@ int DriveStation::UpperLimit() const { return Param(3, 0); }
 void DriveStation::ResetParameters(bool use50Hz) {
     std::uint16_t password = regs_[kRegPassword];
     for (int r = 0; r < kParamRegisters; ++r) regs_[static_cast<std::size_t>(r)] = 0;
+    // The factory settings are the program's defaults for the model and frequency base.
+    ParameterDocument defaults;
+    ResetParameterDocument(defaults, identity_.modelCode, use50Hz);
     for (const ParameterDef& def : ParameterCatalogue())
-        SetParam(def.code.group, def.code.index,
-                 static_cast<std::uint16_t>(DefaultValue(def, identity_.modelCode, use50Hz)));
+        SetParam(def.code.group, def.code.index, static_cast<std::uint16_t>(defaults.set.Row(def.code).setting));
     SetParam(15, 0, static_cast<std::uint16_t>(identity_.modelCode));
     SetParam(15, 1, static_cast<std::uint16_t>(identity_.version));
     regs_[kRegPassword] = password;
