@@ -234,6 +234,11 @@ Rect Window::ClientRect() const {
     return Rect{0, 0, width, w->height()};
 }
 
+Point Window::ScreenPoint(Point client) const {
+    const QPoint p = impl_->paintTarget->mapToGlobal(QPoint(client.x, client.y));
+    return Point{p.x(), p.y()};
+}
+
 void Window::SetCaption(const std::string& caption) {
     QWidget* w = impl_->widget;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w ? w->parentWidget() : nullptr)) w = sub;

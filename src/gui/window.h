@@ -76,6 +76,8 @@ public:
     // Geometry and state.
     void SetGeometry(const Rect& r);
     Rect ClientRect() const;
+    // A point of the client area in screen coordinates (where a popup over it must go).
+    Point ScreenPoint(Point client) const;
     void SetCaption(const std::string& caption);
     void Show(bool show);
     bool IsVisible() const;
