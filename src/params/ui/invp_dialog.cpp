@@ -1,0 +1,66 @@
+#include "params/ui/invp_dialog.h"
+
+#include "gui/host.h"
+#include "model/res_text.h"
+#include "params/picture_validator.h"
+#include "res/string_ids.h"
+
+#include <cstdio>
+
+namespace {
+constexpr ParameterCode kFactoryResetCode{15, 6};
+} // namespace
+
+INVPDialog::INVPDialog(gui::Window* parent, ParameterCode code, int32_t value, gui::Point anchor)
+    : gui::Dialog(parent, kTemplate), parent_(parent), code_(code), format_(FormatOf(code)), value_(value),
+      anchor_(anchor) {}
+
+void INVPDialog::SetupWindow() {
+    if (parent_) {
+        const gui::Point at = parent_->ScreenPoint(anchor_);
+        MoveTo(at.x, at.y);
+    }
+    SetTextLimit(kValue, kTextLimit);
+    SetText(kValue, FormatValue(value_, format_));
+    const std::string picture = PictureOf(code_);
+    SetInputCheck(kValue, [picture](std::string& text) {
+        switch (MatchPicture(picture, text, true)) {
+        case PictureResult::Complete: return gui::InputCheck::Acceptable;
+        case PictureResult::Empty:
+        case PictureResult::Incomplete: return gui::InputCheck::Intermediate;
+        case PictureResult::Error: break;
+        }
+        return gui::InputCheck::Invalid;
+    });
+    SetFocus(kValue);
+    SelectAll(kValue);
+}
+
+std::string INVPDialog::OverRangeText(ParameterCode code) {
+    char codeText[16];
+    std::snprintf(codeText, sizeof codeText, "%d-%02d", code.group, code.index);
+    const std::string range = code == kFactoryResetCode ? ResText(res::kStrFactoryResetRange) : LimitsText(code);
+    return ResText(res::kStrOverRange) + ResText(res::kStrCodeLabel) + codeText + "\n\n" +
+           ResText(res::kStrRangeValue) + range;
+}
+
+void INVPDialog::OnCommand(int id) {
+    if (id != gui::IdOk) {
+        // "X" and Escape leave the setting as it was.
+        if (id == kCancelX || id == gui::IdCancel) CloseWindow(gui::IdCancel);
+        return;
+    }
+    const int32_t value = ParseValue(GetText(kValue), format_);
+    if (!CheckLimits(code_, value)) {
+        gui::Beep();
+        gui::MessageBox(OverRangeText(code_), ResText(res::kStrErrorMessage), gui::MbOk | gui::MbIconInformation);
+        SetFocus(kValue);
+        // Every entry the pictures allow is at most six characters: the whole text is selected.
+        SelectAll(kValue);
+        return;
+    }
+    value_ = value;
+    text_ = FormatValue(value, format_);
+    SetText(kValue, text_);
+    CloseWindow(gui::IdOk);
+}
