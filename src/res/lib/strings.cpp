@@ -66,9 +66,9 @@ const StringEntry kStrings[] = {
     {1031, "Editor"},
     {1032, "Ladder Tools"},
     {1033, "This folder is old version !!\n\n"
-           "The parameters 3-11 (DC Injection Brake Level), 5-10 (Encoder Impulse Ratio) and "
-           "5-11 (Frequency Reference Source 2) are new in this version and were set to their "
-           "defaults.\nPlease check them and save the file again."},
+           "The parameters 3-11, 5-10 and 5-11 are new in this version. The file has been "
+           "converted: please check these settings (3-11 and 5-10 were corrected where the old "
+           "values were out of range) and save the file again."},
     {1034, "Print Preview"},
     {1035, "None.plc"},
     {1036, "None.vdx"},
