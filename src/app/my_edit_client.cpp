@@ -5,6 +5,7 @@
 #include "app/my_frame.h"
 #include "gui/host.h"
 #include "gui/keys.h"
+#include "ladder/ui/symbol_list.h"
 #include "model/res_text.h"
 #include "res/string_ids.h"
 
@@ -178,6 +179,18 @@ void MyEditClient::CmAbout() {
 
 void MyEditClient::CmExit() { frame_->Close(); }
 
+void MyEditClient::CmSymbols() {
+    CloseFindReplace();
+    state_.busy = true;
+    SymbolList symbols(frame_);
+    const bool ok = symbols.Execute() == gui::IdOk;
+    state_.busy = false;
+    if (!ok) return;
+    TheDocument().header.modified = true;
+    NotifyDocument(1); // the labels or symbols shown may have changed
+    Send(previewWindow_, 5, kFamilyPreview);
+}
+
 // Each of these belongs to a window of its own subsystem; until it is there, the command does
 // nothing rather than something half right.
 void MyEditClient::CmDocuments(int) {}
@@ -186,7 +199,6 @@ void MyEditClient::CmPrinting(int) {}
 void MyEditClient::CmDriveOperation(int) {}
 void MyEditClient::CmPassword(int) {}
 void MyEditClient::CmStationTitle() {}
-void MyEditClient::CmSymbols() {}
 void MyEditClient::RunOnlineCycle() {}
 void MyEditClient::OnClientNotification(int) {}
 

@@ -502,6 +502,15 @@ void Dialog::SelectAll(int id) {
     if (auto* e = As<QLineEdit>(*dialog_, id)) e->selectAll();
 }
 
+void Dialog::SelectText(int id, int start, int count) {
+    if (auto* e = As<QLineEdit>(*dialog_, id)) e->setSelection(start, count);
+}
+
+std::string Dialog::SelectedText(int id) const {
+    auto* e = As<QLineEdit>(*dialog_, id);
+    return e ? FromQ(e->selectedText()) : std::string();
+}
+
 int Dialog::TabSelection(int id) const {
     auto* t = As<QTabBar>(*dialog_, id);
     return t ? t->currentIndex() : -1;

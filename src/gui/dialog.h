@@ -68,6 +68,9 @@ public:
     void SetFocus(int id);
     int FocusedControl() const;
     void SelectAll(int id);
+    // Selects count characters of an edit's text from start; SelectedText reads the selection.
+    void SelectText(int id, int start, int count);
+    std::string SelectedText(int id) const;
     int TabSelection(int id) const;
     void TabSelect(int id, int index);
     void ProgressSetRange(int id, int maximum);

@@ -54,6 +54,20 @@ public:
 
 private:
     struct Impl;
+    void BuildKind();
+    void LoadBlock();
+    void ShowMode();
+    void ShowUnits();
+    void RefreshValues();
+    void ApplyLive();
+    void SetContactField(int kindList, int numberField, const ContactField& f);
+    ContactField ContactFieldAt(int kindList, int numberField) const;
+    TimerFields ReadTimer() const;
+    CounterFields ReadCounter() const;
+    AnalogFields ReadAnalog() const;
+    EncoderFields ReadEncoder() const;
+    ControlFields ReadControl() const;
+
 
     int line_;
     int tab_;

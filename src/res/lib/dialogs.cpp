@@ -123,7 +123,7 @@ const Control kDlg21[] = {
     {2, C::Button, "Cancel", 134, 61, 50, 14, 0},
 };
 
-// The "STR" and "STRNOT" pictures are painted by the dialog beside the two radio buttons.
+// The dialog puts the program's "STR" and "STRNOT" pictures into 109 and 110 beside the radios.
 const Control kDlg30[] = {
     {101, C::Tab, "I|Q|M|T|C|G|H|F|D|'-'|' '", 4, 4, 175, 14, 0},
     {108, C::Group, "Select Contact NO.", 7, 22, 169, 30, 0},
@@ -133,6 +133,8 @@ const Control kDlg30[] = {
     {104, C::Group, "Contact Type", 7, 55, 169, 40, 0},
     {102, C::Radio, "STR", 15, 72, 32, 10, kGroupStart},
     {103, C::Radio, "STR NOT", 88, 72, 44, 10, 0},
+    {109, C::Picture, "", 50, 66, 18, 16, 0},
+    {110, C::Picture, "", 136, 66, 18, 16, 0},
     {1, C::DefButton, "OK", 35, 100, 50, 14, 0},
     {2, C::Button, "Cancel", 98, 100, 50, 14, 0},
 };
@@ -181,14 +183,21 @@ const Control kDlg31[] = {
     {152, C::Edit, "", 134, 142, 44, 12, kRight},
     // Control block: acceleration / deceleration time, set and segment frequency with their
     // sources ("n" or an analog input, whose value then shows read-only in 150 / 148).
+    // 154..159: the slash and units of that row and the arrows and units of the frequency rows.
     {109, C::Edit, "", 70, 98, 44, 12, kRight},
+    {154, C::Static, " / ", 116, 100, 16, 10, kCenter},
     {110, C::Edit, "", 134, 98, 44, 12, kRight},
+    {155, C::Static, "Sec", 180, 100, 16, 10, 0},
     {145, C::ComboList, "", 70, 126, 28, 60, 0},
-    {111, C::Edit, "", 102, 126, 44, 12, kRight},
-    {150, C::Edit, "", 102, 126, 44, 12, kReadOnly | kRight},
+    {156, C::Static, "-->", 100, 128, 16, 10, 0},
+    {111, C::Edit, "", 118, 126, 44, 12, kRight},
+    {150, C::Edit, "", 118, 126, 44, 12, kReadOnly | kRight},
+    {157, C::Static, "Hz", 164, 128, 16, 10, 0},
     {146, C::ComboList, "", 70, 142, 28, 60, 0},
-    {149, C::Edit, "", 102, 142, 44, 12, kRight},
-    {148, C::Edit, "", 102, 142, 44, 12, kReadOnly | kRight},
+    {158, C::Static, "-->", 100, 144, 16, 10, 0},
+    {149, C::Edit, "", 118, 142, 44, 12, kRight},
+    {148, C::Edit, "", 118, 142, 44, 12, kReadOnly | kRight},
+    {159, C::Static, "Hz", 164, 144, 16, 10, 0},
 
     // Relabelled "FWD/REV" and "Terminal Control" for a control block.
     {125, C::Group, "Direction Set", 7, 172, 128, 28, 0},
