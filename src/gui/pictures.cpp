@@ -3,6 +3,7 @@
 #include "gui/impl.h"
 #include "gui/resource_library.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QPixmap>
 
@@ -18,6 +19,8 @@ std::map<std::string, Bitmap>& Pictures() {
 struct PointerEntry {
     Bitmap bitmap;
     int hotX, hotY;
+    bool keyed = false;
+    Color key;
 };
 std::map<int, PointerEntry>& Pointers() {
     static std::map<int, PointerEntry> m;
@@ -39,12 +42,21 @@ void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY) {
     Pointers()[id] = PointerEntry{bitmap, hotX, hotY};
 }
 
+void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY, Color transparent) {
+    Pointers()[id] = PointerEntry{bitmap, hotX, hotY, true, transparent};
+}
+
 bool HasPointer(int id) { return Pointers().count(id) != 0; }
 
 QCursor PointerCursor(int id) {
     auto it = Pointers().find(id);
     if (it == Pointers().end()) return QCursor(Qt::ArrowCursor);
-    return QCursor(QPixmap::fromImage(it->second.bitmap.Impl()->image), it->second.hotX, it->second.hotY);
+    const PointerEntry& e = it->second;
+    QPixmap pixmap = QPixmap::fromImage(e.bitmap.Impl()->image);
+    if (e.keyed)
+        pixmap.setMask(QBitmap::fromImage(e.bitmap.Impl()->image.createMaskFromColor(
+            qRgb(e.key.r, e.key.g, e.key.b), Qt::MaskInColor)));
+    return QCursor(pixmap, e.hotX, e.hotY);
 }
 
 } // namespace gui

@@ -14,6 +14,8 @@ Bitmap Picture(const std::string& name);
 
 // Pointer shapes by number with their hot spots.
 void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY);
+// The same, with the pixels of one colour left out so that what lies below shows through.
+void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY, Color transparent);
 bool HasPointer(int id);
 
 } // namespace gui

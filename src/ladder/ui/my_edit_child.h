@@ -5,12 +5,16 @@
 
 #include "gui/window.h"
 #include "ladder/ladder_edit.h"
+#include "ladder/simulator.h"
 #include "ladder/ui/document_view.h"
 
 #include <memory>
+#include <string>
 
 class MyEditClient;
 class LadderPainter;
+class LadderFindDialog;
+class LadderReplaceDialog;
 
 class MyEditChild : public gui::ChildWindow {
 public:
@@ -35,6 +39,11 @@ public:
     LadderEditor& Editor() { return editor_; }
     const LadderEditor& Editor() const { return editor_; }
     const LadderGeometry& Geometry() const { return geometry_; }
+    // The PC-side simulation the 400 ms tick runs in simulator mode.
+    LadderSimulator& Simulator() { return simulator_; }
+    LadderPainter& Painter() { return *painter_; }
+    LadderFindDialog* FindDialog() const { return find_.get(); }
+    LadderReplaceDialog* ReplaceDialog() const { return replace_.get(); }
 
     void Paint(gui::Surface& surface, const gui::Rect& dirty) override;
     void OnMouseDown(gui::MouseButton button, gui::Point at) override;
@@ -48,10 +57,44 @@ public:
     void OnClose() override;
 
 private:
+    bool IsLadder() const;
+    bool IsLive() const;
+    bool Forwarding() const { return parameterView_ && !IsLadder(); }
+    void Refresh(); // scroll bar from the cursor, then repaint
+    void ResetDocument(bool keepProgram);
+    void OnKeyDown(int vk);
+    void OnKeyUp(int vk);
+    void ChooseTool(int t);
+    void ApplyTool(int viewRow, int column);
+    void KindKey(char kind);
+    void SpaceKey();
+    void DeleteKey();
+    void AskDeleteLine(int viewRow);
+    void InsertComment();
+    bool EditComment(int viewRow);
+    void ContactDialog(int viewRow, int column, char kind, int number, bool negated);
+    void CoilDialog(int viewRow, char kind, int number, int outputType, bool existing);
+    void EditCell(bool fromSpace);
+    void PasteLines();
+    void RunFind();
+    void RunReplace();
+    void OpenFind();
+    void OpenReplace();
+    void CloseFindReplace();
+    void UpdatePointer();
+
     MyEditClient* client_;
     DocumentView* parameterView_ = nullptr;
     bool fromFile_ = false;
     LadderGeometry geometry_;
     LadderEditor editor_;
     std::unique_ptr<LadderPainter> painter_;
+    LadderSimulator simulator_;
+    std::unique_ptr<LadderFindDialog> find_;
+    std::unique_ptr<LadderReplaceDialog> replace_;
+    // Mouse: the cell under the pointer (screen row) while it is over the grid.
+    bool mouseOverGrid_ = false;
+    bool mouseUsable_ = false;
+    int mouseColumn_ = 0, mouseRow_ = 0;
+    int mouseBlockRow_ = -1; // screen row of a block coil under the pointer
 };

@@ -2,6 +2,7 @@
 // and the two contact pictures of the contact dialog.
 #include "gui/pictures.h"
 #include "gui/surface.h"
+#include "ladder/ui/ladder_pointers.h"
 #include "res/own/own_templates.h"
 
 #include <string>
@@ -215,6 +216,7 @@ void RegisterOwnPictures() {
     RegisterPicture("STR", ContactPicture(false));
     RegisterPicture("STRNOT", ContactPicture(true));
     RegisterPicture("STARTLOGO", Logo());
+    RegisterLadderPictures();
 }
 
 } // namespace own

@@ -1,0 +1,49 @@
+// Drawing of the ladder view: header, side pane, function block info box, line numbers, rails,
+// grid, elements, comment rows, the live overlay and the highlights.
+#pragma once
+
+#include "app/shell_state.h"
+#include "gui/surface.h"
+#include "ladder/ladder_edit.h"
+#include "model/live_status.h"
+
+struct LadderPaintInput {
+    const LadderGeometry* geometry = nullptr;
+    const LadderEditor* editor = nullptr;
+    const ShellState* shell = nullptr;
+    const LiveStatus* live = nullptr;
+    const AnalogSources* analog = nullptr;
+    int symbolView = 0;     // 0 label and symbol, 1 label only, 2 symbol only
+    // The block coil under the mouse pointer, when there is one (its screen row), else -1.
+    int mouseBlockRow = -1;
+};
+
+class LadderPainter {
+public:
+    LadderPainter();
+    void Paint(gui::Surface& s, const LadderPaintInput& in);
+
+    // Where the info box was drawn (screen row of its coil), -1 when none; for tests.
+    int InfoBoxRow() const { return infoRow_; }
+
+private:
+    void Header(gui::Surface& s);
+    void SidePane(gui::Surface& s);
+    void InfoBox(gui::Surface& s);
+    void Grid(gui::Surface& s);
+    void Rows(gui::Surface& s);
+    void ProgramLine(gui::Surface& s, int row, int line);
+    void CommentRow(gui::Surface& s, int row, int viewRow);
+    void LiveOverlay(gui::Surface& s);
+    void Highlight(gui::Surface& s);
+    void Readout(gui::Surface& s);
+    void BottomEdge(gui::Surface& s);
+    void ContactShape(gui::Surface& s, int column, int top, bool negated);
+    void CoilShape(gui::Surface& s, int top, std::uint8_t type);
+    bool IsLive() const;
+
+    const LadderPaintInput* in_ = nullptr;
+    gui::Bitmap white_;
+    gui::Bitmap teal_;
+    int infoRow_ = -1;
+};

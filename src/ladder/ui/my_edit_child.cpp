@@ -1,0 +1,776 @@
+#include "ladder/ui/my_edit_child.h"
+
+#include "app/app_document.h"
+#include "app/my_edit_client.h"
+#include "gui/host.h"
+#include "gui/keys.h"
+#include "gui/surface.h"
+#include "ladder/find_fields.h"
+#include "ladder/power_scan.h"
+#include "ladder/ui/coil_out_edit.h"
+#include "ladder/ui/comment_dialog.h"
+#include "ladder/ui/contact_edit.h"
+#include "ladder/ui/ladder_find_dialog.h"
+#include "ladder/ui/ladder_painter.h"
+#include "ladder/ui/ladder_pointers.h"
+#include "ladder/ui/symbol_list.h"
+#include "model/res_text.h"
+#include "res/string_ids.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Notification codes of the document family.
+namespace note {
+constexpr int Refresh = 1, Tick = 2, Rebuild = 3, NewDocument = 4, Second = 5, Minute = 6,
+              KeyDown = 8, KeyUp = 9, RepaintErase = 10, OpenedDocument = 11, Repaint = 12,
+              NewProgram = 21, CounterStart = 24, ToParameters = 27, ToLadder = 28, FirstTool = 31,
+              LastTool = 44, DeleteTool = 42, RepaintLight = 49, OpenFind = 51, OpenReplace = 52,
+              Find = 53, Replace = 54, CloseFindReplace = 55, CommentsChanged = 60;
+}
+
+// Commands of the Mark popup (menu 2000).
+constexpr int kMarkMenu = 2000;
+constexpr int kCmMarkStart = 20001, kCmMarkEnd = 20002, kCmCut = 20003, kCmCopy = 20004,
+              kCmPaste = 20005;
+
+// Codes passed on to the client (family 556), by the window's own code.
+struct PassOn {
+    int own, client;
+};
+constexpr PassOn kPassOn[] = {{13, 2}, {14, 1}, {15, 3}, {17, 4}, {19, 6}, {20, 7}, {22, 9}, {23, 10}};
+
+std::string Formatted(int id, const std::string& a, const std::string& b = {}) {
+    const std::string fmt = LoadString(id, 256);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, fmt.c_str(), a.c_str(), b.c_str());
+    return buffer;
+}
+
+int OutputTypeIndex(std::uint8_t type) {
+    switch (type) {
+    case kCoilTypeRising: return 2;
+    case kCoilTypeFalling: return 3;
+    case kCoilTypePulse: return 4;
+    default: return 1;
+    }
+}
+
+bool IsBlockKind(std::uint8_t k) { return k && std::strchr("TCFGH", static_cast<char>(k)); }
+} // namespace
+
+MyEditChild::MyEditChild(MyEditClient* client)
+    : gui::ChildWindow(client), client_(client),
+      editor_(TheDocument().program, TheDocument().header), painter_(std::make_unique<LadderPainter>()),
+      simulator_(TheDocument().program, TheDocument().live, TheDocument().analog, TheDocument().pulses) {
+    const gui::ScreenMetrics screen = gui::Screen();
+    geometry_ = LadderGeometry::FromScreen(screen.width, screen.height, client->State().largeFonts);
+    editor_.rows = geometry_.rows;
+    SetCaption(LoadString(res::kStrEditorTitle));
+    ShowScrollBar(true);
+    SetScrollRange(0, editor_.ViewRows() - 1);
+    client->SetDocumentWindow(this);
+}
+
+MyEditChild::~MyEditChild() {
+    if (client_->DocumentWindow() == this) client_->SetDocumentWindow(nullptr);
+    CloseFindReplace();
+}
+
+bool MyEditChild::IsLadder() const { return client_->State().IsLadder(); }
+
+bool MyEditChild::IsLive() const {
+    const ShellState& s = client_->State();
+    return s.monitorMode || (s.simulatorMode && s.simulationRunning);
+}
+
+void MyEditChild::Refresh() {
+    if (IsLadder()) {
+        SetScrollRange(0, editor_.ViewRows() - 1);
+        SetScrollPos(editor_.ScrollPos());
+    }
+    Invalidate();
+}
+
+void MyEditChild::ResetDocument(bool keepProgram) {
+    CloseFindReplace();
+    if (keepProgram) {
+        editor_.ResetState();
+        RefreshConnectors(TheDocument().program);
+        editor_.ForgetHistory();
+    } else {
+        editor_.NewProgram();
+    }
+    editor_.rows = geometry_.rows;
+    mouseBlockRow_ = -1;
+    SetPointer(0);
+    Refresh();
+}
+
+// ---- notifications -----------------------------------------------------------------------------
+
+void MyEditChild::OnUser(int code, int family) {
+    if (family != kFamilyDocument) return;
+    for (const PassOn& p : kPassOn)
+        if (p.own == code) {
+            Post(client_, p.client, kFamilyClient);
+            return;
+        }
+    if (Forwarding()) {
+        switch (code) {
+        case note::Tick:
+            parameterView_->OnTick();
+            Invalidate();
+            return;
+        case note::KeyDown: parameterView_->OnKey(client_->State().lastKey, true); return;
+        case note::KeyUp: parameterView_->OnKey(client_->State().lastKey, false); return;
+        case note::NewDocument:
+        case note::OpenedDocument:
+        case note::ToParameters:
+        case note::CommentsChanged:
+            fromFile_ = false;
+            parameterView_->Reset();
+            Invalidate();
+            return;
+        case note::Refresh:
+        case note::RepaintErase:
+        case note::Repaint:
+        case note::RepaintLight: Invalidate(); return;
+        default: parameterView_->OnNotification(code); return;
+        }
+    }
+    switch (code) {
+    case note::Refresh:
+        if (IsLive()) ChooseTool(tool::None);
+        Invalidate();
+        break;
+    case note::Tick: {
+        const ShellState& s = client_->State();
+        AppDocument& doc = TheDocument();
+        if (s.simulatorMode && s.simulationRunning)
+            simulator_.SimulatorScan();
+        else if (s.monitorMode && IsLadder())
+            PowerScan(doc.program, doc.live, nullptr);
+        Invalidate();
+        break;
+    }
+    case note::Rebuild:
+        RefreshConnectors(TheDocument().program);
+        Invalidate();
+        break;
+    case note::NewDocument:
+    case note::OpenedDocument:
+        ResetDocument(fromFile_);
+        fromFile_ = false;
+        break;
+    case note::Second: simulator_.OnSecond(); break;
+    case note::Minute: simulator_.OnMinute(); break;
+    case note::KeyDown: OnKeyDown(client_->State().lastKey); break;
+    case note::KeyUp: OnKeyUp(client_->State().lastKey); break;
+    case note::RepaintErase:
+    case note::Repaint:
+    case note::RepaintLight: Invalidate(); break;
+    case note::NewProgram: ResetDocument(false); break;
+    case note::CounterStart: simulator_.CounterStart(); break;
+    case note::ToParameters:
+        if (parameterView_) parameterView_->Reset();
+        Invalidate();
+        break;
+    case note::ToLadder: Refresh(); break;
+    case note::OpenFind: OpenFind(); break;
+    case note::OpenReplace:
+        if (!IsLive()) OpenReplace();
+        break;
+    case note::Find: RunFind(); break;
+    case note::Replace:
+        if (!IsLive()) RunReplace();
+        break;
+    case note::CloseFindReplace: CloseFindReplace(); break;
+    case note::CommentsChanged:
+        editor_.cursorColumn = editor_.cursorRow = editor_.topLine = 0;
+        editor_.ClearMark();
+        Refresh();
+        break;
+    default:
+        if (code >= note::FirstTool && code <= note::LastTool) {
+            if (IsLive()) break;
+            if (code == note::DeleteTool && editor_.HasMark()) {
+                editor_.DeleteMarkedLines();
+                Refresh();
+                break;
+            }
+            ChooseTool(code - note::FirstTool + 1);
+        }
+        // 56..64: the tool windows come with their own subsystem.
+        break;
+    }
+}
+
+// ---- keys --------------------------------------------------------------------------------------
+
+void MyEditChild::OnKeyUp(int vk) {
+    if (vk == gui::vk::Shift) editor_.shiftHeld = false;
+    if (vk == gui::vk::Control) editor_.ctrlHeld = false;
+    Invalidate();
+}
+
+void MyEditChild::OnKeyDown(int vk) {
+    LadderEditor& ed = editor_;
+    if (!IsLadder() || !client_->State().documentOpen) return;
+    const bool live = IsLive();
+    const bool ctrl = ed.ctrlHeld || client_->State().ctrlHeld;
+    const int v = ed.CursorViewRow();
+    const ColumnKind column = KindOfColumn(ed.cursorColumn);
+    const bool comment = ed.IsCommentRow(v);
+    switch (vk) {
+    case gui::vk::Shift: ed.shiftHeld = true; break;
+    case gui::vk::Control: ed.ctrlHeld = true; break;
+    case gui::vk::Prior: ed.PageUp(); break;
+    case gui::vk::Next: ed.PageDown(); break;
+    case gui::vk::End: ed.End(); break;
+    case gui::vk::Home: ed.Home(); break;
+    case gui::vk::Left: ed.MoveLeft(); break;
+    case gui::vk::Right: ed.MoveRight(); break;
+    case gui::vk::Up: ed.MoveUp(); break;
+    case gui::vk::Down: ed.MoveDown(); break;
+    case gui::vk::Back:
+        if (!live) ed.Backspace();
+        break;
+    case gui::vk::Return:
+        if (!live) {
+            ed.MoveDown();
+            ed.InsertProgramLine(ed.CursorViewRow());
+        }
+        break;
+    case gui::vk::Space: SpaceKey(); break;
+    case gui::vk::Insert:
+        if (!live) ed.InsertProgramLine(v);
+        break;
+    case gui::vk::Delete:
+        if (!live) DeleteKey();
+        break;
+    case 'A':
+        if (!live && !ctrl && column == ColumnKind::Contact && !comment &&
+            ed.SetContact(v, ed.cursorColumn, '-', '-')) {
+            ed.MoveRight();
+            ed.MoveRight();
+        }
+        break;
+    case 'L':
+        if (!live && !ctrl && column == ColumnKind::Connector) ed.ToggleLink(v, ed.cursorColumn);
+        break;
+    case 'N':
+        if (!live && !ctrl) InsertComment();
+        break;
+    case 'Z':
+        if (!live && ctrl) ed.Undo();
+        break;
+    case 'Y':
+        if (!live && ctrl) ed.Redo();
+        break;
+    case 'V':
+        if (!live && ctrl) PasteLines();
+        break;
+    case 'X':
+        if (!live && ctrl) ed.Cut();
+        break;
+    case 'D':
+        if (live) break;
+        if (ctrl)
+            ed.DeleteMarkedLines();
+        else
+            KindKey('D');
+        break;
+    case 'C':
+        if (live) break;
+        if (ctrl)
+            ed.Copy();
+        else
+            KindKey('C');
+        break;
+    case 'I':
+    case 'F':
+    case 'G':
+    case 'H':
+    case 'M':
+    case 'Q':
+    case 'T':
+        if (!live && !ctrl) KindKey(static_cast<char>(vk));
+        break;
+    default: break;
+    }
+    Refresh();
+}
+
+void MyEditChild::KindKey(char kind) {
+    LadderEditor& ed = editor_;
+    const int v = ed.CursorViewRow();
+    if (ed.LineOfRow(v) < 0) return;
+    const ColumnKind column = KindOfColumn(ed.cursorColumn);
+    if (column == ColumnKind::Contact) {
+        const bool negated = ed.shiftHeld;
+        ed.negate[static_cast<std::size_t>(NegateIndex(kind))] = negated;
+        const int li = LastNumberIndex(kind);
+        ContactDialog(v, ed.cursorColumn, kind, li >= 0 ? ed.lastNumber[static_cast<std::size_t>(li)] : 0, negated);
+    } else if (column == ColumnKind::Coil && kind != 'I' && kind != 'D') {
+        const int li = LastNumberIndex(kind);
+        CoilDialog(v, kind, ed.lastNumber[static_cast<std::size_t>(li)], 1, false);
+    }
+}
+
+void MyEditChild::SpaceKey() {
+    LadderEditor& ed = editor_;
+    const int v = ed.CursorViewRow();
+    if (ed.IsCommentRow(v)) {
+        if (!IsLive() && EditComment(v)) {
+            ed.Home();
+            ed.MoveDown();
+        }
+        return;
+    }
+    if (KindOfColumn(ed.cursorColumn) == ColumnKind::Connector) {
+        if (!IsLive()) ed.ToggleLink(v, ed.cursorColumn);
+        return;
+    }
+    EditCell(true);
+}
+
+// Space or double click on a contact or coil: its dialog with the cell's own values.
+void MyEditChild::EditCell(bool) {
+    LadderEditor& ed = editor_;
+    const int v = ed.CursorViewRow();
+    const int line = ed.LineOfRow(v);
+    if (line < 0) return;
+    const LadderLine& l = ed.Program().lines[static_cast<std::size_t>(line)];
+    if (ed.cursorColumn == 6) {
+        const std::uint8_t kind = l.CoilKind();
+        if (IsLive() && !IsBlockKind(kind)) return;
+        const bool existing = kind != kBlank;
+        CoilDialog(v, existing ? static_cast<char>(kind) : ' ', existing ? ElementNumber(l.CoilNumber()) : 1,
+                   OutputTypeIndex(l.CoilType()), existing);
+    } else if (KindOfColumn(ed.cursorColumn) == ColumnKind::Contact && !IsLive()) {
+        const int slot = ed.cursorColumn / 2;
+        const std::uint8_t kind = l.ContactKind(slot);
+        const bool negated = kind >= 'a' && kind <= 'z';
+        const int n = kind == 'D' || kind == 'd' || kind == '-' || kind == kBlank ? 0 : ElementNumber(l.ContactNumber(slot));
+        ContactDialog(v, ed.cursorColumn, static_cast<char>(kind), n, negated);
+    }
+}
+
+void MyEditChild::ContactDialog(int viewRow, int column, char kind, int number, bool negated) {
+    int tab = ContactEdit::TabOfKind(kind);
+    if (tab < 0) tab = 0;
+    ContactEdit dialog(this, tab, number, negated);
+    if (dialog.Execute() != gui::IdOk) return;
+    LadderEditor& ed = editor_;
+    ed.SetContact(viewRow, column, dialog.KindByte(), dialog.NumberByte());
+    const char chosen = dialog.Kind();
+    const int ni = NegateIndex(chosen);
+    if (ni >= 0) ed.negate[static_cast<std::size_t>(ni)] = dialog.Negated();
+    const int li = LastNumberIndex(chosen);
+    if (li >= 0 && dialog.Number() > 0) ed.lastNumber[static_cast<std::size_t>(li)] = dialog.Number();
+    // On to the next contact column; after the third contact, the next line.
+    ed.GoTo({viewRow, column});
+    ed.MoveRight();
+    ed.MoveRight();
+    if (column == 4) ed.MoveRight();
+}
+
+void MyEditChild::CoilDialog(int viewRow, char kind, int number, int outputType, bool existing) {
+    LadderEditor& ed = editor_;
+    const int line = ed.LineOfRow(viewRow);
+    if (line < 0) return;
+    int tab = CoilOutEdit::TabOfKind(kind);
+    if (tab < 0) tab = 0;
+    const ShellState& s = client_->State();
+    const CoilLive live = s.monitorMode ? CoilLive::Monitor
+                          : (s.simulatorMode && s.simulationRunning) ? CoilLive::Simulation
+                                                                      : CoilLive::Off;
+    // The dialog writes the block settings itself: keep the program as it was for undo.
+    ed.Snapshot();
+    CoilOutEdit dialog(this, line, tab, number, outputType, existing, live);
+    const bool ok = dialog.Execute() == gui::IdOk;
+    if (ok && live == CoilLive::Off) {
+        LadderLine& l = ed.Program().lines[static_cast<std::size_t>(line)];
+        l.SetCoil(dialog.TypeByte(), dialog.KindByte(), dialog.NumberByte());
+        RefreshConnectors(ed.Program());
+        ed.Header().modified = true;
+        const int li = LastNumberIndex(dialog.Kind());
+        if (li >= 0 && dialog.Number() > 0) ed.lastNumber[static_cast<std::size_t>(li)] = dialog.Number();
+        if (dialog.Kind() == 'M') ed.lastCoilWasM = true;
+        if (dialog.Kind() == 'Q') ed.lastCoilWasM = false;
+        ed.GoTo({viewRow, 6});
+        ed.MoveRight();
+    }
+    ed.DropSnapshotIfUnchanged();
+    if (ok && dialog.BlockWriteNoted()) OnUser(17, kFamilyDocument);
+}
+
+bool MyEditChild::EditComment(int viewRow) {
+    editor_.Snapshot();
+    CommentDialog dialog(this, viewRow);
+    const bool ok = dialog.Execute() == gui::IdOk;
+    editor_.DropSnapshotIfUnchanged();
+    if (ok) editor_.Header().modified = true;
+    return ok;
+}
+
+void MyEditChild::InsertComment() {
+    LadderEditor& ed = editor_;
+    const int v = ed.CursorViewRow();
+    if (!ed.InsertCommentRow(v)) return;
+    Refresh();
+    CommentDialog dialog(this, v);
+    if (dialog.Execute() == gui::IdOk) {
+        ed.Home();
+        ed.MoveDown();
+    } else {
+        ed.Revert();
+    }
+}
+
+void MyEditChild::DeleteKey() {
+    LadderEditor& ed = editor_;
+    if (ed.HasMark()) {
+        ed.DeleteMarkedLines();
+        return;
+    }
+    const int v = ed.CursorViewRow();
+    if (!ed.ClearCell(v, ed.cursorColumn)) AskDeleteLine(v);
+}
+
+void MyEditChild::AskDeleteLine(int viewRow) {
+    gui::Beep();
+    char text[128];
+    std::snprintf(text, sizeof text, LoadString(res::kStrDeleteLineQuestion).c_str(), viewRow + 1);
+    if (gui::MessageBox(text, LoadString(res::kStrMessage), gui::MbYesNo | gui::MbIconQuestion) ==
+        gui::Answer::Yes)
+        editor_.DeleteLine(viewRow);
+}
+
+void MyEditChild::PasteLines() {
+    if (!editor_.clipboard.holdsLines) return;
+    if (!editor_.PasteFits()) {
+        gui::Beep();
+        gui::MessageBox(LoadString(res::kStrCantPaste, 256), LoadString(res::kStrErrorMessage),
+                        gui::MbOk | gui::MbIconInformation);
+        return;
+    }
+    editor_.Paste();
+}
+
+// ---- tools and mouse ---------------------------------------------------------------------------
+
+void MyEditChild::ChooseTool(int t) {
+    editor_.currentTool = t;
+    UpdatePointer();
+}
+
+void MyEditChild::UpdatePointer() {
+    if (!mouseOverGrid_) {
+        SetPointer(0);
+        return;
+    }
+    const int t = editor_.currentTool;
+    if (t == tool::None) {
+        SetPointer(lpointer::Plain);
+        return;
+    }
+    const ColumnKind column = KindOfColumn(mouseColumn_);
+    bool applies = mouseUsable_;
+    if (applies && t <= tool::D) applies = column == ColumnKind::Contact || (column == ColumnKind::Coil && t != tool::I && t != tool::D);
+    if (applies && t == tool::Wire) applies = column == ColumnKind::Contact;
+    if (applies && t == tool::Link) applies = column == ColumnKind::Connector;
+    if (!applies) {
+        SetPointer(t <= tool::D ? lpointer::RefusedContact
+                   : t <= tool::Link ? lpointer::RefusedWire
+                   : t == tool::Delete ? lpointer::RefusedDelete
+                                       : lpointer::RefusedInsert);
+        return;
+    }
+    if (t <= tool::D && column == ColumnKind::Coil) {
+        SetPointer(lpointer::FirstCoil + t - 2);
+        return;
+    }
+    if (t <= tool::D && editor_.negate[static_cast<std::size_t>(NegateIndex(tool::KindOf(t)))]) {
+        SetPointer(lpointer::FirstNegated + t - 1);
+        return;
+    }
+    SetPointer(lpointer::FirstTool + t - 1);
+}
+
+void MyEditChild::OnMouseMove(gui::Point at) {
+    if (Forwarding()) {
+        parameterView_->OnMouseMove(at);
+        return;
+    }
+    const int before = mouseBlockRow_;
+    mouseBlockRow_ = -1;
+    mouseOverGrid_ = IsLadder() && client_->State().documentOpen &&
+                     geometry_.CellAt(at.x, at.y, mouseColumn_, mouseRow_);
+    mouseUsable_ = false;
+    if (mouseOverGrid_) {
+        const int v = editor_.topLine + mouseRow_;
+        mouseUsable_ = v < editor_.ViewRows();
+        const bool placing = editor_.currentTool >= tool::I && editor_.currentTool <= tool::Link;
+        if (mouseUsable_ && editor_.IsCommentRow(v) && placing) mouseUsable_ = false;
+        const int line = editor_.LineOfRow(v);
+        if (line >= 0 && mouseColumn_ == 6 && IsBlockKind(editor_.Program().lines[static_cast<std::size_t>(line)].CoilKind()))
+            mouseBlockRow_ = mouseRow_;
+    }
+    UpdatePointer();
+    if (before != mouseBlockRow_) Invalidate();
+}
+
+void MyEditChild::OnMouseDown(gui::MouseButton button, gui::Point at) {
+    if (Forwarding()) {
+        parameterView_->OnMouseDown(button, at);
+        return;
+    }
+    if (!IsLadder() || !client_->State().documentOpen) return;
+    OnMouseMove(at);
+    if (button == gui::MouseButton::Right) {
+        if (editor_.currentTool != tool::None) {
+            ChooseTool(tool::None);
+            SetPointer(0);
+        } else if (mouseOverGrid_) {
+            ShowPopupMenu(kMarkMenu, at);
+        }
+        return;
+    }
+    if (button != gui::MouseButton::Left) return;
+    editor_.ClearMark();
+    if (mouseOverGrid_ && editor_.topLine + mouseRow_ < editor_.ViewRows()) {
+        editor_.GoTo({editor_.topLine + mouseRow_, mouseColumn_});
+        if (editor_.currentTool != tool::None && !IsLive()) ApplyTool(editor_.CursorViewRow(), editor_.cursorColumn);
+    }
+    Refresh();
+}
+
+void MyEditChild::ApplyTool(int v, int columnIndex) {
+    LadderEditor& ed = editor_;
+    const int t = ed.currentTool;
+    const ColumnKind column = KindOfColumn(columnIndex);
+    const bool comment = ed.IsCommentRow(v);
+    if (t == tool::InsertLine) {
+        ed.InsertProgramLine(v);
+        return;
+    }
+    if (t == tool::InsertComment) {
+        InsertComment();
+        return;
+    }
+    if (t == tool::Delete) {
+        if (!ed.ClearCell(v, columnIndex)) AskDeleteLine(v);
+        return;
+    }
+    if (comment) {
+        gui::Beep();
+        return;
+    }
+    if (t <= tool::D) {
+        const char kind = tool::KindOf(t);
+        if (column == ColumnKind::Contact) {
+            const bool negated = ed.negate[static_cast<std::size_t>(NegateIndex(kind))];
+            const int li = LastNumberIndex(kind);
+            ContactDialog(v, columnIndex, negated ? static_cast<char>(kind - 'A' + 'a') : kind,
+                          li >= 0 ? ed.lastNumber[static_cast<std::size_t>(li)] : 0, negated);
+        } else if (column == ColumnKind::Coil && kind != 'I' && kind != 'D') {
+            CoilDialog(v, kind, ed.lastNumber[static_cast<std::size_t>(LastNumberIndex(kind))], 1, false);
+        } else {
+            gui::Beep();
+        }
+        return;
+    }
+    if (t == tool::Wire && column == ColumnKind::Contact) {
+        ed.SetContact(v, columnIndex, '-', '-');
+        return;
+    }
+    if (t == tool::Link && column == ColumnKind::Connector) {
+        ed.SetLink(v, columnIndex);
+        return;
+    }
+    gui::Beep();
+}
+
+void MyEditChild::OnDoubleClick(gui::MouseButton button, gui::Point at) {
+    if (Forwarding()) {
+        parameterView_->OnDoubleClick(button, at);
+        return;
+    }
+    if (!IsLadder() || !client_->State().documentOpen || button != gui::MouseButton::Left) return;
+    editor_.ClearMark();
+    const int v = editor_.CursorViewRow();
+    if (editor_.IsCommentRow(v)) {
+        if (!IsLive() && EditComment(v)) {
+            editor_.Home();
+            editor_.MoveDown();
+        }
+    } else {
+        EditCell(false);
+    }
+    Refresh();
+}
+
+void MyEditChild::OnMouseUp(gui::MouseButton button, gui::Point at) {
+    if (Forwarding()) {
+        parameterView_->OnMouseUp(button, at);
+        return;
+    }
+    Invalidate();
+}
+
+void MyEditChild::OnVScroll(gui::ScrollAction action, int position) {
+    if (Forwarding()) {
+        parameterView_->OnVScroll(action, position);
+        return;
+    }
+    if (!IsLadder()) return;
+    switch (action) {
+    case gui::ScrollAction::LineUp: editor_.MoveUp(); break;
+    case gui::ScrollAction::LineDown: editor_.MoveDown(); break;
+    case gui::ScrollAction::PageUp: editor_.PageUp(); break;
+    case gui::ScrollAction::PageDown: editor_.PageDown(); break;
+    case gui::ScrollAction::Track: editor_.TrackTo(position); break;
+    case gui::ScrollAction::Top: editor_.TrackTo(0); break;
+    case gui::ScrollAction::Bottom: editor_.TrackTo(editor_.ViewRows() - 1); break;
+    }
+    Refresh();
+}
+
+// ---- the Mark popup ----------------------------------------------------------------------------
+
+void MyEditChild::OnCommandEnable(int id, gui::CommandState& state) {
+    const bool editable = IsLadder() && !IsLive();
+    switch (id) {
+    case kCmMarkStart:
+    case kCmMarkEnd: state.enabled = editable; break;
+    case kCmCut:
+    case kCmCopy: state.enabled = editable && editor_.markStart > 0; break;
+    case kCmPaste: state.enabled = editable && editor_.clipboard.holdsLines; break;
+    default: break;
+    }
+}
+
+void MyEditChild::OnCommand(int id) {
+    gui::CommandState state;
+    OnCommandEnable(id, state);
+    if (!state.enabled) return;
+    switch (id) {
+    case kCmMarkStart: editor_.SetMarkStart(); break;
+    case kCmMarkEnd: editor_.SetMarkEnd(); break;
+    case kCmCut: editor_.Cut(); break;
+    case kCmCopy: editor_.Copy(); break;
+    case kCmPaste: PasteLines(); break;
+    default: return;
+    }
+    Refresh();
+}
+
+// ---- find and replace --------------------------------------------------------------------------
+
+void MyEditChild::OpenFind() {
+    ShellState& s = client_->State();
+    if (s.findOpen || s.replaceOpen) return;
+    find_ = std::make_unique<LadderFindDialog>(this, s);
+    find_->Create();
+}
+
+void MyEditChild::OpenReplace() {
+    ShellState& s = client_->State();
+    if (s.findOpen || s.replaceOpen) return;
+    replace_ = std::make_unique<LadderReplaceDialog>(this, s);
+    replace_->Create();
+}
+
+void MyEditChild::CloseFindReplace() {
+    if (find_) find_->Quit();
+    if (replace_) replace_->Quit();
+}
+
+void MyEditChild::RunFind() {
+    if (!IsLadder()) return;
+    const FindRequest request = TheLadderSearch().Find();
+    if (editor_.Find(request)) {
+        Refresh();
+        return;
+    }
+    gui::Beep();
+    gui::MessageBox(Formatted(request.symbol ? res::kStrSymbolNotFound : res::kStrContactNotFound, request.text),
+                    LoadString(res::kStrSearchMessage), gui::MbOk | gui::MbIconInformation);
+}
+
+void MyEditChild::RunReplace() {
+    if (!IsLadder()) return;
+    const LadderSearch& search = TheLadderSearch();
+    const ReplaceRequest request = search.Replace();
+    const bool backward = request.direction == ReplaceDirection::Up;
+    ViewCell found;
+    if (!editor_.FindFrom(editor_.ReplaceOrigin(request), request.text, false, backward, found)) {
+        gui::Beep();
+        gui::MessageBox(Formatted(res::kStrContactNotFound, request.text), LoadString(res::kStrSearchMessage),
+                        gui::MbOk | gui::MbIconInformation);
+        return;
+    }
+    editor_.GoTo(found);
+    Refresh();
+    const std::string caption = LoadString(res::kStrReplaceMessage);
+    auto cantReplace = [&](ReplaceCheck check) {
+        gui::Beep();
+        std::string text = Formatted(res::kStrCantReplace, request.text, search.newText);
+        if (check == ReplaceCheck::DoubleUsed) text += "\n" + search.newText + " " + LoadString(res::kStrDoubleUsed);
+        text += "\n\n" + LoadString(res::kStrContinueQuestion);
+        return gui::MessageBox(text, caption, gui::MbYesNo | gui::MbIconQuestion) == gui::Answer::Yes;
+    };
+    if (!request.all) {
+        if (replace_) replace_->Show(false);
+        const gui::Answer a = gui::MessageBox(Formatted(res::kStrReplaceQuestion, request.text, search.newText),
+                                              caption, gui::MbYesNoCancel | gui::MbIconQuestion);
+        if (a == gui::Answer::Yes) {
+            const ReplaceCheck check = editor_.ReplaceAt(found, request.newKind, request.newNumber);
+            if (check != ReplaceCheck::Allowed) cantReplace(check);
+        }
+        if (replace_ && replace_->IsCreated()) replace_->Show(true);
+        Refresh();
+        return;
+    }
+    if (gui::MessageBox(LoadString(res::kStrReplaceAllQuestion), caption, gui::MbYesNo | gui::MbIconQuestion) !=
+        gui::Answer::Yes)
+        return;
+    editor_.ReplaceAll(request, found, [&](ViewCell cell, ReplaceCheck check) {
+        editor_.GoTo(cell);
+        Refresh();
+        return cantReplace(check);
+    });
+    Refresh();
+}
+
+// ---- painting and life -------------------------------------------------------------------------
+
+void MyEditChild::Paint(gui::Surface& surface, const gui::Rect& dirty) {
+    if (Forwarding()) {
+        parameterView_->Paint(surface, dirty);
+        return;
+    }
+    if (!IsLadder() || !client_->State().documentOpen) {
+        surface.FillRect(ClientRect(), gui::Color::Rgb(255, 255, 255));
+        return;
+    }
+    LadderPaintInput in;
+    in.geometry = &geometry_;
+    in.editor = &editor_;
+    in.shell = &client_->State();
+    in.live = &TheDocument().live;
+    in.analog = &TheDocument().analog;
+    in.symbolView = static_cast<int>(TheSymbolView());
+    in.mouseBlockRow = mouseBlockRow_;
+    painter_->Paint(surface, in);
+}
+
+void MyEditChild::OnActivate() {
+    client_->SetDocumentWindow(this);
+    Invalidate();
+}
+
+void MyEditChild::OnClose() { CloseFindReplace(); }

@@ -1,0 +1,342 @@
+// The ladder window driven through the client as a person does: keys, tools, the Mark menu,
+// find and replace, live mode; and pictures of what it draws.
+#include "app/app_document.h"
+#include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "gui/keys.h"
+#include "ladder/find_fields.h"
+#include "ladder/ui/ladder_painter.h"
+#include "ladder/ui/my_edit_child.h"
+#include "res/string_ids.h"
+#include "support/gui_test.h"
+
+#include <memory>
+
+namespace {
+
+class LadderWindowTest : public GuiTest {
+protected:
+    MyEditClient* client = nullptr;
+    std::unique_ptr<MyEditChild> child;
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        client = &StartApp().Frame().Client();
+        AppDocument& doc = TheDocument();
+        doc.header.kind = DocumentKind::PlcLadder;
+        ResetProgram(doc.program, doc.header);
+        doc.program.symbols.Clear();
+        ClearLiveStates(doc.live, doc.analog);
+        client->State().documentOpen = true;
+        client->State().monitorMode = client->State().simulatorMode = false;
+        client->State().simulationRunning = false;
+        child = std::make_unique<MyEditChild>(client);
+        child->Show(true);
+        Send(4);
+        doc.header.modified = false;
+    }
+    void TearDown() override {
+        child.reset();
+        GuiTest::TearDown();
+    }
+    void Send(int code) { gui::Window::Send(child.get(), code, kFamilyDocument); }
+    void Key(int vk) {
+        client->OnKeyDown(vk);
+        client->OnKeyUp(vk);
+    }
+    void ShiftKey(int vk) {
+        client->OnKeyDown(gui::vk::Shift);
+        client->OnKeyDown(vk);
+        client->OnKeyUp(gui::vk::Shift);
+    }
+    void CtrlKey(int vk) {
+        client->OnKeyDown(gui::vk::Control);
+        client->OnKeyDown(vk);
+        client->OnKeyUp(vk);
+    }
+    LadderEditor& Ed() { return child->Editor(); }
+    LadderProgram& Program() { return TheDocument().program; }
+    std::string Cell(int line, int column) {
+        const LadderLine& l = Program().lines[line];
+        if (column == 6) return {char(l.CoilKind()), char(l.CoilNumber())};
+        return {char(l.ContactKind(column / 2)), char(l.ContactNumber(column / 2))};
+    }
+    void Put(int row, int column, const char* kn) { ASSERT_TRUE(Ed().SetContact(row, column, kn[0], kn[1])); }
+    void PutCoil(int row, std::uint8_t type, const char* kn) { ASSERT_TRUE(Ed().SetCoil(row, type, kn[0], kn[1])); }
+    void OkDialog(int id) {
+        OnDialog(id, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    }
+    gui::Point CellPoint(int column, int row) {
+        const LadderGeometry& g = child->Geometry();
+        return {g.CellLeft(column) + 30, g.RowTop(row) + 30};
+    }
+    void Click(int column, int row) {
+        child->OnMouseMove(CellPoint(column, row));
+        child->OnMouseDown(gui::MouseButton::Left, CellPoint(column, row));
+        child->OnMouseUp(gui::MouseButton::Left, CellPoint(column, row));
+    }
+};
+
+TEST_F(LadderWindowTest, KeyboardBuildsARungJoinedToBothRails) {
+    OkDialog(30);
+    Key('I');
+    Key('A');
+    Key(gui::vk::End);
+    OkDialog(31);
+    Key('Q');
+    EXPECT_EQ(Cell(0, 0), "I1");
+    EXPECT_EQ(Cell(0, 2), "--");
+    EXPECT_EQ(Cell(0, 6), "Q1");
+    EXPECT_EQ(Program().lines[0].CoilType(), kCoilTypeNormal);
+    EXPECT_EQ(Ed().Usage().FreeCapacity(), 157);
+    EXPECT_TRUE(TheDocument().header.modified);
+    EXPECT_EQ(Ed().CursorViewRow(), 1) << "after the coil the cursor goes to the next line";
+    EXPECT_EQ(Ed().cursorColumn, 0);
+    Grab(*child, "ladder_keyboard_rung");
+    // Undo takes the coil and then the wire away; redo brings the coil back.
+    CtrlKey('Z');
+    EXPECT_EQ(Cell(0, 6), "  ");
+    CtrlKey('Z');
+    EXPECT_EQ(Cell(0, 2), "  ");
+    CtrlKey('Y');
+    CtrlKey('Y');
+    EXPECT_EQ(Cell(0, 6), "Q1");
+}
+
+TEST_F(LadderWindowTest, KeysActByColumn) {
+    struct Case {
+        int row, column, key;
+        bool shift;
+        int dialog;          // template expected to open (then cancelled), 0 = none
+        int expectLink;      // vertical link flag expected at (row, column) afterwards, -1 = skip
+        const char* expectCell; // cell text afterwards, nullptr = skip
+    };
+    const Case cases[] = {
+        {1, 1, 'L', false, 0, kLinkVertical, nullptr},
+        {0, 1, 'L', false, 0, 0, nullptr},             // never a link on the first line
+        {1, 3, gui::vk::Space, false, 0, kLinkVertical, nullptr},
+        {1, 1, 'A', false, 0, 0, nullptr},             // a wire needs a contact column
+        {2, 2, 'A', false, 0, -1, "--"},
+        {2, 6, 'I', false, 0, -1, "  "},               // no I coil
+        {2, 6, 'D', false, 0, -1, "  "},
+        {2, 6, 'T', false, 31, -1, "  "},
+        {2, 4, 'M', true, 30, -1, "  "},
+        {2, 4, gui::vk::Space, false, 30, -1, "  "},
+        {3, 6, gui::vk::Space, false, 31, -1, "  "},
+    };
+    for (const Case& c : cases) {
+        Ed().GoTo({c.row, c.column});
+        if (c.dialog) OnDialog(c.dialog, [](gui::Dialog& d) { d.Press(gui::IdCancel); });
+        c.shift ? ShiftKey(c.key) : Key(c.key);
+        EXPECT_TRUE(host().dialogSteps.empty()) << "key " << c.key << " at column " << c.column;
+        if (c.expectLink >= 0)
+            EXPECT_EQ(Program().links[c.row][LadderLine::ConnectorByte(c.column)], c.expectLink)
+                << "key " << c.key << " at column " << c.column;
+        if (c.expectCell) EXPECT_EQ(Cell(c.row, c.column), c.expectCell) << "key " << c.key;
+    }
+    // Shift chose NC for M: the kind remembers it for the next placement.
+    EXPECT_TRUE(Ed().negate[NegateIndex('M')]);
+    EXPECT_EQ(host().messages.size(), 0u);
+}
+
+TEST_F(LadderWindowTest, ToolsActByColumn) {
+    Send(31 + tool::Wire - 1);
+    Click(0, 0);
+    EXPECT_EQ(Cell(0, 0), "--");
+    const int beeps = host().beeps;
+    Click(1, 1); // wire on a connector: refused
+    EXPECT_EQ(host().beeps, beeps + 1);
+    Send(31 + tool::Link - 1);
+    Click(3, 2);
+    EXPECT_TRUE(Program().links[2].HasVertical(1));
+    Click(3, 0);
+    EXPECT_FALSE(Program().links[0].HasVertical(1));
+    Send(31 + tool::I - 1);
+    Click(6, 1); // I has no coil
+    EXPECT_EQ(host().beeps, beeps + 3);
+    // A right click only drops the tool.
+    child->OnMouseDown(gui::MouseButton::Right, CellPoint(0, 0));
+    EXPECT_EQ(Ed().currentTool, tool::None);
+    EXPECT_EQ(child->Pointer(), 0);
+}
+
+TEST_F(LadderWindowTest, InsertRefusedWhileTheLastLineIsUsed) {
+    Put(0, 0, "I1");
+    Put(39, 4, "I2");
+    Key(gui::vk::Insert);
+    EXPECT_EQ(Cell(0, 0), "I1");
+    Ed().ClearCell(39, 4);
+    Key(gui::vk::Insert);
+    EXPECT_EQ(Cell(1, 0), "I1");
+}
+
+TEST_F(LadderWindowTest, DeleteAsksBeforeRemovingALine) {
+    Put(2, 0, "I1");
+    Put(3, 0, "I2");
+    Ed().GoTo({2, 0});
+    Key(gui::vk::Delete); // the element first
+    EXPECT_EQ(Cell(2, 0), "  ");
+    EXPECT_TRUE(host().messages.empty());
+    Answer(gui::Answer::No);
+    Key(gui::vk::Delete);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "To Delete Line 03.\nYES ? or NO ?");
+    EXPECT_EQ(host().messages[0].caption, "Message");
+    EXPECT_EQ(Cell(3, 0), "I2");
+    Answer(gui::Answer::Yes);
+    Key(gui::vk::Delete);
+    EXPECT_EQ(Cell(2, 0), "I2");
+}
+
+TEST_F(LadderWindowTest, MarkMenuCopyPasteAndOverRange) {
+    PutCoil(0, kCoilTypeNormal, "T1");
+    Program().blocks.Timer(1).SetPreset1(50);
+    Ed().GoTo({4, 0});
+    child->OnCommand(20001);
+    Ed().GoTo({2, 0});
+    child->OnCommand(20002);
+    EXPECT_EQ(Ed().markStart, 3);
+    EXPECT_EQ(Ed().markEnd, 5);
+    Grab(*child, "ladder_marked_range");
+    Ed().GoTo({0, 0});
+    child->OnCommand(20001);
+    child->OnCommand(20004);
+    Program().blocks.Timer(1).SetPreset1(9);
+    Ed().GoTo({1, 0});
+    CtrlKey('V');
+    EXPECT_EQ(Cell(1, 6), "T1");
+    EXPECT_EQ(Program().blocks.Timer(1).Preset1(), 50);
+
+    for (int l = 0; l < 40; ++l) Put(l, 0, "M1");
+    const LadderProgram before = Program();
+    CtrlKey('V');
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, "Error Message");
+    EXPECT_EQ(host().messages[0].text.rfind("Can't Paste!! Over Range!!", 0), 0u);
+    for (int l = 0; l < 40; ++l) EXPECT_EQ(Program().lines[l].bytes, before.lines[l].bytes);
+}
+
+TEST_F(LadderWindowTest, FindBothWaysAndNotFound) {
+    Put(1, 2, "M1");
+    Put(5, 0, "M2");
+    LadderSearch& s = TheLadderSearch();
+    s = LadderSearch{};
+    s.contactText = "M";
+    Send(53);
+    EXPECT_EQ(Ed().CursorViewRow(), 1);
+    EXPECT_EQ(Ed().cursorColumn, 2);
+    Send(53);
+    EXPECT_EQ(Ed().CursorViewRow(), 5);
+    Send(53);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Search Contact/Coil 'M' not found.");
+    EXPECT_EQ(host().messages[0].caption, "Search Message");
+    s.direction = LadderSearch::kUp;
+    Send(53);
+    EXPECT_EQ(Ed().CursorViewRow(), 1);
+    s.bySymbol = true;
+    s.symbolText = "Valve";
+    Send(53);
+    ASSERT_EQ(host().messages.size(), 2u);
+    EXPECT_EQ(host().messages[1].text, "Search Symbol 'Valve' not found.");
+}
+
+TEST_F(LadderWindowTest, ReplaceAllStopsAtNo) {
+    Put(0, 0, "M1");
+    PutCoil(1, kCoilTypeNormal, "M1");
+    Put(2, 0, "M1");
+    LadderSearch& s = TheLadderSearch();
+    s = LadderSearch{};
+    s.contactText = "M1";
+    s.newText = "I3";
+    s.direction = LadderSearch::kFromStart;
+    s.replaceAll = true;
+    Answer(gui::Answer::Yes); // "Are You Sure ? Replace it."
+    Answer(gui::Answer::No);  // can't put I3 into a coil: stop
+    Send(54);
+    ASSERT_EQ(host().messages.size(), 2u);
+    EXPECT_EQ(host().messages[0].text, "Are You Sure ? Replace it.");
+    EXPECT_NE(host().messages[1].text.find("Can't Replace M1 with I3 in Here !!"), std::string::npos);
+    EXPECT_NE(host().messages[1].text.find("To continue... (Yes/No)??"), std::string::npos);
+    EXPECT_EQ(Cell(0, 0), "I3");
+    EXPECT_EQ(Cell(1, 6), "M1");
+    EXPECT_EQ(Cell(2, 0), "M1");
+    // Single replace asks first; No leaves the program as it is.
+    s.replaceAll = false;
+    Answer(gui::Answer::No);
+    Send(54);
+    EXPECT_EQ(host().messages.back().text, "Are You Sure ? Replace 'M1' with 'I3'.");
+    EXPECT_EQ(Cell(1, 6), "M1");
+}
+
+TEST_F(LadderWindowTest, LiveModeRefusesEditsSilently) {
+    Put(0, 0, "I1");
+    client->State().monitorMode = true;
+    TheDocument().header.modified = false;
+    for (int key : {int('A'), int('I'), int('N'), gui::vk::Insert, gui::vk::Delete, gui::vk::Back,
+                    gui::vk::Return, gui::vk::Space})
+        Key(key);
+    CtrlKey('Z');
+    Send(31); // a tool
+    EXPECT_EQ(Ed().currentTool, tool::None);
+    EXPECT_EQ(Cell(0, 0), "I1");
+    EXPECT_FALSE(TheDocument().header.modified);
+    EXPECT_TRUE(host().messages.empty());
+    gui::CommandState st;
+    child->OnCommandEnable(20001, st);
+    EXPECT_FALSE(st.enabled);
+    // Moving still works.
+    Key(gui::vk::Down);
+    EXPECT_EQ(Ed().CursorViewRow(), 1);
+}
+
+// Pictures to look at: every element form, links through comment rows, info boxes, live states.
+TEST_F(LadderWindowTest, Pictures) {
+    Grab(*child, "ladder_empty");
+    LadderProgram& p = Program();
+    const char* contacts[] = {"I1", "Q1", "M1", "T1", "C1", "G1", "H1", "F1", "D-",
+                              "i2", "q2", "mA", "t2", "c2", "g2", "h2", "f2", "d-"};
+    for (int i = 0; i < 18; ++i) Put(i / 3, (i % 3) * 2, contacts[i]);
+    PutCoil(0, kCoilTypeNormal, "Q1");
+    PutCoil(1, kCoilTypeRising, "M2");
+    PutCoil(2, kCoilTypeFalling, "M3");
+    PutCoil(3, kCoilTypePulse, "Q2");
+    PutCoil(4, kCoilTypeNormal, "T1");
+    PutCoil(5, kCoilTypeNormal, "C1");
+    p.symbols.symbols[SymbolIndex('I', '1')] = "StartButton";
+    p.symbols.symbols[SymbolIndex('Q', '1')] = "Motor";
+    Put(6, 0, "--");
+    Put(6, 4, "--");
+    Grab(*child, "ladder_contacts_coils");
+    // Links joining lines across comment rows.
+    Put(7, 0, "I3");
+    ASSERT_TRUE(Ed().ToggleLink(7, 1));
+    ASSERT_TRUE(Ed().InsertCommentRow(7));
+    p.comments[7].lines[0] = "the branch goes on below";
+    ASSERT_TRUE(Ed().InsertCommentRow(7));
+    Ed().GoTo({8, 0});
+    Grab(*child, "ladder_links_through_comments");
+    EXPECT_EQ(p.lines[6][2], kGlyphJunctionDown);
+    // Info boxes of each block kind at the cursor's coil.
+    ASSERT_TRUE(Ed().SetCoil(3, kCoilTypeNormal, 'F', '1'));
+    ASSERT_TRUE(Ed().SetCoil(0, kCoilTypeNormal, 'G', '2'));
+    ASSERT_TRUE(Ed().SetCoil(1, kCoilTypeNormal, 'H', '1'));
+    p.blocks.Timer(1).SetMode(7);
+    p.blocks.Timer(1).SetPreset1(25);
+    p.blocks.Timer(1).SetPreset2(40);
+    for (int row : {0, 1, 3, 4, 5}) {
+        Ed().GoTo({row, 6});
+        child->UpdateNow();
+        Grab(*child, "ladder_info_" + std::to_string(row));
+        EXPECT_EQ(child->Painter().InfoBoxRow(), row);
+    }
+    // The live overlay in monitor mode.
+    client->State().monitorMode = true;
+    TheDocument().live.inputStatus[1] = 1;
+    TheDocument().live.relayStatus[2] = 1;
+    Send(12);
+    Grab(*child, "ladder_live_monitor");
+    client->State().monitorMode = false;
+}
+
+} // namespace
