@@ -26,7 +26,7 @@ function(kelmora_add_tests label)
     if(support_sources)
         add_library(${label}_support OBJECT ${support_sources})
         target_link_libraries(${label}_support PUBLIC ${T_LIBS} GTest::gtest)
-        target_include_directories(${label}_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_include_directories(${label}_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${label} ${CMAKE_CURRENT_SOURCE_DIR})
         target_compile_definitions(${label}_support PUBLIC
             KELMORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin" KELMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
         set(T_LIBS ${label}_support ${T_LIBS})

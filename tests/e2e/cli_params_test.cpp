@@ -1,4 +1,6 @@
 // kelmora-cli on parameter and compare files, run as a user would run it.
+#include "support/cli_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,42 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class CliParams : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kelmora_cli_params_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    CliResult Cli(const std::string& args) {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string command = std::string(KELMORA_BIN_DIR) + "/kelmora-cli " + args + " >" + out.string() +
-                                    " 2>" + err.string();
-        CliResult r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
-    }
-    std::string P(const std::string& name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
-};
+using CliParams = CliTest;
 
 // The listing line that starts with prefix.
 std::string Line(const std::string& text, const std::string& prefix) {

@@ -2,6 +2,8 @@
 #include "model/document_file.h"
 #include "model/ladder_program.h"
 
+#include "support/cli_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,17 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Rung(LadderProgram& p, int line, const char* contact, const char* coil) {
     LadderLine& l = p.lines[static_cast<std::size_t>(line)];
     l.SetContact(0, static_cast<std::uint8_t>(contact[0]), static_cast<std::uint8_t>(contact[1]));
@@ -36,27 +27,8 @@ void Rung(LadderProgram& p, int line, const char* contact, const char* coil) {
     l.SetCoil(kCoilTypeNormal, static_cast<std::uint8_t>(coil[0]), static_cast<std::uint8_t>(coil[1]));
 }
 
-class CliSimulate : public ::testing::Test {
+class CliSimulate : public CliTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kelmora_sim_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    CliResult Cli(const std::string& args) {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string command = std::string(KELMORA_BIN_DIR) + "/kelmora-cli " + args + " >" + out.string() +
-                                    " 2>" + err.string();
-        CliResult r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
-    }
     std::string Save(const std::string& name, const LadderProgram& program) {
         DocumentHeader header;
         const std::string path = (dir_ / name).string();
@@ -64,7 +36,6 @@ protected:
         return path;
     }
 
-    fs::path dir_;
 };
 
 // The simulator's scenarios in one program, each on its own lines.

@@ -1,0 +1,29 @@
+// Runs kelmora-cli as a user would, in a folder of its own per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::filesystem::path& path);
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // kelmora-cli with these arguments; its exit status, standard output and standard error.
+    CliResult Cli(const std::string& args);
+    // A path in the test's folder.
+    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::string& bytes);
+
+    std::filesystem::path dir_;
+};
