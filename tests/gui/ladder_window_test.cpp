@@ -31,6 +31,7 @@ protected:
         client->State().monitorMode = client->State().simulatorMode = false;
         client->State().simulationRunning = false;
         child = std::make_unique<MyEditChild>(client);
+        child->SetGeometry({0, 0, 1016, 640});
         child->Show(true);
         Send(4);
         doc.header.modified = false;
@@ -115,7 +116,7 @@ TEST_F(LadderWindowTest, KeysActByColumn) {
         {1, 1, 'L', false, 0, kLinkVertical, nullptr},
         {0, 1, 'L', false, 0, 0, nullptr},             // never a link on the first line
         {1, 3, gui::vk::Space, false, 0, kLinkVertical, nullptr},
-        {1, 1, 'A', false, 0, 0, nullptr},             // a wire needs a contact column
+        {4, 1, 'A', false, 0, 0, nullptr},             // a wire needs a contact column
         {2, 2, 'A', false, 0, -1, "--"},
         {2, 6, 'I', false, 0, -1, "  "},               // no I coil
         {2, 6, 'D', false, 0, -1, "  "},
@@ -153,7 +154,7 @@ TEST_F(LadderWindowTest, ToolsActByColumn) {
     EXPECT_FALSE(Program().links[0].HasVertical(1));
     Send(31 + tool::I - 1);
     Click(6, 1); // I has no coil
-    EXPECT_EQ(host().beeps, beeps + 3);
+    EXPECT_EQ(host().beeps, beeps + 2) << "no beep for a link on line 1, nothing happens";
     // A right click only drops the tool.
     child->OnMouseDown(gui::MouseButton::Right, CellPoint(0, 0));
     EXPECT_EQ(Ed().currentTool, tool::None);
@@ -209,6 +210,7 @@ TEST_F(LadderWindowTest, MarkMenuCopyPasteAndOverRange) {
 
     for (int l = 0; l < 40; ++l) Put(l, 0, "M1");
     const LadderProgram before = Program();
+    Answer(gui::Answer::Ok);
     CtrlKey('V');
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].caption, "Error Message");
@@ -227,6 +229,7 @@ TEST_F(LadderWindowTest, FindBothWaysAndNotFound) {
     EXPECT_EQ(Ed().cursorColumn, 2);
     Send(53);
     EXPECT_EQ(Ed().CursorViewRow(), 5);
+    Answer(gui::Answer::Ok);
     Send(53);
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].text, "Search Contact/Coil 'M' not found.");
@@ -236,6 +239,7 @@ TEST_F(LadderWindowTest, FindBothWaysAndNotFound) {
     EXPECT_EQ(Ed().CursorViewRow(), 1);
     s.bySymbol = true;
     s.symbolText = "Valve";
+    Answer(gui::Answer::Ok);
     Send(53);
     ASSERT_EQ(host().messages.size(), 2u);
     EXPECT_EQ(host().messages[1].text, "Search Symbol 'Valve' not found.");
