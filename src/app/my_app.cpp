@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/documents.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "gui/dialog.h"
@@ -20,6 +21,7 @@ void MyApp::InitMainWindow(double logoSeconds) {
     std::error_code ec;
     state.programFolder = std::filesystem::current_path(ec).string();
     state.largeFonts = gui::Screen().logicalDpi > 96;
+    frame_->Client().Docs().LoadRecentFiles();
     frame_->ShowMaximized();
     frame_->RefreshCommands();
     ShowLogo(logoSeconds);

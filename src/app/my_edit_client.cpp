@@ -2,6 +2,7 @@
 
 #include "app/about_dialog.h"
 #include "app/app_document.h"
+#include "app/documents.h"
 #include "app/my_frame.h"
 #include "gui/host.h"
 #include "gui/keys.h"
@@ -30,6 +31,7 @@ MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
     doc.header.modelCode = kDefaultModelCode;
     doc.header.commentCount = 0;
     state_.largeFonts = gui::Screen().logicalDpi > 96;
+    documents_ = std::make_unique<Documents>(*this);
 }
 
 MyEditClient::~MyEditClient() = default;
@@ -191,9 +193,10 @@ void MyEditClient::CmSymbols() {
     Send(previewWindow_, 5, kFamilyPreview);
 }
 
+void MyEditClient::CmDocuments(int id) { documents_->Command(id); }
+
 // Each of these belongs to a window of its own subsystem; until it is there, the command does
 // nothing rather than something half right.
-void MyEditClient::CmDocuments(int) {}
 void MyEditClient::CmCompare(int) {}
 void MyEditClient::CmPrinting(int) {}
 void MyEditClient::CmDriveOperation(int) {}

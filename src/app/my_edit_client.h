@@ -6,7 +6,10 @@
 #include "app/shell_state.h"
 #include "gui/window.h"
 
+#include <memory>
+
 class MyFrame;
+class Documents;
 
 // Code families of the internal notifications.
 constexpr int kFamilyDocument = 3333;
@@ -26,6 +29,8 @@ public:
     ShellState& State() { return state_; }
     const ShellState& State() const { return state_; }
     MyFrame* Frame() const { return frame_; }
+    // New, Open, Save, the recent files and the document window.
+    Documents& Docs() { return *documents_; }
 
     // The active document window registers itself here as the target of family 3333.
     void SetDocumentWindow(gui::Window* window) { documentWindow_ = window; }
@@ -78,4 +83,6 @@ private:
     ShellState state_;
     gui::Window* documentWindow_ = nullptr;
     gui::Window* previewWindow_ = nullptr;
+    // Last, so that the document window goes before the rest of the client.
+    std::unique_ptr<Documents> documents_;
 };

@@ -85,6 +85,7 @@ const StringEntry kStrings[] = {
     {1047, "Station"},
     {1048, "Offline Edit"},
     {1049, "Online Edit"},
+    {1050, "%s already exists.\nDo you want to replace it?"},
     {1054, "Not Find Help File!!"},
 
     // progress texts of read and write

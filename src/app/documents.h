@@ -1,0 +1,64 @@
+// The document commands: New with "Model select", Open, the recent files, Save and Save As, and
+// the switch of the document window between the ladder and the parameter list.
+#pragma once
+
+#include "model/document_file.h"
+#include "model/ladder_program.h"
+#include "model/recent_files.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class MyEditClient;
+class MyEditChild;
+class ParameterListView;
+struct AppDocument;
+
+class Documents {
+public:
+    explicit Documents(MyEditClient& client);
+    ~Documents();
+
+    // Commands 101..104 and 890..893.
+    void Command(int id);
+
+    // askModel false: no "Model select" (Open and the drive read use it to get a window).
+    void NewDocument(bool askModel);
+    void Open();
+    void OpenRecent(int entry); // 0-based
+    // true when the file was written.
+    bool Save();
+    bool SaveAs();
+    // Turns the document window into the view of a kind; false when a double use keeps the ladder.
+    bool SwitchKind(DocumentKind kind, bool checkDoubleUse = true);
+
+    // Start-up: reads the lists beside the program and puts their items into the File menu.
+    void LoadRecentFiles();
+    const RecentFiles& Recent() const { return recent_; }
+
+    // The document window and its parameter list; null before the first document.
+    MyEditChild* Window() const { return child_.get(); }
+    ParameterListView* ParameterList() const { return listView_.get(); }
+
+    // The status panes of the document: file name, ladder status, model, edit mode.
+    void ShowDocumentStatus();
+
+private:
+    bool RefusedForDoubleUse();
+    // The save question of New and Open; false when the command must stop.
+    bool AskToSave(int textId, int captionId, bool withCancel = false);
+    void StopSimulation();
+    void CreateWindow(DocumentKind kind);
+    void SizeWindow(DocumentKind kind);
+    bool LoadFile(const std::string& path);
+    bool WriteTo(const std::string& path);
+    void Remember(const std::string& name, const std::string& folder);
+    std::string ModelText() const;
+
+    MyEditClient& client_;
+    AppDocument& doc_;
+    std::unique_ptr<MyEditChild> child_;
+    std::unique_ptr<ParameterListView> listView_;
+    RecentFiles recent_;
+};
