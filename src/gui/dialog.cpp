@@ -202,6 +202,10 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
         }
         case vdxres::ControlKind::Group: {
             auto* g = new QGroupBox(LabelText(c.text), dlg);
+            // Templates place their controls for a frame whose line runs through the caption.
+            g->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
             g->lower();
             w = g;
             break;
@@ -230,6 +234,12 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
         }
         case vdxres::ControlKind::Tab: {
             auto* tb = new QTabBar(dlg);
+            // Old tab strips fit many one-letter tabs in a narrow dialog; keep the tabs tight.
+            tb->setUsesScrollButtons(false);
+            tb->setStyleSheet(QStringLiteral(
+                "QTabBar::tab { padding: 2px 6px; min-width: 8px; border: 1px solid palette(mid);"
+                " border-bottom: none; background: palette(button); }"
+                "QTabBar::tab:selected { background: palette(base); font-weight: bold; }"));
             for (const QString& s : ToQ(c.text ? c.text : "").split('|', Qt::SkipEmptyParts)) tb->addTab(s);
             QObject::connect(tb, &QTabBar::currentChanged, tb, [owner, id](int) { owner->OnChange(id); });
             w = tb;

@@ -10,6 +10,7 @@
 #include "ladder/ui/ladder_find_dialog.h"
 #include "ladder/ui/symbol_list.h"
 #include "model/res_text.h"
+#include "res/own/own_templates.h"
 #include "res/string_ids.h"
 #include "support/gui_test.h"
 
@@ -28,6 +29,7 @@ class LadderDialogs : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
+        own::RegisterOwnPictures();
         AppDocument& doc = TheDocument();
         doc.header = DocumentHeader{};
         doc.program = LadderProgram{};
