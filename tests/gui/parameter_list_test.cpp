@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "gui/keys.h"
 #include "gui/surface.h"
+#include "params/comparison.h"
 #include "params/parameter_set.h"
 #include "params/ui/invp_dialog.h"
 #include "params/ui/parameter_list_view.h"
@@ -278,6 +279,35 @@ TEST_F(ParameterListTest, MouseEditsOnlyEditableSettings) {
     window_->OnDoubleClick(gui::MouseButton::Left, cellOf(n));
     EXPECT_EQ(view_->Selected(), selected);
     EXPECT_TRUE(host().messages.empty());
+}
+
+TEST_F(ParameterListTest, CompareListsOnlyDifferingRowsReadOnly) {
+    // File with file: 30 rows differ, so the list scrolls by rows and pages but never edits.
+    document_->compareMode = CompareMode::FileWithFile;
+    document_->filePresent = {true, true, false};
+    document_->fileNames = {"first_file_with_a_long_name.vdx", "second.vdx", ""};
+    for (auto& group : document_->set.rows)
+        for (ParameterRow& row : group) row.secondValue = row.setting;
+    for (int i = 0; i < 30; ++i) document_->set.Row({3, i}).secondValue += 1;
+    FlagDifferences(*document_);
+    view_->Reset();
+    ASSERT_EQ(view_->Count(), 30);
+    EXPECT_EQ(view_->CodeAt(0), (ParameterCode{3, 0}));
+    EXPECT_EQ(document_->set.listTexts.second[0].substr(0, 5), "50.01");
+
+    Press(gui::vk::Down, 3);
+    EXPECT_EQ(view_->First(), 3);
+    Press(gui::vk::Next);
+    EXPECT_EQ(view_->First(), 5); // 30 - 25
+    Press(gui::vk::Up);
+    EXPECT_EQ(view_->First(), 4);
+    Press(gui::vk::Space);
+    window_->OnMouseMove(gui::Point{700, 50});
+    EXPECT_FALSE(view_->Hover());
+    window_->OnDoubleClick(gui::MouseButton::Left, gui::Point{700, 50});
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_FALSE(header_.modified);
+    Grab(*window_, "compare_list");
 }
 
 TEST_F(ParameterListTest, PicturesOfTheList) {

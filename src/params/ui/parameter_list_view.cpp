@@ -380,7 +380,13 @@ void ParameterListView::PaintCompare(gui::Surface& s) {
     s.SetFont(FixedFont());
     s.SetTextColor(kBlack);
     s.SetBackground(kLightGrey, false);
-    for (std::size_t i = 0; i < titles.size(); ++i) s.Text(x[i], kTop + 5, titles[i]);
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        // A long file name stops at its column.
+        const int right = i + 1 < x.size() ? x[i + 1] - 6 : kRight - 1;
+        s.SetClip(gui::Rect{x[i] - 4, kTop + 1, right, kHeaderBottom});
+        s.Text(x[i], kTop + 5, titles[i]);
+        s.ClearClip();
+    }
 
     s.SetPen(kBlack, 1);
     for (int n = 0; n < rows_; ++n) s.Line(kLeft, RowTop(n + 1), kRight, RowTop(n + 1));
