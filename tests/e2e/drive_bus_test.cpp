@@ -240,3 +240,71 @@ TEST(KelmoraDrive, ServesItsStationsThroughTheLinkItMakes) {
     EXPECT_EQ(WaitExit(pid), 0);
     EXPECT_FALSE(std::filesystem::exists(link)) << "the link goes with the emulator";
 }
+
+TEST(DriveBus, RequestsTheDriveRefusesOrIgnores) {
+    DriveBus bus;
+    bus.AddStation(1, DriveIdentity{});
+    auto frame = [](std::vector<std::uint8_t> b) { return EncodeFrame(b.data(), static_cast<int>(b.size())); };
+    struct Case {
+        std::string request;
+        const char* reply;  // nullptr: no reply
+    } cases[] = {
+        {frame({1, 0x05, 0x00, 0x01, 0xFF, 0x00}), ":01855129\r\n"},             // no such function
+        {frame({1, 0x08, 0x00, 0x01, 0x12, 0x34}), ":018851" "26" "\r\n"},       // other diagnostics
+        {frame({1, 0x10, 0x00, 0x10, 0x00, 0x02, 0x02, 0x00, 0x01}), ":0190531C\r\n"},  // count 2, 1 word
+        {frame({1, 0x03, 0x00, 0x87}), ":018353" "29" "\r\n"},                // too short
+        {frame({1, 0x03, 0x00, 0x87, 0x00, 0x7E}), ":018353" "29" "\r\n"},    // 126 registers
+        {frame({2, 0x03, 0x00, 0x87, 0x00, 0x01}), nullptr},                     // absent station
+        {frame({0, 0x03, 0x00, 0x87, 0x00, 0x01}), nullptr},                     // station 0 never answers
+        {":010300870001" "75" "\r\n", nullptr},                                   // wrong LRC
+        {":010300870001" "74" "\n", nullptr},                                     // no CR
+        {":0103008700010" "74" "\r\n", nullptr},                                   // odd digits
+        {frame({1, 0x03, 0x00, 0x87, 0x00, 0x01}), ":01030200E6" "14" "\r\n"},  // 230
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        auto r = bus.Handle(c.request);
+        if (!c.reply) {
+            EXPECT_FALSE(r.has_value());
+            continue;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->bytes, c.reply);
+        EXPECT_FALSE(CheckReply(r->bytes.data(), static_cast<int>(r->bytes.size())).badFrame);
+    }
+}
+
+TEST(DriveBus, FaultSpecifications) {
+    struct Case {
+        const char* text;
+        bool ok;
+        FaultKind kind;
+        int value, station, reg, times;
+    } cases[] = {
+        {"late:600@1#0x87*2", true, FaultKind::LateReply, 600, 1, 0x87, 2},
+        {"none", true, FaultKind::NoReply, 0, 0, -1, -1},
+        {"exception:0x52#152", true, FaultKind::Exception, 0x52, 0, 152, -1},
+        {"silent-after:10@2", true, FaultKind::SilentAfter, 10, 2, -1, -1},
+        {"long:300*1", true, FaultKind::LongReply, 300, 0, -1, 1},
+        {"lower@3", true, FaultKind::LowerCaseHex, 0, 3, -1, -1},
+        {"late", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"late:abc", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"slow:5", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"lrc@x", false, FaultKind::NoReply, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FaultRule f;
+        std::string error;
+        ASSERT_EQ(ParseFaultRule(c.text, f, &error), c.ok);
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(f.kind, c.kind);
+        EXPECT_EQ(f.value, c.value);
+        EXPECT_EQ(f.station, c.station);
+        EXPECT_EQ(f.reg, c.reg);
+        EXPECT_EQ(f.times, c.times);
+    }
+}
