@@ -427,6 +427,40 @@ TEST_F(LadderDialogs, CoilBlankTabRemovesTheCoilAndCancelChangesNothing) {
     EXPECT_EQ(Program().blocks.Timer(1).bytes, before.Timer(1).bytes);
 }
 
+TEST_F(LadderDialogs, CoilContactInputsTakeOnlyTheKindsNumbers) {
+    CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('C'), 3, 1, false);
+    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
+                  EXPECT_EQ(d.GetText(125), "Direction Set");
+                  Select(d, 124, 10); // m
+                  EXPECT_EQ(d.GetText(120), "1") << "a new kind starts at number 1";
+                  d.Type(120, "f");
+                  EXPECT_EQ(d.GetText(120), "F");
+                  Select(d, kResetKind, 1); // Q
+                  d.Type(kResetNumber, "3");
+                  EXPECT_EQ(d.GetText(kResetNumber), "") << "Q has no number 3";
+                  d.Type(kPreset, "77");
+                  d.Press(gui::IdOk);
+              }),
+              gui::IdOk);
+    const CounterRecord& c3 = Program().blocks.Counter(3);
+    EXPECT_EQ(c3.bytes, (std::array<std::uint8_t, 16>{0x83, 0x10, 0x00, 0x77, 'm', 'F', 'Q', '1'}));
+
+    CoilOutEdit m(nullptr, 0, CoilOutEdit::TabOfKind('M'), 12, 3, false);
+    ASSERT_EQ(RunCoil(m, [&](CoilOutEdit& d) {
+                  EXPECT_EQ(d.GetText(kCoilNumber), "C");
+                  EXPECT_TRUE(d.IsChecked(118));
+                  EXPECT_EQ(d.GetText(129), "   No Mode   ");
+                  EXPECT_FALSE(d.IsShown(kPreset));
+                  Grab(d, "coil_dialog_relay");
+                  d.Press(117);
+                  d.Press(gui::IdOk);
+              }),
+              gui::IdOk);
+    EXPECT_EQ(m.KindByte(), 'M');
+    EXPECT_EQ(m.NumberByte(), 'C');
+    EXPECT_EQ(m.TypeByte(), kCoilTypeRising);
+}
+
 // ---- comments ----------------------------------------------------------------------------------
 
 TEST_F(LadderDialogs, CommentLinesEditedAndInsertThenCancelLeavesTheProgram) {
