@@ -104,7 +104,6 @@ struct CoilOutEdit::Impl {
     int base1 = kTimeBase100ms, base2 = kTimeBase100ms; // timer
     int source = 1, unit = 0;                             // analog comparator
     int source1 = 0, source2 = 0;                         // control block
-    bool settingUp = false;
 };
 
 CoilOutEdit::CoilOutEdit(gui::Window* parent, int line, int tab, int number, int outputType,
@@ -191,7 +190,6 @@ void CoilOutEdit::SetupWindow() {
 
 // Which controls the kind shows, their labels and lists.
 void CoilOutEdit::BuildKind() {
-    Impl& s = *impl_;
     kind_ = kTabKinds[tab_];
     const bool blank = kind_ == ' ';
     for (int id : kFunctionFields) ShowControl(id, false);
@@ -285,7 +283,6 @@ void CoilOutEdit::BuildKind() {
         break;
     default: break;
     }
-    (void)s;
 }
 
 // ---- loading a block ---------------------------------------------------------------------------
@@ -565,7 +562,6 @@ void Refuse(gui::Dialog& d, int field, const std::string& text) {
 } // namespace
 
 bool CoilOutEdit::CanClose() {
-    Impl& s = *impl_;
     if (kind_ == ' ') {
         number_ = 0;
         outputType_ = 0;
@@ -630,7 +626,6 @@ bool CoilOutEdit::CanClose() {
             noted_ = true;
         }
     }
-    (void)s;
     KillTimer(kTimerCoilValues);
     return true;
 }
