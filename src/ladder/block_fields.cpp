@@ -10,13 +10,18 @@ namespace {
 
 int Power10(int n) {
     int p = 1;
-    while (n-- > 0) p *= 10;
+    while (n-- > 0)
+        p *= 10;
     return p;
 }
 
-bool IsDigitOrBlank(char c) { return (c >= '0' && c <= '9') || c == ' '; }
+bool IsDigitOrBlank(char c) {
+    return (c >= '0' && c <= '9') || c == ' ';
+}
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -82,21 +87,30 @@ bool FitsMask(const std::string& text, FieldFormat format) {
 
 // ---- analog comparator formats -----------------------------------------------------------------
 
-bool SourceHasUnitChoice(int source) { return source >= 3 && source <= 5; }
+bool SourceHasUnitChoice(int source) {
+    return source >= 3 && source <= 5;
+}
 
 AnalogFormat AnalogFormatOf(int source, int unit) {
     if (SourceHasUnitChoice(source)) {
         switch (unit) {
-        case 1: return {kFormatTenths, 10, 2000, res::kStrUnitMilliamp};
-        case 2: return {kFormatHundredths, 1, 65000, res::kStrUnitHz};
-        case 3: return {kFormatFourDigits, 10, 10000, 0};
-        default: return {kFormatTenths, 10, 1000, res::kStrUnitVolt};
+        case 1:
+            return {kFormatTenths, 10, 2000, res::kStrUnitMilliamp};
+        case 2:
+            return {kFormatHundredths, 1, 65000, res::kStrUnitHz};
+        case 3:
+            return {kFormatFourDigits, 10, 10000, 0};
+        default:
+            return {kFormatTenths, 10, 1000, res::kStrUnitVolt};
         }
     }
     switch (source) {
-    case 6: return {kFormatTenths, 10, 99990, res::kStrUnitAmp};
-    case 7: return {kFormatTenths, 10, 20000, res::kStrUnitPercent};
-    default: return {kFormatHundredths, 1, 65000, res::kStrUnitHz};
+    case 6:
+        return {kFormatTenths, 10, 99990, res::kStrUnitAmp};
+    case 7:
+        return {kFormatTenths, 10, 20000, res::kStrUnitPercent};
+    default:
+        return {kFormatHundredths, 1, 65000, res::kStrUnitHz};
     }
 }
 
@@ -109,11 +123,13 @@ int ReadAnalogField(const std::string& text, const AnalogFormat& format) {
     return static_cast<int>(std::min<long long>(v, format.largest));
 }
 
-std::string RecapAnalogLimit(const std::string& text, const AnalogFormat& from, const AnalogFormat& to) {
+std::string RecapAnalogLimit(const std::string& text, const AnalogFormat& from,
+                             const AnalogFormat& to) {
     return AnalogFieldText(std::min(ReadAnalogField(text, from), to.largest), to);
 }
 
-std::string RezeroAnalogLimit(const std::string& text, const AnalogFormat& from, const AnalogFormat& to) {
+std::string RezeroAnalogLimit(const std::string& text, const AnalogFormat& from,
+                              const AnalogFormat& to) {
     const int v = ReadAnalogField(text, from);
     return AnalogFieldText(v > to.largest ? 0 : v, to);
 }
@@ -128,15 +144,21 @@ int ContactKindIndex(std::uint8_t kind) {
 
 int HighestNumberOf(char kind) {
     switch (Upper(kind)) {
-    case 'I': return 7;
-    case 'Q': return 2;
-    case 'M': return 15;
+    case 'I':
+        return 7;
+    case 'Q':
+        return 2;
+    case 'M':
+        return 15;
     case 'T':
-    case 'F': return 8;
+    case 'F':
+        return 8;
     case 'C':
     case 'G':
-    case 'H': return 4;
-    default: return 0;
+    case 'H':
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -149,7 +171,8 @@ ContactRef ContactFromFields(int kindIndex, const std::string& number) {
     ContactRef ref;
     if (kindIndex >= 0 && kindIndex < static_cast<int>(kContactKindList.size()))
         ref.kind = static_cast<std::uint8_t>(kContactKindList[kindIndex]);
-    ref.number = number.empty() || number[0] == ' ' ? '1' : static_cast<std::uint8_t>(Upper(number[0]));
+    ref.number =
+        number.empty() || number[0] == ' ' ? '1' : static_cast<std::uint8_t>(Upper(number[0]));
     return ref;
 }
 
@@ -170,17 +193,25 @@ ContactField ContactFieldOf(ContactRef ref) {
 
 // ---- blocks ------------------------------------------------------------------------------------
 
-FieldFormat TimerPresetFormat(int base) { return base == kTimeBase100ms ? kFormatTenths : kFormatFourDigits; }
+FieldFormat TimerPresetFormat(int base) {
+    return base == kTimeBase100ms ? kFormatTenths : kFormatFourDigits;
+}
 
 std::string RebaseTimerPreset(const std::string& text, int oldBase, int newBase) {
     return FormatField(ReadField(text, TimerPresetFormat(oldBase)), TimerPresetFormat(newBase));
 }
 
-bool TimerHasReset(int mode) { return mode == 2 || mode == 3 || mode == 4 || mode == 6; }
+bool TimerHasReset(int mode) {
+    return mode == 2 || mode == 3 || mode == 4 || mode == 6;
+}
 
 namespace {
-int ValidBase(int base) { return base >= kTimeBase100ms && base <= kTimeBase1min ? base : kTimeBase100ms; }
-int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+int ValidBase(int base) {
+    return base >= kTimeBase100ms && base <= kTimeBase1min ? base : kTimeBase100ms;
+}
+int Clamp(int v, int lo, int hi) {
+    return std::max(lo, std::min(v, hi));
+}
 } // namespace
 
 TimerFields LoadTimer(const TimerRecord& r) {
@@ -239,13 +270,19 @@ ControlFields LoadControl(const ControlBlockRecord& r) {
 
 int MessageOf(BlockFieldError e) {
     switch (e) {
-    case BlockFieldError::AccelTime: return res::kStrAccTimeOverRange;
-    case BlockFieldError::DecelTime: return res::kStrDecTimeOverRange;
+    case BlockFieldError::AccelTime:
+        return res::kStrAccTimeOverRange;
+    case BlockFieldError::DecelTime:
+        return res::kStrDecTimeOverRange;
     case BlockFieldError::Frequency1:
-    case BlockFieldError::Frequency2: return res::kStrFrequencyOverRange;
-    case BlockFieldError::A2: return res::kStrA2OverRange;
-    case BlockFieldError::C: return res::kStrCOverRange;
-    case BlockFieldError::None: break;
+    case BlockFieldError::Frequency2:
+        return res::kStrFrequencyOverRange;
+    case BlockFieldError::A2:
+        return res::kStrA2OverRange;
+    case BlockFieldError::C:
+        return res::kStrCOverRange;
+    case BlockFieldError::None:
+        break;
     }
     return 0;
 }
@@ -324,7 +361,8 @@ bool CoilWouldBeDoubleUsed(const LadderProgram& program, char kind, int number, 
     for (int line = 0; line < kLadderLines; ++line) {
         if (line == exceptLine) continue;
         const LadderLine& l = program.lines[static_cast<std::size_t>(line)];
-        if (l.CoilKind() == static_cast<std::uint8_t>(kind) && ElementNumber(l.CoilNumber()) == number)
+        if (l.CoilKind() == static_cast<std::uint8_t>(kind) &&
+            ElementNumber(l.CoilNumber()) == number)
             return true;
     }
     return false;
@@ -337,11 +375,16 @@ BlockWriteNote& NotedBlockWrite() {
 
 int WriteKindOf(FunctionBlockKind kind) {
     switch (kind) {
-    case FunctionBlockKind::Timer: return 1;
-    case FunctionBlockKind::Counter: return 2;
-    case FunctionBlockKind::ControlBlock: return 3;
-    case FunctionBlockKind::AnalogCompare: return 4;
-    case FunctionBlockKind::EncoderCompare: return 5;
+    case FunctionBlockKind::Timer:
+        return 1;
+    case FunctionBlockKind::Counter:
+        return 2;
+    case FunctionBlockKind::ControlBlock:
+        return 3;
+    case FunctionBlockKind::AnalogCompare:
+        return 4;
+    case FunctionBlockKind::EncoderCompare:
+        return 5;
     }
     return 0;
 }
@@ -356,10 +399,14 @@ bool WrittenValuesDiffer(FunctionBlockKind kind, const FunctionBlockRecord& befo
     switch (kind) {
     case FunctionBlockKind::Timer:
         return differ({2, 3}) || ((after[1] >> 4) == 7 && differ({4, 5}));
-    case FunctionBlockKind::Counter: return differ({2, 3});
-    case FunctionBlockKind::AnalogCompare: return differ({2, 3, 4, 5, 6});
-    case FunctionBlockKind::EncoderCompare: return differ({2, 3, 4, 5, 10});
-    case FunctionBlockKind::ControlBlock: return differ({2, 3, 4, 5, 6, 7, 8, 9, 14, 15});
+    case FunctionBlockKind::Counter:
+        return differ({2, 3});
+    case FunctionBlockKind::AnalogCompare:
+        return differ({2, 3, 4, 5, 6});
+    case FunctionBlockKind::EncoderCompare:
+        return differ({2, 3, 4, 5, 10});
+    case FunctionBlockKind::ControlBlock:
+        return differ({2, 3, 4, 5, 6, 7, 8, 9, 14, 15});
     }
     return false;
 }

@@ -17,11 +17,11 @@ struct FieldFormat {
     bool operator==(const FieldFormat&) const = default;
 };
 
-constexpr FieldFormat kFormatTenths{3, 1};       // ddd.d
-constexpr FieldFormat kFormatHundredths{3, 2};   // ddd.dd
-constexpr FieldFormat kFormatFourDigits{4, 0};   // dddd
-constexpr FieldFormat kFormatFiveDigits{5, 0};   // ddddd
-constexpr FieldFormat kFormatTime{4, 1};         // dddd.d
+constexpr FieldFormat kFormatTenths{3, 1};     // ddd.d
+constexpr FieldFormat kFormatHundredths{3, 2}; // ddd.dd
+constexpr FieldFormat kFormatFourDigits{4, 0}; // dddd
+constexpr FieldFormat kFormatFiveDigits{5, 0}; // ddddd
+constexpr FieldFormat kFormatTime{4, 1};       // dddd.d
 
 // The value in units of the last decimal: spaces count as 0; a text without a point is scaled by
 // 10 per decimal, a text with fewer decimals than the format by the missing ones. Digits beyond the
@@ -35,10 +35,10 @@ bool FitsMask(const std::string& text, FieldFormat format);
 
 // ---- analog comparator formats -----------------------------------------------------------------
 struct AnalogFormat {
-    FieldFormat field;   // how the value is shown
-    int factor;          // stored value = shown value (in its last digit) x factor
-    int largest;         // largest stored value
-    int unitTextId;      // 0 when the value has no unit
+    FieldFormat field; // how the value is shown
+    int factor;        // stored value = shown value (in its last digit) x factor
+    int largest;       // largest stored value
+    int unitTextId;    // 0 when the value has no unit
 };
 
 // Source 1..7 (V1..V7); unit 0..3 (Volt., Amp., Freq., Scale) counts for V3..V5 only.
@@ -77,31 +77,31 @@ struct ContactField {
 ContactField ContactFieldOf(ContactRef ref);
 
 struct TimerFields {
-    int mode = 1;                     // 1..7
-    int base1 = kTimeBase100ms;       // 1..3
-    int base2 = kTimeBase100ms;       // mode 7
-    std::string preset1, preset2;     // ddd.d for 0.1 s, dddd otherwise
-    ContactField reset;               // modes 2, 3, 4, 6
+    int mode = 1;                 // 1..7
+    int base1 = kTimeBase100ms;   // 1..3
+    int base2 = kTimeBase100ms;   // mode 7
+    std::string preset1, preset2; // ddd.d for 0.1 s, dddd otherwise
+    ContactField reset;           // modes 2, 3, 4, 6
 };
 struct CounterFields {
-    int mode = 1;                     // 1..4
-    std::string preset;               // dddd
+    int mode = 1;       // 1..4
+    std::string preset; // dddd
     ContactField direction, reset;
 };
 struct AnalogFields {
-    int mode = 1;                     // 1..3
-    int source = 1;                   // 1..7
-    int unit = 0;                     // 0..3 for V3..V5
-    std::string upper, lower;         // in the format of source and unit
+    int mode = 1;             // 1..3
+    int source = 1;           // 1..7
+    int unit = 0;             // 0..3 for V3..V5
+    std::string upper, lower; // in the format of source and unit
 };
 struct EncoderFields {
-    int mode = 1;                     // 1..2
-    std::string a2, c;                // ddddd
+    int mode = 1;      // 1..2
+    std::string a2, c; // ddddd
     ContactField direction, reset;
 };
 struct ControlFields {
     int source1 = kFrequencySourceValue, source2 = kFrequencySourceValue;
-    std::string accel, decel;         // dddd.d
+    std::string accel, decel;           // dddd.d
     std::string frequency1, frequency2; // ddd.dd
     ContactField fwdRev, terminal;
 };
@@ -110,7 +110,7 @@ struct ControlFields {
 FieldFormat TimerPresetFormat(int base);
 // A preset text re-shown for another base: the four digits stay, the point moves.
 std::string RebaseTimerPreset(const std::string& text, int oldBase, int newBase);
-bool TimerHasReset(int mode);         // modes 2, 3, 4, 6
+bool TimerHasReset(int mode); // modes 2, 3, 4, 6
 
 TimerFields LoadTimer(const TimerRecord& r);
 CounterFields LoadCounter(const CounterRecord& r);
@@ -127,8 +127,10 @@ BlockFieldError CheckControl(const ControlFields& f);
 // Field texts of a limit change of the analog comparator: re-read in the old format, then capped at
 // the new input's largest value (input change) or set to 0 above the new format's largest (format
 // change), shown in the new format.
-std::string RecapAnalogLimit(const std::string& text, const AnalogFormat& from, const AnalogFormat& to);
-std::string RezeroAnalogLimit(const std::string& text, const AnalogFormat& from, const AnalogFormat& to);
+std::string RecapAnalogLimit(const std::string& text, const AnalogFormat& from,
+                             const AnalogFormat& to);
+std::string RezeroAnalogLimit(const std::string& text, const AnalogFormat& from,
+                              const AnalogFormat& to);
 
 // Store the fields into a record; byte 0 is left alone.
 void StoreTimer(const TimerFields& f, TimerRecord& r);
@@ -145,7 +147,7 @@ bool CoilWouldBeDoubleUsed(const LadderProgram& program, char kind, int number, 
 // A block whose presets, limits, times or frequencies changed while monitoring, waiting for the
 // online write. Kinds: 1 timer, 2 counter, 3 control block, 4 analog comparator, 5 encoder.
 struct BlockWriteNote {
-    int kind = 0;   // 0: nothing waits
+    int kind = 0; // 0: nothing waits
     int number = 0;
     bool Noted() const { return kind != 0; }
     void Clear() { kind = number = 0; }

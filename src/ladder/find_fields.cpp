@@ -37,9 +37,25 @@ namespace {
 
 bool IsKindLetter(char c) {
     switch (c) {
-    case 'I': case 'Q': case 'M': case 'T': case 'C': case 'G': case 'H': case 'F':
-    case 'i': case 'q': case 'm': case 't': case 'c': case 'g': case 'h': case 'f': return true;
-    default: return false;
+    case 'I':
+    case 'Q':
+    case 'M':
+    case 'T':
+    case 'C':
+    case 'G':
+    case 'H':
+    case 'F':
+    case 'i':
+    case 'q':
+    case 'm':
+    case 't':
+    case 'c':
+    case 'g':
+    case 'h':
+    case 'f':
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -67,7 +83,8 @@ FieldCheck CheckContactField(const std::string& text) {
         check.lowest = '1';
         check.highest = HighestCharacter(highest);
         // The number is one upper-case hex digit, as the grid stores it.
-        const bool inRange = t.size() == 2 && ((t[1] >= '1' && t[1] <= '9') || (t[1] >= 'A' && t[1] <= 'F')) &&
+        const bool inRange = t.size() == 2 &&
+                             ((t[1] >= '1' && t[1] <= '9') || (t[1] >= 'A' && t[1] <= 'F')) &&
                              ContactNumberAllowed(first, t[1]);
         if (!inRange) check.error = FieldError::Range;
     } else {
@@ -82,6 +99,7 @@ std::string FieldErrorText(const FieldCheck& check) {
         std::snprintf(buffer, sizeof buffer, LoadString(res::kStrInputRangeError).c_str(),
                       check.text.c_str(), check.lowest, check.highest);
     else
-        std::snprintf(buffer, sizeof buffer, LoadString(res::kStrInputDataError).c_str(), check.text.c_str());
+        std::snprintf(buffer, sizeof buffer, LoadString(res::kStrInputDataError).c_str(),
+                      check.text.c_str());
     return buffer;
 }

@@ -13,8 +13,8 @@ struct LadderSearch {
     std::string contactText; // kind and number, a kind alone, or two blanks for empty cells
     std::string symbolText;  // at most 12 characters
     bool bySymbol = false;
-    int direction = kDown;   // kDown, kUp, or kFromStart (replace only)
-    std::string newText;     // the replacing kind and number; two blanks for an empty cell
+    int direction = kDown; // kDown, kUp, or kFromStart (replace only)
+    std::string newText;   // the replacing kind and number; two blanks for an empty cell
     bool replaceAll = false;
 
     // The requests as the ladder window runs them.
@@ -28,8 +28,8 @@ enum class FieldError { None = 0, Format = 1, Range = 2 };
 
 struct FieldCheck {
     FieldError error = FieldError::None;
-    std::string text;      // the field as it is to be shown (shortened or completed)
-    char lowest = 0;       // the kind's number range, for the range error
+    std::string text; // the field as it is to be shown (shortened or completed)
+    char lowest = 0;  // the kind's number range, for the range error
     char highest = 0;
 };
 

@@ -84,8 +84,8 @@ TEST_F(LadderDialogs, ContactNumberValidation) {
         const char* typed;
         int number; // 0: refused
     };
-    const Case cases[] = {{4, "9", 0},  {2, "a", 0},  {2, "A", 10}, {0, "1x", 1},
-                          {1, "", 0},   {3, "0", 0},  {7, "8", 8},  {5, "5", 0}};
+    const Case cases[] = {{4, "9", 0}, {2, "a", 0}, {2, "A", 10}, {0, "1x", 1},
+                          {1, "", 0},  {3, "0", 0}, {7, "8", 8},  {5, "5", 0}};
     for (const Case& c : cases) {
         host().messages.clear();
         ContactEdit dialog(nullptr, c.tab, 1, false);
@@ -94,7 +94,8 @@ TEST_F(LadderDialogs, ContactNumberValidation) {
             if (c.number == 0) {
                 Answer(gui::Answer::Ok);
                 d.Press(gui::IdOk);
-                ASSERT_TRUE(d.IsCreated()) << "tab " << c.tab << " \"" << c.typed << "\" stays open";
+                ASSERT_TRUE(d.IsCreated())
+                    << "tab " << c.tab << " \"" << c.typed << "\" stays open";
                 d.Press(gui::IdCancel);
             } else {
                 d.Press(gui::IdOk);
@@ -170,16 +171,18 @@ TEST_F(LadderDialogs, CoilTimerModeTwoToOneStoresBlankReset) {
     t1.SetMode(2);
     t1.SetResetInput({'M', '3'});
     CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('T'), 1, 1, false);
-    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                  EXPECT_EQ(d.ComboSelection(kMode), 1) << "the block's own settings, not defaults";
-                  EXPECT_TRUE(d.IsShown(kResetGroup));
-                  EXPECT_EQ(d.ComboSelection(kResetKind), 2);
-                  EXPECT_EQ(d.GetText(kResetNumber), "3");
-                  Select(d, kMode, 0);
-                  EXPECT_FALSE(d.IsShown(kResetGroup));
-                  EXPECT_EQ(d.GetText(129), "On-delay timer mode 1");
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(dialog,
+                      [&](CoilOutEdit& d) {
+                          EXPECT_EQ(d.ComboSelection(kMode), 1)
+                              << "the block's own settings, not defaults";
+                          EXPECT_TRUE(d.IsShown(kResetGroup));
+                          EXPECT_EQ(d.ComboSelection(kResetKind), 2);
+                          EXPECT_EQ(d.GetText(kResetNumber), "3");
+                          Select(d, kMode, 0);
+                          EXPECT_FALSE(d.IsShown(kResetGroup));
+                          EXPECT_EQ(d.GetText(129), "On-delay timer mode 1");
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     EXPECT_EQ(t1[1], 0x10);
     EXPECT_EQ(t1[6], ' ');
@@ -197,13 +200,14 @@ TEST_F(LadderDialogs, CoilDoubleUseRefusedUnlessTheCoilIsUnchanged) {
     EXPECT_TRUE(host().messages.empty());
 
     CoilOutEdit toT4(nullptr, 3, 2, 3, 1, true);
-    EXPECT_EQ(RunCoil(toT4, [&](CoilOutEdit& d) {
-                  Select(d, kCoilNumber, 3);
-                  Answer(gui::Answer::Ok);
-                  d.Press(gui::IdOk);
-                  EXPECT_TRUE(d.IsCreated());
-                  d.Press(gui::IdCancel);
-              }),
+    EXPECT_EQ(RunCoil(toT4,
+                      [&](CoilOutEdit& d) {
+                          Select(d, kCoilNumber, 3);
+                          Answer(gui::Answer::Ok);
+                          d.Press(gui::IdOk);
+                          EXPECT_TRUE(d.IsCreated());
+                          d.Press(gui::IdCancel);
+                      }),
               gui::IdCancel);
     EXPECT_EQ(OnlyMessage().text, "T4\n\nDouble Used !!");
     EXPECT_EQ(OnlyMessage().caption, "Error Message");
@@ -211,10 +215,11 @@ TEST_F(LadderDialogs, CoilDoubleUseRefusedUnlessTheCoilIsUnchanged) {
     // Q and M coils may be used on any number of lines.
     Program().lines[5].SetCoil(kCoilTypeNormal, 'Q', '1');
     CoilOutEdit q(nullptr, 9, 0, 1, 4, false);
-    EXPECT_EQ(RunCoil(q, [](CoilOutEdit& d) {
-                  EXPECT_TRUE(d.IsEnabled(119));
-                  d.Press(gui::IdOk);
-              }),
+    EXPECT_EQ(RunCoil(q,
+                      [](CoilOutEdit& d) {
+                          EXPECT_TRUE(d.IsEnabled(119));
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     EXPECT_EQ(q.TypeByte(), kCoilTypePulse);
     EXPECT_EQ(host().messages.size(), 1u);
@@ -222,23 +227,24 @@ TEST_F(LadderDialogs, CoilDoubleUseRefusedUnlessTheCoilIsUnchanged) {
 
 TEST_F(LadderDialogs, CoilAnalogLimitsCappedAndZeroedByFormat) {
     CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('G'), 2, 1, false);
-    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                  EXPECT_FALSE(d.IsShown(kList2)) << "V1 has no format list";
-                  Select(d, kList1, 2); // V3
-                  EXPECT_TRUE(d.IsShown(kList2));
-                  Select(d, kList2, 2); // Freq.
-                  Select(d, kMode, 2);
-                  d.Type(kUpper, "100.00");
-                  d.Type(kLower, "5");
-                  Select(d, kList2, 0); // Volt.: 100 Hz cannot stay
-                  EXPECT_EQ(d.GetText(kUpper), "000.0");
-                  EXPECT_EQ(d.GetText(kLower), "005.0");
-                  EXPECT_EQ(d.GetText(147), "V");
-                  Select(d, kList2, 1); // Amp.
-                  d.Type(kUpper, "25.0");
-                  Grab(d, "coil_dialog_analog");
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(dialog,
+                      [&](CoilOutEdit& d) {
+                          EXPECT_FALSE(d.IsShown(kList2)) << "V1 has no format list";
+                          Select(d, kList1, 2); // V3
+                          EXPECT_TRUE(d.IsShown(kList2));
+                          Select(d, kList2, 2); // Freq.
+                          Select(d, kMode, 2);
+                          d.Type(kUpper, "100.00");
+                          d.Type(kLower, "5");
+                          Select(d, kList2, 0); // Volt.: 100 Hz cannot stay
+                          EXPECT_EQ(d.GetText(kUpper), "000.0");
+                          EXPECT_EQ(d.GetText(kLower), "005.0");
+                          EXPECT_EQ(d.GetText(147), "V");
+                          Select(d, kList2, 1); // Amp.
+                          d.Type(kUpper, "25.0");
+                          Grab(d, "coil_dialog_analog");
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     const AnalogCompareRecord& g2 = Program().blocks.AnalogCompare(2);
     EXPECT_EQ(g2.Mode(), 3);
@@ -251,23 +257,26 @@ TEST_F(LadderDialogs, CoilAnalogLimitsCappedAndZeroedByFormat) {
 TEST_F(LadderDialogs, CoilControlBlockSourcesAndTimes) {
     TheDocument().analog.Ref(3, 2) = 4250;
     CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('F'), 2, 1, false);
-    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                  EXPECT_EQ(d.GetText(kAccel), "0000.1");
-                  d.Type(kFrequency1, "100");
-                  Select(d, kSource1, 1); // V3
-                  EXPECT_FALSE(d.IsShown(kFrequency1));
-                  EXPECT_TRUE(d.IsShown(kFrequency1Live));
-                  EXPECT_EQ(d.GetText(kFrequency1Live), "042.50");
-                  d.Type(kAccel, "0");
-                  Answer(gui::Answer::Ok);
-                  d.Press(gui::IdOk);
-                  EXPECT_TRUE(d.IsCreated());
-                  EXPECT_EQ(d.FocusedControl() == kAccel || d.SelectedText(kAccel) == "0000.0", true);
-                  d.Type(kAccel, "0.1");
-                  d.Type(kDecel, "10");
-                  Grab(d, "coil_dialog_control_block");
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(dialog,
+                      [&](CoilOutEdit& d) {
+                          EXPECT_EQ(d.GetText(kAccel), "0000.1");
+                          d.Type(kFrequency1, "100");
+                          Select(d, kSource1, 1); // V3
+                          EXPECT_FALSE(d.IsShown(kFrequency1));
+                          EXPECT_TRUE(d.IsShown(kFrequency1Live));
+                          EXPECT_EQ(d.GetText(kFrequency1Live), "042.50");
+                          d.Type(kAccel, "0");
+                          Answer(gui::Answer::Ok);
+                          d.Press(gui::IdOk);
+                          EXPECT_TRUE(d.IsCreated());
+                          EXPECT_EQ(d.FocusedControl() == kAccel ||
+                                        d.SelectedText(kAccel) == "0000.0",
+                                    true);
+                          d.Type(kAccel, "0.1");
+                          d.Type(kDecel, "10");
+                          Grab(d, "coil_dialog_control_block");
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     EXPECT_EQ(OnlyMessage().text, "Over Range !!\n\nAcceleration time: 0.1~3600.0 sec");
     const ControlBlockRecord& f2 = Program().blocks.ControlBlock(2);
@@ -320,8 +329,8 @@ TEST_F(LadderDialogs, CoilOkWithoutChangesKeepsEveryRecordByteExact) {
     b.AnalogCompare(4).bytes = {0x84, 0x27, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     b.AnalogCompare(4).SetUpperLimit(15000);
     b.EncoderCompare(2).bytes = {0x82, 0x10, 0x23, 0x45, 0x00, 0x07, 'M', 'C', 'i', '7', 0x41};
-    b.ControlBlock(8).bytes = {0x88, 0x20, 0x60, 0x00, 0x12, 0x34, 0x00, 0x00, 0x50, 0x00,
-                               'm', 'A', 'c', '4', 0x31, 0x06};
+    b.ControlBlock(8).bytes = {0x88, 0x20, 0x60, 0x00, 0x12, 0x34, 0x00, 0x00,
+                               0x50, 0x00, 'm',  'A',  'c',  '4',  0x31, 0x06};
     struct Case {
         char kind;
         int number;
@@ -330,42 +339,48 @@ TEST_F(LadderDialogs, CoilOkWithoutChangesKeepsEveryRecordByteExact) {
     for (const Case& c : cases) {
         const FunctionBlockTable before = b;
         CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind(c.kind), c.number, 1, false);
-        ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                      Grab(d, std::string("coil_dialog_") + c.kind + std::to_string(c.number));
-                      d.Press(gui::IdOk);
-                  }),
+        ASSERT_EQ(RunCoil(dialog,
+                          [&](CoilOutEdit& d) {
+                              Grab(d,
+                                   std::string("coil_dialog_") + c.kind + std::to_string(c.number));
+                              d.Press(gui::IdOk);
+                          }),
                   gui::IdOk)
             << c.kind << c.number;
         for (int k = 0; k < kFunctionBlockKinds; ++k)
             for (int n = 1; n <= kRecordsPerKind; ++n)
-                EXPECT_EQ(b.Record(FunctionBlockKind(k), n).bytes, before.Record(FunctionBlockKind(k), n).bytes)
+                EXPECT_EQ(b.Record(FunctionBlockKind(k), n).bytes,
+                          before.Record(FunctionBlockKind(k), n).bytes)
                     << c.kind << c.number << ": record " << kFunctionBlockLetters[k] << n;
     }
 }
 
 TEST_F(LadderDialogs, CoilTimerBasesAndFlashModeColumns) {
     CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('T'), 2, 1, false);
-    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                  d.Type(kPreset, "123.4");
-                  d.Type(kPreset, "1234.5");
-                  EXPECT_EQ(d.GetText(kPreset), "") << "the mask refuses what ddd.d cannot hold";
-                  d.Type(kPreset, "12.5");
-                  Select(d, kList1, 2); // 1 Min
-                  EXPECT_EQ(d.GetText(kPreset), "0125");
-                  EXPECT_EQ(d.GetText(113), "Min");
-                  EXPECT_FALSE(d.IsShown(kPreset2));
-                  Select(d, kMode, 6);
-                  EXPECT_TRUE(d.IsShown(kPreset2));
-                  EXPECT_EQ(d.GetText(143), "On");
-                  EXPECT_EQ(d.GetText(144), "Off");
-                  Select(d, kList2, 1); // 1 Sec
-                  d.Type(kPreset2, "42");
-                  Grab(d, "coil_dialog_flash_timer");
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(dialog,
+                      [&](CoilOutEdit& d) {
+                          d.Type(kPreset, "123.4");
+                          d.Type(kPreset, "1234.5");
+                          EXPECT_EQ(d.GetText(kPreset), "")
+                              << "the mask refuses what ddd.d cannot hold";
+                          d.Type(kPreset, "12.5");
+                          Select(d, kList1, 2); // 1 Min
+                          EXPECT_EQ(d.GetText(kPreset), "0125");
+                          EXPECT_EQ(d.GetText(113), "Min");
+                          EXPECT_FALSE(d.IsShown(kPreset2));
+                          Select(d, kMode, 6);
+                          EXPECT_TRUE(d.IsShown(kPreset2));
+                          EXPECT_EQ(d.GetText(143), "On");
+                          EXPECT_EQ(d.GetText(144), "Off");
+                          Select(d, kList2, 1); // 1 Sec
+                          d.Type(kPreset2, "42");
+                          Grab(d, "coil_dialog_flash_timer");
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     const TimerRecord& t2 = Program().blocks.Timer(2);
-    EXPECT_EQ(t2.bytes, (std::array<std::uint8_t, 16>{0x82, 0x70, 0x01, 0x25, 0x00, 0x42, ' ', ' ', 0x23}));
+    EXPECT_EQ(t2.bytes,
+              (std::array<std::uint8_t, 16>{0x82, 0x70, 0x01, 0x25, 0x00, 0x42, ' ', ' ', 0x23}));
 }
 
 TEST_F(LadderDialogs, CoilLiveModesRestrictFieldsRefreshValuesAndNoteTheWrite) {
@@ -373,19 +388,20 @@ TEST_F(LadderDialogs, CoilLiveModesRestrictFieldsRefreshValuesAndNoteTheWrite) {
     TheDocument().live.counterValue[1] = 17;
     NotedBlockWrite() = {3, 5}; // a stale note is cleared when the dialog opens
     CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('C'), 1, 1, true, CoilLive::Monitor);
-    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                  EXPECT_FALSE(NotedBlockWrite().Noted());
-                  EXPECT_TRUE(d.TimerRunning(kTimerCoilValues));
-                  for (int id : {101, 105, 117, kMode, 124, 120, kResetKind, kResetNumber})
-                      EXPECT_FALSE(d.IsEnabled(id)) << id;
-                  EXPECT_TRUE(d.IsEnabled(kPreset));
-                  EXPECT_EQ(d.GetText(kCurrent), "0017");
-                  TheDocument().live.counterValue[1] = 18;
-                  d.FireTimer(kTimerCoilValues);
-                  EXPECT_EQ(d.GetText(kCurrent), "0018");
-                  d.Type(kPreset, "25");
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(dialog,
+                      [&](CoilOutEdit& d) {
+                          EXPECT_FALSE(NotedBlockWrite().Noted());
+                          EXPECT_TRUE(d.TimerRunning(kTimerCoilValues));
+                          for (int id : {101, 105, 117, kMode, 124, 120, kResetKind, kResetNumber})
+                              EXPECT_FALSE(d.IsEnabled(id)) << id;
+                          EXPECT_TRUE(d.IsEnabled(kPreset));
+                          EXPECT_EQ(d.GetText(kCurrent), "0017");
+                          TheDocument().live.counterValue[1] = 18;
+                          d.FireTimer(kTimerCoilValues);
+                          EXPECT_EQ(d.GetText(kCurrent), "0018");
+                          d.Type(kPreset, "25");
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     EXPECT_FALSE(dialog.TimerRunning(kTimerCoilValues));
     EXPECT_TRUE(dialog.BlockWriteNoted());
@@ -408,11 +424,12 @@ TEST_F(LadderDialogs, CoilLiveModesRestrictFieldsRefreshValuesAndNoteTheWrite) {
 
 TEST_F(LadderDialogs, CoilBlankTabRemovesTheCoilAndCancelChangesNothing) {
     CoilOutEdit blank(nullptr, 0, 2, 1, 1, true);
-    ASSERT_EQ(RunCoil(blank, [&](CoilOutEdit& d) {
-                  SelectTab(d, CoilOutEdit::kTabBlank);
-                  EXPECT_FALSE(d.IsEnabled(kCoilNumber));
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(blank,
+                      [&](CoilOutEdit& d) {
+                          SelectTab(d, CoilOutEdit::kTabBlank);
+                          EXPECT_FALSE(d.IsEnabled(kCoilNumber));
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     EXPECT_EQ(blank.KindByte(), ' ');
     EXPECT_EQ(blank.TypeByte(), ' ');
@@ -429,32 +446,34 @@ TEST_F(LadderDialogs, CoilBlankTabRemovesTheCoilAndCancelChangesNothing) {
 
 TEST_F(LadderDialogs, CoilContactInputsTakeOnlyTheKindsNumbers) {
     CoilOutEdit dialog(nullptr, 0, CoilOutEdit::TabOfKind('C'), 3, 1, false);
-    ASSERT_EQ(RunCoil(dialog, [&](CoilOutEdit& d) {
-                  EXPECT_EQ(d.GetText(125), "Direction Set");
-                  Select(d, 124, 10); // m
-                  EXPECT_EQ(d.GetText(120), "1") << "a new kind starts at number 1";
-                  d.Type(120, "f");
-                  EXPECT_EQ(d.GetText(120), "F");
-                  Select(d, kResetKind, 1); // Q
-                  d.Type(kResetNumber, "3");
-                  EXPECT_EQ(d.GetText(kResetNumber), "") << "Q has no number 3";
-                  d.Type(kPreset, "77");
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(dialog,
+                      [&](CoilOutEdit& d) {
+                          EXPECT_EQ(d.GetText(125), "Direction Set");
+                          Select(d, 124, 10); // m
+                          EXPECT_EQ(d.GetText(120), "1") << "a new kind starts at number 1";
+                          d.Type(120, "f");
+                          EXPECT_EQ(d.GetText(120), "F");
+                          Select(d, kResetKind, 1); // Q
+                          d.Type(kResetNumber, "3");
+                          EXPECT_EQ(d.GetText(kResetNumber), "") << "Q has no number 3";
+                          d.Type(kPreset, "77");
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     const CounterRecord& c3 = Program().blocks.Counter(3);
     EXPECT_EQ(c3.bytes, (std::array<std::uint8_t, 16>{0x83, 0x10, 0x00, 0x77, 'm', 'F', 'Q', '1'}));
 
     CoilOutEdit m(nullptr, 0, CoilOutEdit::TabOfKind('M'), 12, 3, false);
-    ASSERT_EQ(RunCoil(m, [&](CoilOutEdit& d) {
-                  EXPECT_EQ(d.GetText(kCoilNumber), "C");
-                  EXPECT_TRUE(d.IsChecked(118));
-                  EXPECT_EQ(d.GetText(129), "   No Mode   ");
-                  EXPECT_FALSE(d.IsShown(kPreset));
-                  Grab(d, "coil_dialog_relay");
-                  d.Press(117);
-                  d.Press(gui::IdOk);
-              }),
+    ASSERT_EQ(RunCoil(m,
+                      [&](CoilOutEdit& d) {
+                          EXPECT_EQ(d.GetText(kCoilNumber), "C");
+                          EXPECT_TRUE(d.IsChecked(118));
+                          EXPECT_EQ(d.GetText(129), "   No Mode   ");
+                          EXPECT_FALSE(d.IsShown(kPreset));
+                          Grab(d, "coil_dialog_relay");
+                          d.Press(117);
+                          d.Press(gui::IdOk);
+                      }),
               gui::IdOk);
     EXPECT_EQ(m.KindByte(), 'M');
     EXPECT_EQ(m.NumberByte(), 'C');
@@ -529,7 +548,8 @@ TEST_F(LadderDialogs, SymbolPagesWorkingCopyAndViewChoice) {
     });
     client.OnCommand(205);
     EXPECT_FALSE(TheDocument().header.modified);
-    for (const std::string& s : Program().symbols.symbols) EXPECT_EQ(s, "");
+    for (const std::string& s : Program().symbols.symbols)
+        EXPECT_EQ(s, "");
     EXPECT_EQ(TheSymbolView(), SymbolView::Both);
 
     OnDialog(16, [&](gui::Dialog& d) {
@@ -594,16 +614,19 @@ TEST_F(LadderDialogs, ReplaceFieldChecks) {
     struct Case {
         const char* find;
         const char* replacement;
-        int captionId;      // 0: passes
-        const char* text;   // message
-        const char* shown;  // the offending field afterwards
+        int captionId;     // 0: passes
+        const char* text;  // message
+        const char* shown; // the offending field afterwards
         const char* selected;
     };
     const Case cases[] = {
-        {"t9", "", res::kStrFindFieldError, "Input 't9' Data Error !!\n\nValue is not range 1 to 8.", "t9", "9"},
+        {"t9", "", res::kStrFindFieldError,
+         "Input 't9' Data Error !!\n\nValue is not range 1 to 8.", "t9", "9"},
         {"M1", "z1", res::kStrNewFieldError, "Input 'z1' Data Error !!", "z1", "z1"},
-        {" M", "", res::kStrFindFieldError, "Input 'M' Data Error !!\n\nValue is not range 1 to F.", "M", ""},
-        {"m1", "ma", res::kStrNewFieldError, "Input 'ma' Data Error !!\n\nValue is not range 1 to F.", "ma", "a"},
+        {" M", "", res::kStrFindFieldError, "Input 'M' Data Error !!\n\nValue is not range 1 to F.",
+         "M", ""},
+        {"m1", "ma", res::kStrNewFieldError,
+         "Input 'ma' Data Error !!\n\nValue is not range 1 to F.", "ma", "a"},
         {"m1", "mA", 0, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {

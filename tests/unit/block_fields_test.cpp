@@ -1,5 +1,6 @@
 // Function block fields of the coil dialog: reading and writing the field texts, the record
-// layouts, the checks on OK, double use and the online-write note; the replace dialog's field check.
+// layouts, the checks on OK, double use and the online-write note; the replace dialog's field
+// check.
 #include "ladder/block_fields.h"
 #include "ladder/find_fields.h"
 #include "res/string_ids.h"
@@ -16,7 +17,8 @@ using Bytes = std::array<std::uint8_t, kRecordBytes>;
 Bytes Expect(std::initializer_list<int> values) {
     Bytes b{};
     int i = 0;
-    for (int v : values) b[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(v);
+    for (int v : values)
+        b[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(v);
     return b;
 }
 
@@ -29,13 +31,20 @@ TEST(BlockFields, ReadFieldCountsBlanksAsZeroAndScalesMissingDecimals) {
         int value;
     };
     const Case cases[] = {
-        {"0", kFormatTime, 0},          {"0.1", kFormatTime, 1},
-        {"10", kFormatTime, 100},       {"3600.0", kFormatTime, 36000},
-        {"  5", kFormatTenths, 50},     {" 1 .5", kFormatTenths, 105},
-        {"60", kFormatHundredths, 6000}, {"60.5", kFormatHundredths, 6050},
-        {"060.00", kFormatHundredths, 6000}, {"", kFormatHundredths, 0},
-        {"12", kFormatFourDigits, 12},  {"65536", kFormatFiveDigits, 65536},
-        {"1.2.3", kFormatTenths, 0},    {"x1", kFormatFourDigits, 0},
+        {"0", kFormatTime, 0},
+        {"0.1", kFormatTime, 1},
+        {"10", kFormatTime, 100},
+        {"3600.0", kFormatTime, 36000},
+        {"  5", kFormatTenths, 50},
+        {" 1 .5", kFormatTenths, 105},
+        {"60", kFormatHundredths, 6000},
+        {"60.5", kFormatHundredths, 6050},
+        {"060.00", kFormatHundredths, 6000},
+        {"", kFormatHundredths, 0},
+        {"12", kFormatFourDigits, 12},
+        {"65536", kFormatFiveDigits, 65536},
+        {"1.2.3", kFormatTenths, 0},
+        {"x1", kFormatFourDigits, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadField(c.text, c.format), c.value) << '"' << c.text << '"';
@@ -57,14 +66,15 @@ TEST(BlockFields, MasksRefuseWhatTheFieldCannotHold) {
         bool fits;
     };
     const Case cases[] = {
-        {"999.9", kFormatTenths, true},   {"1000", kFormatTenths, false},
-        {"99.99", kFormatTenths, false},  {"650.00", kFormatHundredths, true},
+        {"999.9", kFormatTenths, true},    {"1000", kFormatTenths, false},
+        {"99.99", kFormatTenths, false},   {"650.00", kFormatHundredths, true},
         {"9999", kFormatFourDigits, true}, {"99999", kFormatFourDigits, false},
         {"1.5", kFormatFourDigits, false}, {"3600.0", kFormatTime, true},
-        {" 5", kFormatFiveDigits, true},  {"1a", kFormatFiveDigits, false},
-        {"", kFormatTime, true},          {"1..", kFormatTime, false},
+        {" 5", kFormatFiveDigits, true},   {"1a", kFormatFiveDigits, false},
+        {"", kFormatTime, true},           {"1..", kFormatTime, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(FitsMask(c.text, c.format), c.fits) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(FitsMask(c.text, c.format), c.fits) << '"' << c.text << '"';
 }
 
 TEST(BlockFields, NumberTextTakesItsFirstCharacterOnly) {
@@ -73,9 +83,10 @@ TEST(BlockFields, NumberTextTakesItsFirstCharacterOnly) {
         int highest;
         int number;
     };
-    const Case cases[] = {{"1x", 8, 1}, {"9", 4, 0},  {"a", 15, 0}, {"A", 15, 10}, {"F", 15, 15},
-                          {"0", 7, 0},  {"", 7, 0},   {"8", 8, 8},  {"C", 8, 0}};
-    for (const Case& c : cases) EXPECT_EQ(NumberFromText(c.text, c.highest), c.number) << c.text;
+    const Case cases[] = {{"1x", 8, 1}, {"9", 4, 0}, {"a", 15, 0}, {"A", 15, 10}, {"F", 15, 15},
+                          {"0", 7, 0},  {"", 7, 0},  {"8", 8, 8},  {"C", 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberFromText(c.text, c.highest), c.number) << c.text;
 }
 
 TEST(BlockFields, ContactInputFieldsMapToRecordBytes) {
@@ -123,8 +134,14 @@ TEST(BlockFields, RecordsAreStoredByteExactForEveryKind) {
     EXPECT_EQ(t.EncoderCompare(1).bytes,
               Expect({0x81, 0x10, 0x55, 0x35, 0x01, 0x00, 'I', '3', 'h', '4', 0x60}));
 
-    ControlFields control{kFrequencySourceValue, kFrequencySourceV5, "3600.0", "0.1", "650.00",
-                          "123.45", {0, "1"}, {12, "4"}};
+    ControlFields control{kFrequencySourceValue,
+                          kFrequencySourceV5,
+                          "3600.0",
+                          "0.1",
+                          "650.00",
+                          "123.45",
+                          {0, "1"},
+                          {12, "4"}};
     StoreControl(control, t.ControlBlock(5));
     EXPECT_EQ(t.ControlBlock(5).bytes, Expect({0x85, 0x02, 0x60, 0x00, 0x00, 0x01, 0x50, 0x00, 0x00,
                                                0x00, 'I', '1', 'c', '4', 0x30, 0x60}));
@@ -303,7 +320,8 @@ TEST(FindFields, ContactFieldCheck) {
             EXPECT_EQ(r.highest, c.highest) << c.text;
         }
     }
-    EXPECT_EQ(FieldErrorText(CheckContactField("t9")), "Input 't9' Data Error !!\n\nValue is not range 1 to 8.");
+    EXPECT_EQ(FieldErrorText(CheckContactField("t9")),
+              "Input 't9' Data Error !!\n\nValue is not range 1 to 8.");
     EXPECT_EQ(FieldErrorText(CheckContactField("z1")), "Input 'z1' Data Error !!");
 }
 

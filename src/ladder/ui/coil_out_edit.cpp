@@ -23,19 +23,25 @@ constexpr int kCurrent1 = 102, kPreset1 = 103, kCurrent2 = 138, kPreset2 = 139;
 constexpr int kUnitCurrent1 = 112, kUnitPreset1 = 113, kUnitCurrent2 = 137, kUnitPreset2 = 140;
 constexpr int kAnalogCurrent = 153, kAnalogUnit = 147, kUpper = 151, kLower = 152;
 constexpr int kAccel = 109, kDecel = 110, kAccDecSlash = 154, kAccDecUnit = 155;
-constexpr int kSource1 = 145, kFrequency1 = 111, kFrequency1Live = 150, kArrow1 = 156, kFrequency1Unit = 157;
-constexpr int kSource2 = 146, kFrequency2 = 149, kFrequency2Live = 148, kArrow2 = 158, kFrequency2Unit = 159;
+constexpr int kSource1 = 145, kFrequency1 = 111, kFrequency1Live = 150, kArrow1 = 156,
+              kFrequency1Unit = 157;
+constexpr int kSource2 = 146, kFrequency2 = 149, kFrequency2Live = 148, kArrow2 = 158,
+              kFrequency2Unit = 159;
 constexpr int kDirectionGroup = 125, kDirectionKind = 124, kDirectionNumber = 120;
 constexpr int kResetGroup = 135, kResetKind = 132, kResetNumber = 142;
 
 // Everything the kinds show, hide and relabel inside the "Function" group and below it.
 constexpr int kFunctionFields[] = {
-    kBaseLabel, kBase, kArrow, kSecondList, kColumn1, kColumn2, kCurrentLabel, kPresetLabel,
-    kCurrent1, kPreset1, kCurrent2, kPreset2, kUnitCurrent1, kUnitPreset1, kUnitCurrent2,
-    kUnitPreset2, kAnalogCurrent, kAnalogUnit, kUpper, kLower, kAccel, kDecel, kAccDecSlash,
-    kAccDecUnit, kSource1, kFrequency1, kFrequency1Live, kArrow1, kFrequency1Unit, kSource2,
-    kFrequency2, kFrequency2Live, kArrow2, kFrequency2Unit, kDirectionGroup, kDirectionKind,
-    kDirectionNumber, kResetGroup, kResetKind, kResetNumber};
+    kBaseLabel,       kBase,           kArrow,          kSecondList,
+    kColumn1,         kColumn2,        kCurrentLabel,   kPresetLabel,
+    kCurrent1,        kPreset1,        kCurrent2,       kPreset2,
+    kUnitCurrent1,    kUnitPreset1,    kUnitCurrent2,   kUnitPreset2,
+    kAnalogCurrent,   kAnalogUnit,     kUpper,          kLower,
+    kAccel,           kDecel,          kAccDecSlash,    kAccDecUnit,
+    kSource1,         kFrequency1,     kFrequency1Live, kArrow1,
+    kFrequency1Unit,  kSource2,        kFrequency2,     kFrequency2Live,
+    kArrow2,          kFrequency2Unit, kDirectionGroup, kDirectionKind,
+    kDirectionNumber, kResetGroup,     kResetKind,      kResetNumber};
 
 constexpr char kTabKinds[CoilOutEdit::kTabCount] = {'Q', 'M', 'T', 'C', 'G', 'H', 'F', ' '};
 constexpr std::uint8_t kTypeBytes[5] = {kBlank, kCoilTypeNormal, kCoilTypeRising, kCoilTypeFalling,
@@ -49,12 +55,18 @@ std::string HexDigit(int n) {
 
 int RangeTextId(int highest) {
     switch (highest) {
-    case 7: return res::kStrRange1To7;
-    case 2: return res::kStrRange1To2;
-    case 15: return res::kStrRange1ToF;
-    case 8: return res::kStrRange1To8;
-    case 3: return res::kStrRange1To3;
-    default: return res::kStrRange1To4;
+    case 7:
+        return res::kStrRange1To7;
+    case 2:
+        return res::kStrRange1To2;
+    case 15:
+        return res::kStrRange1ToF;
+    case 8:
+        return res::kStrRange1To8;
+    case 3:
+        return res::kStrRange1To3;
+    default:
+        return res::kStrRange1To4;
     }
 }
 
@@ -64,46 +76,65 @@ bool IsBlock(char kind) {
 
 FunctionBlockKind BlockKindOf(char kind) {
     switch (kind) {
-    case 'C': return FunctionBlockKind::Counter;
-    case 'G': return FunctionBlockKind::AnalogCompare;
-    case 'H': return FunctionBlockKind::EncoderCompare;
-    case 'F': return FunctionBlockKind::ControlBlock;
-    default: return FunctionBlockKind::Timer;
+    case 'C':
+        return FunctionBlockKind::Counter;
+    case 'G':
+        return FunctionBlockKind::AnalogCompare;
+    case 'H':
+        return FunctionBlockKind::EncoderCompare;
+    case 'F':
+        return FunctionBlockKind::ControlBlock;
+    default:
+        return FunctionBlockKind::Timer;
     }
 }
 
 // Modes per kind and the string of mode 1's text.
 int ModeCount(char kind) {
     switch (kind) {
-    case 'T': return 7;
-    case 'C': return 4;
-    case 'G': return 3;
-    case 'H': return 2;
-    default: return 0;
+    case 'T':
+        return 7;
+    case 'C':
+        return 4;
+    case 'G':
+        return 3;
+    case 'H':
+        return 2;
+    default:
+        return 0;
     }
 }
 
 int FirstModeText(char kind) {
     switch (kind) {
-    case 'T': return res::kStrTimerMode1;
-    case 'C': return res::kStrCounterMode1;
-    case 'G': return res::kStrAnalogMode1;
-    case 'H': return res::kStrEncoderMode1;
-    default: return res::kStrNoMode;
+    case 'T':
+        return res::kStrTimerMode1;
+    case 'C':
+        return res::kStrCounterMode1;
+    case 'G':
+        return res::kStrAnalogMode1;
+    case 'H':
+        return res::kStrEncoderMode1;
+    default:
+        return res::kStrNoMode;
     }
 }
 
-int TimeUnitText(int base) { return base == kTimeBase1min ? res::kStrUnitMin : res::kStrUnitSec; }
+int TimeUnitText(int base) {
+    return base == kTimeBase1min ? res::kStrUnitMin : res::kStrUnitSec;
+}
 
-std::string Text(int id) { return id ? LoadString(id) : std::string(); }
+std::string Text(int id) {
+    return id ? LoadString(id) : std::string();
+}
 
 } // namespace
 
 struct CoilOutEdit::Impl {
     int mode = 1;
     int base1 = kTimeBase100ms, base2 = kTimeBase100ms; // timer
-    int source = 1, unit = 0;                             // analog comparator
-    int source1 = 0, source2 = 0;                         // control block
+    int source = 1, unit = 0;                           // analog comparator
+    int source1 = 0, source2 = 0;                       // control block
 };
 
 CoilOutEdit::CoilOutEdit(gui::Window* parent, int line, int tab, int number, int outputType,
@@ -122,16 +153,22 @@ int CoilOutEdit::TabOfKind(char kind) {
 }
 
 std::uint8_t CoilOutEdit::TypeByte() const {
-    return kind_ == ' ' ? kBlank : kTypeBytes[outputType_ >= 1 && outputType_ <= 4 ? outputType_ : 1];
+    return kind_ == ' ' ? kBlank
+                        : kTypeBytes[outputType_ >= 1 && outputType_ <= 4 ? outputType_ : 1];
 }
-std::uint8_t CoilOutEdit::KindByte() const { return static_cast<std::uint8_t>(kind_); }
-std::uint8_t CoilOutEdit::NumberByte() const { return kind_ == ' ' ? kBlank : ElementNumberByte(number_); }
+std::uint8_t CoilOutEdit::KindByte() const {
+    return static_cast<std::uint8_t>(kind_);
+}
+std::uint8_t CoilOutEdit::NumberByte() const {
+    return kind_ == ' ' ? kBlank : ElementNumberByte(number_);
+}
 
 // ---- set-up ------------------------------------------------------------------------------------
 
 namespace {
 
-// Masks of the value fields; the format depends on the kind and the lists, so it is asked each time.
+// Masks of the value fields; the format depends on the kind and the lists, so it is asked each
+// time.
 gui::InputCheck Masked(const std::string& text, FieldFormat format) {
     return FitsMask(text, format) ? gui::InputCheck::Acceptable : gui::InputCheck::Invalid;
 }
@@ -147,21 +184,24 @@ void CoilOutEdit::SetupWindow() {
 
     // The value fields refuse what their format cannot hold.
     SetInputCheck(kPreset1, [this, &s](std::string& t) {
-        return Masked(t, kind_ == 'T' ? TimerPresetFormat(s.base1)
+        return Masked(t, kind_ == 'T'   ? TimerPresetFormat(s.base1)
                          : kind_ == 'H' ? kFormatFiveDigits
                                         : kFormatFourDigits);
     });
     SetInputCheck(kPreset2, [this, &s](std::string& t) {
         return Masked(t, kind_ == 'T' ? TimerPresetFormat(s.base2) : kFormatFiveDigits);
     });
-    SetInputCheck(kUpper, [&s](std::string& t) { return Masked(t, AnalogFormatOf(s.source, s.unit).field); });
-    SetInputCheck(kLower, [&s](std::string& t) { return Masked(t, AnalogFormatOf(s.source, s.unit).field); });
+    SetInputCheck(
+        kUpper, [&s](std::string& t) { return Masked(t, AnalogFormatOf(s.source, s.unit).field); });
+    SetInputCheck(
+        kLower, [&s](std::string& t) { return Masked(t, AnalogFormatOf(s.source, s.unit).field); });
     SetInputCheck(kAccel, [](std::string& t) { return Masked(t, kFormatTime); });
     SetInputCheck(kDecel, [](std::string& t) { return Masked(t, kFormatTime); });
     SetInputCheck(kFrequency1, [](std::string& t) { return Masked(t, kFormatHundredths); });
     SetInputCheck(kFrequency2, [](std::string& t) { return Masked(t, kFormatHundredths); });
     // Contact numbers: one character of the chosen kind's range, shown in capitals.
-    for (auto [kindList, numberField] : {std::pair{kDirectionKind, kDirectionNumber}, std::pair{kResetKind, kResetNumber}}) {
+    for (auto [kindList, numberField] :
+         {std::pair{kDirectionKind, kDirectionNumber}, std::pair{kResetKind, kResetNumber}}) {
         SetTextLimit(numberField, 1);
         SetInputCheck(numberField, [this, kindList](std::string& t) {
             if (t.empty()) return gui::InputCheck::Intermediate;
@@ -173,7 +213,8 @@ void CoilOutEdit::SetupWindow() {
             return gui::InputCheck::Acceptable;
         });
         ComboClear(kindList);
-        for (char k : kContactKindList) ComboAdd(kindList, std::string(1, k));
+        for (char k : kContactKindList)
+            ComboAdd(kindList, std::string(1, k));
     }
     ComboClear(kSource1);
     ComboClear(kSource2);
@@ -192,12 +233,14 @@ void CoilOutEdit::SetupWindow() {
 void CoilOutEdit::BuildKind() {
     kind_ = kTabKinds[tab_];
     const bool blank = kind_ == ' ';
-    for (int id : kFunctionFields) ShowControl(id, false);
+    for (int id : kFunctionFields)
+        ShowControl(id, false);
 
     // Number and output type.
     const int highest = blank ? 0 : HighestNumberOf(kind_);
     ComboClear(kNumber);
-    for (int n = 1; n <= highest; ++n) ComboAdd(kNumber, HexDigit(n));
+    for (int n = 1; n <= highest; ++n)
+        ComboAdd(kNumber, HexDigit(n));
     if (number_ > highest) number_ = highest ? 1 : 0;
     if (number_ > 0) ComboSelect(kNumber, number_ - 1);
     SetText(kKindLetter, blank ? std::string() : std::string(1, kind_));
@@ -213,14 +256,17 @@ void CoilOutEdit::BuildKind() {
     // Mode.
     const int modes = ModeCount(kind_);
     ComboClear(kMode);
-    for (int m = 1; m <= modes; ++m) ComboAdd(kMode, HexDigit(m));
+    for (int m = 1; m <= modes; ++m)
+        ComboAdd(kMode, HexDigit(m));
     Enable(kMode, modes > 0);
     SetText(kModeRange, modes ? Text(RangeTextId(modes)) : std::string());
     SetText(kModeText, blank ? std::string() : Text(res::kStrNoMode));
-    for (int id : {kModeLabel, kMode, kModeRange, kModeText}) ShowControl(id, !blank);
+    for (int id : {kModeLabel, kMode, kModeRange, kModeText})
+        ShowControl(id, !blank);
 
     auto show = [this](std::initializer_list<int> ids) {
-        for (int id : ids) ShowControl(id, true);
+        for (int id : ids)
+            ShowControl(id, true);
     };
     switch (kind_) {
     case 'T':
@@ -232,7 +278,8 @@ void CoilOutEdit::BuildKind() {
             for (int id : {res::kStrTimeBase01Sec, res::kStrTimeBase1Sec, res::kStrTimeBase1Min})
                 ComboAdd(list, Text(id));
         }
-        show({kBaseLabel, kBase, kCurrentLabel, kCurrent1, kUnitCurrent1, kPresetLabel, kPreset1, kUnitPreset1});
+        show({kBaseLabel, kBase, kCurrentLabel, kCurrent1, kUnitCurrent1, kPresetLabel, kPreset1,
+              kUnitPreset1});
         break;
     case 'C':
         SetText(kCurrentLabel, Text(res::kStrCurrentValueLabel));
@@ -249,9 +296,11 @@ void CoilOutEdit::BuildKind() {
         SetText(kPresetLabel, Text(res::kStrUpperLowerLabel));
         SetText(kUnitPreset1, Text(res::kStrSlash));
         ComboClear(kBase);
-        for (int v = 0; v < 7; ++v) ComboAdd(kBase, Text(res::kStrInputV1 + v));
+        for (int v = 0; v < 7; ++v)
+            ComboAdd(kBase, Text(res::kStrInputV1 + v));
         ComboClear(kSecondList);
-        for (int id : {res::kStrFormatVolt, res::kStrFormatAmp, res::kStrFormatFreq, res::kStrFormatScale})
+        for (int id :
+             {res::kStrFormatVolt, res::kStrFormatAmp, res::kStrFormatFreq, res::kStrFormatScale})
             ComboAdd(kSecondList, Text(id));
         show({kBaseLabel, kBase, kCurrentLabel, kAnalogCurrent, kAnalogUnit, kPresetLabel, kUpper,
               kUnitPreset1, kLower, kUnitPreset2});
@@ -262,8 +311,9 @@ void CoilOutEdit::BuildKind() {
         SetText(kUnitPreset1, Text(res::kStrCLabel));
         SetText(kDirectionGroup, Text(res::kStrDirectionSetGroup));
         SetText(kResetGroup, Text(res::kStrResetInputGroup));
-        show({kCurrentLabel, kCurrent1, kPresetLabel, kPreset1, kUnitPreset1, kPreset2, kDirectionGroup,
-              kDirectionKind, kDirectionNumber, kResetGroup, kResetKind, kResetNumber});
+        show({kCurrentLabel, kCurrent1, kPresetLabel, kPreset1, kUnitPreset1, kPreset2,
+              kDirectionGroup, kDirectionKind, kDirectionNumber, kResetGroup, kResetKind,
+              kResetNumber});
         break;
     case 'F':
         SetText(kBaseLabel, Text(res::kStrAccDecLabel));
@@ -278,10 +328,11 @@ void CoilOutEdit::BuildKind() {
         SetText(kDirectionGroup, Text(res::kStrFwdRevGroup));
         SetText(kResetGroup, Text(res::kStrTerminalControlGroup));
         show({kBaseLabel, kAccel, kAccDecSlash, kDecel, kAccDecUnit, kCurrentLabel, kSource1,
-              kFrequency1Unit, kPresetLabel, kSource2, kFrequency2Unit, kDirectionGroup, kDirectionKind,
-              kDirectionNumber, kResetGroup, kResetKind, kResetNumber});
+              kFrequency1Unit, kPresetLabel, kSource2, kFrequency2Unit, kDirectionGroup,
+              kDirectionKind, kDirectionNumber, kResetGroup, kResetKind, kResetNumber});
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -363,7 +414,8 @@ void CoilOutEdit::LoadBlock() {
         SetContactField(kResetKind, kResetNumber, f.terminal);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     ShowMode();
     ShowUnits();
@@ -386,10 +438,12 @@ void CoilOutEdit::ShowMode() {
         const bool flash3 = s.mode == 7;
         SetText(kColumn1, Text(res::kStrColumnOn));
         SetText(kColumn2, Text(res::kStrColumnOff));
-        for (int id : {kSecondList, kColumn1, kColumn2, kCurrent2, kUnitCurrent2, kPreset2, kUnitPreset2})
+        for (int id :
+             {kSecondList, kColumn1, kColumn2, kCurrent2, kUnitCurrent2, kPreset2, kUnitPreset2})
             ShowControl(id, flash3);
         const bool reset = TimerHasReset(s.mode);
-        for (int id : {kResetGroup, kResetKind, kResetNumber}) ShowControl(id, reset);
+        for (int id : {kResetGroup, kResetKind, kResetNumber})
+            ShowControl(id, reset);
         SetText(kResetGroup, Text(res::kStrResetInputGroup));
     } else if (kind_ == 'G') {
         Enable(kUpper, s.mode != 1);
@@ -413,7 +467,8 @@ void CoilOutEdit::ShowUnits() {
         SetText(kAnalogUnit, unit);
         SetText(kUnitPreset2, unit);
     } else if (kind_ == 'F') {
-        const bool value1 = s.source1 == kFrequencySourceValue, value2 = s.source2 == kFrequencySourceValue;
+        const bool value1 = s.source1 == kFrequencySourceValue,
+                   value2 = s.source2 == kFrequencySourceValue;
         ShowControl(kFrequency1, value1);
         ShowControl(kArrow1, !value1);
         ShowControl(kFrequency1Live, !value1);
@@ -433,8 +488,12 @@ void CoilOutEdit::RefreshValues() {
         SetText(kCurrent1, FormatField(doc.live.timerValue[n], TimerPresetFormat(s.base1)));
         SetText(kCurrent2, FormatField(doc.live.timerValue2[n], TimerPresetFormat(s.base2)));
         break;
-    case 'C': SetText(kCurrent1, FormatField(doc.live.counterValue[n], kFormatFourDigits)); break;
-    case 'H': SetText(kCurrent1, FormatField(doc.live.encoderValue[n], kFormatFiveDigits)); break;
+    case 'C':
+        SetText(kCurrent1, FormatField(doc.live.counterValue[n], kFormatFourDigits));
+        break;
+    case 'H':
+        SetText(kCurrent1, FormatField(doc.live.encoderValue[n], kFormatFiveDigits));
+        break;
     case 'G': {
         const AnalogFormat format = AnalogFormatOf(s.source, s.unit);
         SetText(kAnalogCurrent, AnalogFieldText(doc.analog.Value(s.source, s.unit), format));
@@ -444,13 +503,15 @@ void CoilOutEdit::RefreshValues() {
         // A frequency taken from V3 or V5 shows that input's "Freq." view.
         auto present = [&](int source) {
             const int input = source == kFrequencySourceV5 ? 5 : 3;
-            return FormatField(doc.analog.Value(input, static_cast<int>(AnalogUnit::Freq)), kFormatHundredths);
+            return FormatField(doc.analog.Value(input, static_cast<int>(AnalogUnit::Freq)),
+                               kFormatHundredths);
         };
         if (s.source1 != kFrequencySourceValue) SetText(kFrequency1Live, present(s.source1));
         if (s.source2 != kFrequencySourceValue) SetText(kFrequency2Live, present(s.source2));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -458,8 +519,8 @@ void CoilOutEdit::ApplyLive() {
     if (live_ == CoilLive::Off) return;
     for (int t = 1; t <= 4; ++t)
         if (t != outputType_) Enable(kFirstOutputType + t - 1, false);
-    for (int id : {kNumber, kMode, kBase, kSecondList, kSource1, kSource2, kDirectionKind, kDirectionNumber,
-                   kResetKind, kResetNumber})
+    for (int id : {kNumber, kMode, kBase, kSecondList, kSource1, kSource2, kDirectionKind,
+                   kDirectionNumber, kResetKind, kResetNumber})
         Enable(id, false);
 }
 
@@ -535,9 +596,14 @@ void CoilOutEdit::OnChange(int id) {
             RefreshValues();
         }
         break;
-    case kDirectionKind: SetText(kDirectionNumber, "1"); break;
-    case kResetKind: SetText(kResetNumber, "1"); break;
-    default: break;
+    case kDirectionKind:
+        SetText(kDirectionNumber, "1");
+        break;
+    case kResetKind:
+        SetText(kResetNumber, "1");
+        break;
+    default:
+        break;
     }
 }
 
@@ -570,13 +636,15 @@ bool CoilOutEdit::CanClose() {
     }
     // The value fields are read back and shown in their full format first.
     if (kind_ == 'F') {
-        for (int field : {kAccel, kDecel}) SetText(field, FormatField(ReadField(GetText(field), kFormatTime), kFormatTime));
+        for (int field : {kAccel, kDecel})
+            SetText(field, FormatField(ReadField(GetText(field), kFormatTime), kFormatTime));
         for (int field : {kFrequency1, kFrequency2})
-            SetText(field, FormatField(ReadField(GetText(field), kFormatHundredths), kFormatHundredths));
+            SetText(field,
+                    FormatField(ReadField(GetText(field), kFormatHundredths), kFormatHundredths));
         const BlockFieldError e = CheckControl(ReadControl());
         if (e != BlockFieldError::None) {
-            const int field = e == BlockFieldError::AccelTime   ? kAccel
-                              : e == BlockFieldError::DecelTime ? kDecel
+            const int field = e == BlockFieldError::AccelTime    ? kAccel
+                              : e == BlockFieldError::DecelTime  ? kDecel
                               : e == BlockFieldError::Frequency1 ? kFrequency1
                                                                  : kFrequency2;
             Refuse(*this, field, LoadString(MessageOf(e)));
@@ -614,12 +682,23 @@ bool CoilOutEdit::CanClose() {
         FunctionBlockRecord& record = program.blocks.Record(blockKind, number_);
         const FunctionBlockRecord before = record;
         switch (kind_) {
-        case 'T': StoreTimer(ReadTimer(), static_cast<TimerRecord&>(record)); break;
-        case 'C': StoreCounter(ReadCounter(), static_cast<CounterRecord&>(record)); break;
-        case 'G': StoreAnalog(ReadAnalog(), static_cast<AnalogCompareRecord&>(record)); break;
-        case 'H': StoreEncoder(ReadEncoder(), static_cast<EncoderCompareRecord&>(record)); break;
-        case 'F': StoreControl(ReadControl(), static_cast<ControlBlockRecord&>(record)); break;
-        default: break;
+        case 'T':
+            StoreTimer(ReadTimer(), static_cast<TimerRecord&>(record));
+            break;
+        case 'C':
+            StoreCounter(ReadCounter(), static_cast<CounterRecord&>(record));
+            break;
+        case 'G':
+            StoreAnalog(ReadAnalog(), static_cast<AnalogCompareRecord&>(record));
+            break;
+        case 'H':
+            StoreEncoder(ReadEncoder(), static_cast<EncoderCompareRecord&>(record));
+            break;
+        case 'F':
+            StoreControl(ReadControl(), static_cast<ControlBlockRecord&>(record));
+            break;
+        default:
+            break;
         }
         if (live_ == CoilLive::Monitor && WrittenValuesDiffer(blockKind, before, record)) {
             NotedBlockWrite() = BlockWriteNote{WriteKindOf(blockKind), number_};

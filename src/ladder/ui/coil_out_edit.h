@@ -26,16 +26,16 @@ public:
     // tab 0..7 as above; number 1..15; outputType 1..4 ("[", "^", "v", "P").
     // existingCoil: the line's coil is being edited (an unchanged coil needs no double-use check).
     // live: Monitor while the monitor runs, Simulation while a simulation runs.
-    CoilOutEdit(gui::Window* parent, int line, int tab, int number, int outputType, bool existingCoil,
-                CoilLive live = CoilLive::Off);
+    CoilOutEdit(gui::Window* parent, int line, int tab, int number, int outputType,
+                bool existingCoil, CoilLive live = CoilLive::Off);
     ~CoilOutEdit() override;
 
     // The tab of a coil kind letter ('Q' 'M' 'T' 'C' 'G' 'H' 'F', ' ' blank); -1 for others.
     static int TabOfKind(char kind);
 
     // The choice, valid after Execute() returned gui::IdOk.
-    char Kind() const { return kind_; }       // 'Q' 'M' 'T' 'C' 'G' 'H' 'F', or ' ' (no coil)
-    int Number() const { return number_; }    // 1..15; 0 for blank
+    char Kind() const { return kind_; }            // 'Q' 'M' 'T' 'C' 'G' 'H' 'F', or ' ' (no coil)
+    int Number() const { return number_; }         // 1..15; 0 for blank
     int OutputType() const { return outputType_; } // 1..4; 0 for blank
     // The line's coil bytes 9, 10, 11: output type (3, 0xEF, 0xF5, 'P'), kind, number digit;
     // all three blank for no coil.
@@ -67,7 +67,6 @@ private:
     AnalogFields ReadAnalog() const;
     EncoderFields ReadEncoder() const;
     ControlFields ReadControl() const;
-
 
     int line_;
     int tab_;

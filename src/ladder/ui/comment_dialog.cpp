@@ -15,7 +15,8 @@ void CommentDialog::SetupWindow() {
     const bool valid = viewRow_ >= 0 && viewRow_ < kViewRows;
     for (int i = 0; i < kCommentLines; ++i) {
         SetTextLimit(kLineFields[i], kCommentLineCapacity);
-        SetText(kLineFields[i], valid ? TheDocument().program.comments[viewRow_].lines[i] : std::string());
+        SetText(kLineFields[i],
+                valid ? TheDocument().program.comments[viewRow_].lines[i] : std::string());
     }
     SetFocus(kLineFields[0]);
 }

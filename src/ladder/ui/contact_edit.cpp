@@ -20,16 +20,22 @@ constexpr int kRangeText = 107;
 constexpr int kStrPicture = 109;
 constexpr int kStrNotPicture = 110;
 
-constexpr char kTabKinds[ContactEdit::kTabCount] = {'I', 'Q', 'M', 'T', 'C', 'G', 'H', 'F', 'D', '-', ' '};
+constexpr char kTabKinds[ContactEdit::kTabCount] = {'I', 'Q', 'M', 'T', 'C', 'G',
+                                                    'H', 'F', 'D', '-', ' '};
 
 int RangeTextId(char kind) {
     switch (kind) {
-    case 'I': return res::kStrRange1To7;
-    case 'Q': return res::kStrRange1To2;
-    case 'M': return res::kStrRange1ToF;
+    case 'I':
+        return res::kStrRange1To7;
+    case 'Q':
+        return res::kStrRange1To2;
+    case 'M':
+        return res::kStrRange1ToF;
     case 'T':
-    case 'F': return res::kStrRange1To8;
-    default: return res::kStrRange1To4;
+    case 'F':
+        return res::kStrRange1To8;
+    default:
+        return res::kStrRange1To4;
     }
 }
 
@@ -90,7 +96,8 @@ void ContactEdit::Refresh() {
         numberEnabled = false;
     } else {
         highest_ = HighestNumberOf(kind_);
-        for (int n = 1; n <= highest_; ++n) ComboAdd(kNumber, HexDigit(n));
+        for (int n = 1; n <= highest_; ++n)
+            ComboAdd(kNumber, HexDigit(n));
         SetText(kRangeText, LoadString(RangeTextId(kind_)));
     }
     if (number_ > 0) {
@@ -127,10 +134,12 @@ void ContactEdit::OnChange(int id) {
         tabChanged_ = false;
         break;
     case kNumber:
-        if (const int sel = ComboSelection(kNumber); sel >= 0 && GetText(kNumber) == ComboItem(kNumber, sel))
+        if (const int sel = ComboSelection(kNumber);
+            sel >= 0 && GetText(kNumber) == ComboItem(kNumber, sel))
             number_ = sel + 1;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -139,8 +148,8 @@ bool ContactEdit::CanClose() {
     const int n = NumberFromText(GetText(kNumber), highest_);
     if (n == 0) {
         gui::Beep();
-        gui::MessageBox(LoadString(res::kStrContactNumberOverRange), LoadString(res::kStrErrorMessage),
-                        gui::MbOk | gui::MbIconInformation);
+        gui::MessageBox(LoadString(res::kStrContactNumberOverRange),
+                        LoadString(res::kStrErrorMessage), gui::MbOk | gui::MbIconInformation);
         SetFocus(kNumber);
         return false;
     }

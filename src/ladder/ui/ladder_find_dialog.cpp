@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kUp = 103;
 constexpr int kDown = 104;
-constexpr int kByContact = 105; // find
-constexpr int kBySymbol = 106;  // find
+constexpr int kByContact = 105;    // find
+constexpr int kBySymbol = 106;     // find
 constexpr int kContactField = 107; // find: contact; replace: contact to find
 constexpr int kSymbolField = 108;  // find: symbol
 constexpr int kNewField = 108;     // replace: new contact
@@ -20,9 +20,13 @@ constexpr int kChangeAll = 110;    // replace
 constexpr int kContactCapacity = 2;
 
 // Two blanks (and one) stand for an empty cell; the field shows them as nothing.
-std::string Shown(const std::string& text) { return text == "  " || text == " " ? std::string() : text; }
+std::string Shown(const std::string& text) {
+    return text == "  " || text == " " ? std::string() : text;
+}
 
-std::string OrEmptyCell(const std::string& field) { return field.empty() ? std::string("  ") : field; }
+std::string OrEmptyCell(const std::string& field) {
+    return field.empty() ? std::string("  ") : field;
+}
 
 } // namespace
 
@@ -60,11 +64,20 @@ void LadderFindDialog::ShowChoices() {
 
 void LadderFindDialog::OnChange(int id) {
     switch (id) {
-    case kByContact: search_.bySymbol = false; break;
-    case kBySymbol: search_.bySymbol = true; break;
-    case kUp: search_.direction = LadderSearch::kUp; break;
-    case kDown: search_.direction = LadderSearch::kDown; break;
-    default: return;
+    case kByContact:
+        search_.bySymbol = false;
+        break;
+    case kBySymbol:
+        search_.bySymbol = true;
+        break;
+    case kUp:
+        search_.direction = LadderSearch::kUp;
+        break;
+    case kDown:
+        search_.direction = LadderSearch::kDown;
+        break;
+    default:
+        return;
     }
     ShowChoices();
 }
@@ -91,7 +104,8 @@ void LadderFindDialog::Quit() {
 
 // ---- replace -----------------------------------------------------------------------------------
 
-LadderReplaceDialog::LadderReplaceDialog(gui::Window* notify, ShellState& shell, LadderSearch& search)
+LadderReplaceDialog::LadderReplaceDialog(gui::Window* notify, ShellState& shell,
+                                         LadderSearch& search)
     : gui::Dialog(notify, 35), notify_(notify), shell_(shell), search_(search) {}
 
 LadderReplaceDialog::~LadderReplaceDialog() {
@@ -114,10 +128,17 @@ void LadderReplaceDialog::SetupWindow() {
 
 void LadderReplaceDialog::OnChange(int id) {
     switch (id) {
-    case kUp: search_.direction = LadderSearch::kUp; break;
-    case kDown: search_.direction = LadderSearch::kDown; break;
-    case kFromStart: search_.direction = LadderSearch::kFromStart; break;
-    default: break;
+    case kUp:
+        search_.direction = LadderSearch::kUp;
+        break;
+    case kDown:
+        search_.direction = LadderSearch::kDown;
+        break;
+    case kFromStart:
+        search_.direction = LadderSearch::kFromStart;
+        break;
+    default:
+        break;
     }
 }
 
@@ -131,12 +152,14 @@ bool LadderReplaceDialog::CheckField(int id, int captionId) {
         SelectText(id, 1, 1);
     else
         SelectAll(id);
-    gui::MessageBox(FieldErrorText(check), LoadString(captionId), gui::MbOk | gui::MbIconInformation);
+    gui::MessageBox(FieldErrorText(check), LoadString(captionId),
+                    gui::MbOk | gui::MbIconInformation);
     return false;
 }
 
 bool LadderReplaceDialog::CheckFields() {
-    return CheckField(kContactField, res::kStrFindFieldError) && CheckField(kNewField, res::kStrNewFieldError);
+    return CheckField(kContactField, res::kStrFindFieldError) &&
+           CheckField(kNewField, res::kStrNewFieldError);
 }
 
 void LadderReplaceDialog::Request(bool all) {

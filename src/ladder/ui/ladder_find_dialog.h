@@ -15,7 +15,8 @@ class LadderFindDialog : public gui::Dialog {
 public:
     // notify: the ladder window that runs the search. The dialog keeps shell.findOpen set while it
     // is open. Show it with Create(); it lives until "&Quit" or Quit().
-    LadderFindDialog(gui::Window* notify, ShellState& shell, LadderSearch& search = TheLadderSearch());
+    LadderFindDialog(gui::Window* notify, ShellState& shell,
+                     LadderSearch& search = TheLadderSearch());
     ~LadderFindDialog() override;
 
     // Marks the dialog closed and closes it ("&Quit", and notification 55 through the window).
@@ -35,7 +36,8 @@ private:
 
 class LadderReplaceDialog : public gui::Dialog {
 public:
-    // As the find dialog, with shell.replaceOpen. "Change &All" closes the dialog after its request.
+    // As the find dialog, with shell.replaceOpen. "Change &All" closes the dialog after its
+    // request.
     LadderReplaceDialog(gui::Window* notify, ShellState& shell,
                         LadderSearch& search = TheLadderSearch());
     ~LadderReplaceDialog() override;

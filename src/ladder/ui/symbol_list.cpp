@@ -7,8 +7,10 @@
 namespace {
 
 constexpr int kRows = 15;
-constexpr int kRowLabel[kRows] = {150, 151, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188};
-constexpr int kRowEdit[kRows] = {113, 114, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175};
+constexpr int kRowLabel[kRows] = {150, 151, 176, 177, 178, 179, 180, 181,
+                                  182, 183, 184, 185, 186, 187, 188};
+constexpr int kRowEdit[kRows] = {113, 114, 163, 164, 165, 166, 167, 168,
+                                 169, 170, 171, 172, 173, 174, 175};
 constexpr int kFirstKindButton = 102; // 102..109: I Q M T C G H F
 constexpr int kViewLabelOnly = 111;
 constexpr int kViewSymbolOnly = 112;
@@ -16,7 +18,8 @@ constexpr int kViewBoth = 115;
 
 int FirstSymbolOf(int page) {
     int first = 0;
-    for (int p = 0; p < page; ++p) first += kSymbolGroups[p].count;
+    for (int p = 0; p < page; ++p)
+        first += kSymbolGroups[p].count;
     return first;
 }
 
@@ -31,8 +34,10 @@ SymbolList::SymbolList(gui::Window* parent) : gui::Dialog(parent, 16) {}
 
 void SymbolList::SetupWindow() {
     const SymbolTable& table = TheDocument().program.symbols;
-    for (int i = 0; i < kSymbolCount; ++i) working_[i] = table.symbols[i].substr(0, kSymbolCapacity);
-    for (int r = 0; r < kRows; ++r) SetTextLimit(kRowEdit[r], kSymbolCapacity);
+    for (int i = 0; i < kSymbolCount; ++i)
+        working_[i] = table.symbols[i].substr(0, kSymbolCapacity);
+    for (int r = 0; r < kRows; ++r)
+        SetTextLimit(kRowEdit[r], kSymbolCapacity);
     view_ = TheSymbolView();
     if (view_ != SymbolView::LabelOnly && view_ != SymbolView::SymbolOnly) view_ = SymbolView::Both;
     SetCheck(kViewLabelOnly, view_ == SymbolView::LabelOnly);
