@@ -307,6 +307,10 @@ TEST_F(LadderDialogs, CoilEncoderPresetsRefused) {
             d.Type(kPreset2, c.c);
             if (c.message) Answer(gui::Answer::Ok);
             d.Press(gui::IdOk);
+            if (c.message) {
+                // Refused or not, the fields show their full format.
+                EXPECT_EQ(d.GetText(kPreset2), std::string(5 - std::string(c.c).size(), '0') + c.c);
+            }
             if (d.IsCreated()) d.Press(gui::IdCancel);
         });
         if (c.message) {

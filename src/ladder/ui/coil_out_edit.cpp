@@ -634,13 +634,9 @@ bool CoilOutEdit::CanClose() {
         KillTimer(kTimerCoilValues);
         return true;
     }
-    // The value fields are read back and shown in their full format first.
+    // The value fields are read back and shown in their full format first (limits capped).
+    RewriteValueFields();
     if (kind_ == 'F') {
-        for (int field : {kAccel, kDecel})
-            SetText(field, FormatField(ReadField(GetText(field), kFormatTime), kFormatTime));
-        for (int field : {kFrequency1, kFrequency2})
-            SetText(field,
-                    FormatField(ReadField(GetText(field), kFormatHundredths), kFormatHundredths));
         const BlockFieldError e = CheckControl(ReadControl());
         if (e != BlockFieldError::None) {
             const int field = e == BlockFieldError::AccelTime    ? kAccel
@@ -707,6 +703,40 @@ bool CoilOutEdit::CanClose() {
     }
     KillTimer(kTimerCoilValues);
     return true;
+}
+
+void CoilOutEdit::RewriteValueFields() {
+    const Impl& s = *impl_;
+    auto rewrite = [this](int field, FieldFormat format) {
+        SetText(field, FormatField(ReadField(GetText(field), format), format));
+    };
+    switch (kind_) {
+    case 'T':
+        rewrite(kPreset1, TimerPresetFormat(s.base1));
+        rewrite(kPreset2, TimerPresetFormat(s.base2));
+        break;
+    case 'C':
+        rewrite(kPreset1, kFormatFourDigits);
+        break;
+    case 'H':
+        rewrite(kPreset1, kFormatFiveDigits);
+        rewrite(kPreset2, kFormatFiveDigits);
+        break;
+    case 'G': {
+        const AnalogFormat format = AnalogFormatOf(s.source, s.unit);
+        for (int field : {kUpper, kLower})
+            SetText(field, AnalogFieldText(ReadAnalogField(GetText(field), format), format));
+        break;
+    }
+    case 'F':
+        rewrite(kAccel, kFormatTime);
+        rewrite(kDecel, kFormatTime);
+        rewrite(kFrequency1, kFormatHundredths);
+        rewrite(kFrequency2, kFormatHundredths);
+        break;
+    default:
+        break;
+    }
 }
 
 TimerFields CoilOutEdit::ReadTimer() const {

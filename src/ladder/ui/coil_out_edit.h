@@ -60,6 +60,7 @@ private:
     void ShowUnits();
     void RefreshValues();
     void ApplyLive();
+    void RewriteValueFields();
     void SetContactField(int kindList, int numberField, const ContactField& f);
     ContactField ContactFieldAt(int kindList, int numberField) const;
     TimerFields ReadTimer() const;
