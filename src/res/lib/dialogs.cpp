@@ -158,7 +158,7 @@ const Control kDlg31[] = {
     {123, C::Static, "Mode", 14, 66, 22, 10, 0},
     {121, C::ComboList, "", 40, 64, 28, 80, 0},
     {122, C::Static, "(1~7)", 72, 66, 40, 10, 0},
-    {129, C::Static, "On-delay timer mode 1", 14, 79, 250, 18, 0},
+    {129, C::Static, "On-delay timer mode 1", 14, 79, 250, 18, kMultiline},
     // Time base (timer) or input and format (analog comparator); "-->" leads to the second list.
     {127, C::Static, "Time Base:", 14, 100, 54, 10, 0},
     {134, C::ComboList, "", 70, 98, 44, 80, 0},
