@@ -130,10 +130,13 @@ TEST_F(LadderWindowTest, KeysActByColumn) {
         if (c.dialog) OnDialog(c.dialog, [](gui::Dialog& d) { d.Press(gui::IdCancel); });
         c.shift ? ShiftKey(c.key) : Key(c.key);
         EXPECT_TRUE(host().dialogSteps.empty()) << "key " << c.key << " at column " << c.column;
-        if (c.expectLink >= 0)
+        if (c.expectLink >= 0) {
             EXPECT_EQ(Program().links[c.row][LadderLine::ConnectorByte(c.column)], c.expectLink)
                 << "key " << c.key << " at column " << c.column;
-        if (c.expectCell) EXPECT_EQ(Cell(c.row, c.column), c.expectCell) << "key " << c.key;
+        }
+        if (c.expectCell) {
+            EXPECT_EQ(Cell(c.row, c.column), c.expectCell) << "key " << c.key;
+        }
     }
     // Shift chose NC for M: the kind remembers it for the next placement.
     EXPECT_TRUE(Ed().negate[NegateIndex('M')]);

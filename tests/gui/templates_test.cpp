@@ -15,8 +15,11 @@ TEST_F(TemplatesTest, EveryTemplateBuildsWithItsNumberedControls) {
         const vdxres::Dialog& d = t.dialogs[i];
         gui::Dialog dialog(nullptr, d.id);
         EXPECT_EQ(dialog.CaptionText(), d.caption ? d.caption : "") << d.id;
-        for (int c = 0; c < d.count; ++c)
-            if (d.controls[c].id > 0) EXPECT_TRUE(dialog.HasControl(d.controls[c].id)) << d.id << "/" << d.controls[c].id;
+        for (int c = 0; c < d.count; ++c) {
+            if (d.controls[c].id > 0) {
+                EXPECT_TRUE(dialog.HasControl(d.controls[c].id)) << d.id << "/" << d.controls[c].id;
+            }
+        }
         dialog.Create();
         Grab(dialog, "template_" + std::to_string(d.id));
         dialog.Destroy();
