@@ -39,7 +39,7 @@ Bitmap Picture(const std::string& name) {
 }
 
 void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY) {
-    Pointers()[id] = PointerEntry{bitmap, hotX, hotY, {}};
+    Pointers()[id] = PointerEntry{bitmap, hotX, hotY, false, Color{}};
 }
 
 void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY, Color transparent) {
