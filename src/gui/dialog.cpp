@@ -214,6 +214,12 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
         case vdxres::ControlKind::ComboEdit: {
             auto* cb = new QComboBox(dlg);
             cb->setEditable(c.kind == vdxres::ControlKind::ComboEdit);
+            if (cb->isEditable()) {
+                // As the old combo boxes: typed text is neither completed nor added to the list,
+                // and Enter goes to the dialog's default button.
+                cb->setCompleter(nullptr);
+                cb->setInsertPolicy(QComboBox::NoInsert);
+            }
             QObject::connect(cb, &QComboBox::activated, cb, [owner, id](int) { owner->OnChange(id); });
             if (cb->isEditable())
                 QObject::connect(cb, &QComboBox::editTextChanged, cb, [owner, id](const QString&) { owner->OnChange(id); });

@@ -112,7 +112,15 @@ QString ToolkitFilter(const std::string& filter) {
         if (parts[i].isEmpty()) continue;
         QString pattern = parts[i + 1];
         pattern.replace(';', ' ');
-        out << parts[i] + " (" + pattern + ")";
+        QString text = parts[i];
+        // The toolkit reads the patterns from the last parentheses of the text; the stored texts
+        // usually carry them already ("Ladder File (*.plc)").
+        if (text.endsWith(')') && text.contains('(')) {
+            text.replace(';', ' ');
+            out << text;
+        } else {
+            out << text + " (" + pattern + ")";
+        }
     }
     return out.join(";;");
 }

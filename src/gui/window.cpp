@@ -291,7 +291,9 @@ std::unique_ptr<WindowImpl> MakeClientImpl() {
 std::unique_ptr<WindowImpl> MakeChildImpl(ClientWindow* client) {
     auto* area = static_cast<QMdiArea*>(client->Impl()->widget.data());
     auto* w = new EventWidget(nullptr, nullptr);
-    auto* sub = area->addSubWindow(w, Qt::SubWindow | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    // The one document window fills its place without a caption bar of its own, so that the rows
+    // the views count on fit the frame as on the old full-screen frame.
+    auto* sub = area->addSubWindow(w, Qt::SubWindow | Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     auto impl = MakeWindowImpl(nullptr, w, w);
     return impl;
