@@ -4,6 +4,10 @@
 #include "app/app_document.h"
 #include "app/documents.h"
 #include "app/my_frame.h"
+#include "ops/ui/drive_operations.h"
+#include "ops/ui/online_cycle.h"
+#include "params/ui/compare_commands.h"
+#include "print/ui/print_commands.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "ladder/ui/symbol_list.h"
@@ -195,15 +199,26 @@ void MyEditClient::CmSymbols() {
 
 void MyEditClient::CmDocuments(int id) { documents_->Command(id); }
 
-// Each of these belongs to a window of its own subsystem; until it is there, the command does
-// nothing rather than something half right.
-void MyEditClient::CmCompare(int) {}
-void MyEditClient::CmPrinting(int) {}
-void MyEditClient::CmDriveOperation(int) {}
-void MyEditClient::CmPassword(int) {}
-void MyEditClient::CmStationTitle() {}
-void MyEditClient::RunOnlineCycle() {}
-void MyEditClient::OnClientNotification(int) {}
+void MyEditClient::CmCompare(int id) { compare_->OnCommand(id); }
+void MyEditClient::CmPrinting(int id) { printing_->OnCommand(id); }
+
+void MyEditClient::CmDriveOperation(int id) {
+    switch (id) {
+    case cmd::Link:
+    case cmd::Read:
+    case cmd::Write: drive_->OnCommand(id); break;
+    default: online_->OnCommand(id); break;
+    }
+}
+
+void MyEditClient::CmPassword(int id) { drive_->OnCommand(id); }
+void MyEditClient::CmStationTitle() { drive_->OnCommand(cmd::StationTitle); }
+void MyEditClient::RunOnlineCycle() { online_->RunCycle(); }
+
+void MyEditClient::OnClientNotification(int code) {
+    if (drive_->OnNotification(code)) return;
+    online_->OnNotification(code);
+}
 
 // ---- notifications and timers ------------------------------------------------------------------
 

@@ -10,6 +10,10 @@
 
 class MyFrame;
 class Documents;
+class DriveOperations;
+class OnlineCycle;
+class CompareCommands;
+class PrintCommands;
 
 // Code families of the internal notifications.
 constexpr int kFamilyDocument = 3333;
@@ -31,6 +35,11 @@ public:
     MyFrame* Frame() const { return frame_; }
     // New, Open, Save, the recent files and the document window.
     Documents& Docs() { return *documents_; }
+    // Link, read, write and password; the online cycle; comparisons; printing.
+    DriveOperations& Drive() { return *drive_; }
+    OnlineCycle& Online() { return *online_; }
+    CompareCommands& Compare() { return *compare_; }
+    PrintCommands& Printing() { return *printing_; }
 
     // The active document window registers itself here as the target of family 3333.
     void SetDocumentWindow(gui::Window* window) { documentWindow_ = window; }
@@ -85,4 +94,8 @@ private:
     gui::Window* previewWindow_ = nullptr;
     // Last, so that the document window goes before the rest of the client.
     std::unique_ptr<Documents> documents_;
+    std::unique_ptr<DriveOperations> drive_;
+    std::unique_ptr<OnlineCycle> online_;
+    std::unique_ptr<CompareCommands> compare_;
+    std::unique_ptr<PrintCommands> printing_;
 };
