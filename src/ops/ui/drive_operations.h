@@ -1,6 +1,12 @@
 // The commands of the link to the drives, reading and writing programs and parameters, the drive password.
 #pragma once
 
+#include "link/comm_pg.h"
+#include "link/link_settings.h"
+
+#include <cstdint>
+#include <string>
+
 class MyEditClient;
 
 class DriveOperations {
@@ -11,6 +17,35 @@ public:
     // A notification of family 556 for this group; false when the code is not one of its own.
     bool OnNotification(int code);
 
+    // The serial line and the stations, shared with the online cycle.
+    CommPg& Comm() { return comm_; }
+    LinkSettings& Settings() { return settings_; }
+    StationList& Stations() { return stations_; }
+    // The station single-station requests go to; 0 before the first link.
+    int CurrentStation() const { return currentStation_; }
+    void SetCurrentStation(int station);
+    bool Linked() const;
+    // Software version (15-01) and horsepower code (15-00) of the current station as last read.
+    int Version() const { return version_; }
+    int ModelCode() const { return modelCode_; }
+
+    // Closes the port and resets the online state (the Link dialog's Unlink; also used by the
+    // failure paths that close the port).
+    void Unlink();
+
 private:
+    void CmLink();
+    void CmRead(bool fromMonitor);
+    void CmWrite();
+    void CmPasswordSet();
+    void CmPasswordClear();
+    void CmStationTitle();
+
     MyEditClient& client_;
+    CommPg comm_;
+    LinkSettings settings_;
+    StationList stations_;
+    int currentStation_ = 0;
+    int version_ = 0;
+    int modelCode_ = 0;
 };
