@@ -64,6 +64,8 @@ constexpr int kStrNewCompareName = 1037;    // "None.cmp"
 constexpr int kStrStationHeading = 1038;    // "%s_%03d" ("Station", number: Station_003)
 constexpr int kStrStationCaption = 1046;    // "%s: %03d-%s" ("Station", number, description)
 constexpr int kStrReplaceFileQuestion = 1050; // "%s already exists.\nDo you want to replace it?"
+constexpr int kStrLadderNamePattern = 1051;    // "%s.plc" (a read turns the document into a ladder)
+constexpr int kStrParameterNamePattern = 1052; // "%s.vdx" (a read turns it into parameters)
 
 // ---- 2001..2017 progress texts of read and write ---------------------------------------------
 constexpr int kStrReadLadder = 2001;      // "Read Ladder ....."

@@ -1,19 +1,701 @@
 #include "ops/ui/drive_operations.h"
 
+#include "app/app_document.h"
+#include "app/command_table.h"
+#include "app/documents.h"
 #include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "app/speed_dialog.h"
+#include "gui/host.h"
+#include "link/register_map.h"
+#include "link/register_packing.h"
+#include "link/ui/link_dialogs.h"
+#include "model/res_text.h"
+#include "ops/ui/password_dialogs.h"
+#include "ops/ui/transfer_dialogs.h"
+#include "params/drive_models.h"
+#include "res/string_ids.h"
 
-void DriveOperations::OnCommand(int) { (void)client_; }
+#include <cstdio>
+#include <memory>
+#include <vector>
 
-bool DriveOperations::OnNotification(int) { return false; }
+namespace {
+
+// Dialog templates of the messages.
+constexpr int kWaitDialog = 4;
+constexpr int kTimeOutDialog = 5;
+constexpr int kCheckSumDialog = 6;
+constexpr int kNotLinkedDialog = 9;
+constexpr int kQuitSimulatorDialog = 12;
+constexpr int kTimeOutNextDialog = 53;
+constexpr int kNextStationDialog = 54;
+constexpr int kContinue = 1;
+
+// Notifications to the document window.
+constexpr int kNoteRefresh = 1;
+constexpr int kNoteConnectorsChanged = 3;
+constexpr int kNoteParameterTable = 65;
+
+// Client notifications of this group.
+constexpr int kNoteRead = 1;
+constexpr int kNoteWrite = 2;
+
+constexpr int kAttempts = 3;
+
+// busy keeps the 400 ms tick from starting an online cycle while a command waits on the line or
+// on the user.
+class BusyScope {
+public:
+    explicit BusyScope(ShellState& state) : state_(state), was_(state.busy) { state.busy = true; }
+    ~BusyScope() { state_.busy = was_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    ShellState& state_;
+    bool was_;
+};
+
+class WaitDialog {
+public:
+    explicit WaitDialog(gui::Window* parent) : dialog_(parent, kWaitDialog) {
+        dialog_.Create();
+        gui::ProcessEvents();
+    }
+    ~WaitDialog() { Close(); }
+    void Close() {
+        if (open_) dialog_.Destroy();
+        open_ = false;
+    }
+
+private:
+    gui::Dialog dialog_;
+    bool open_ = true;
+};
+
+class Progress {
+public:
+    Progress(gui::Window* parent, const std::string& text, int steps) : dialog_(parent, text, steps) {
+        dialog_.Create();
+        gui::ProcessEvents();
+    }
+    ~Progress() { dialog_.Destroy(); }
+    void Step() { dialog_.Step(); }
+    void SetText(const std::string& text) { dialog_.SetText(text); }
+
+private:
+    SPEEDDialog dialog_;
+};
+
+void ShowNotice(gui::Window* parent, int templateId) {
+    gui::Beep();
+    gui::Dialog(parent, templateId).Execute();
+}
+
+int AskNextStation(gui::Window* parent, int templateId) { return gui::Dialog(parent, templateId).Execute(); }
+
+std::string PerCodeText(const std::string& title, ParameterCode code) {
+    char text[80];
+    std::snprintf(text, sizeof text, LoadString(res::kStrProgressPerCode).c_str(), title.c_str(), code.group,
+                  code.index);
+    return text;
+}
+
+// The document's name with another extension, as a read of the other kind renames it.
+std::string WithExtension(const std::string& name, int patternId) {
+    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+    char text[80];
+    std::snprintf(text, sizeof text, LoadString(patternId).c_str(), base.c_str());
+    return text;
+}
+
+} // namespace
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void DriveOperations::OnCommand(int id) {
+    switch (id) {
+    case cmd::Link: CmLink(); break;
+    case cmd::Read: CmRead(); break;
+    case cmd::Write: CmWrite(); break;
+    case cmd::PasswordSet: CmPasswordSet(); break;
+    case cmd::PasswordClear: CmPasswordClear(); break;
+    case cmd::StationTitle: CmStationTitle(); break;
+    default: break;
+    }
+}
+
+bool DriveOperations::OnNotification(int code) {
+    if (code == kNoteRead) {
+        CmRead();
+        return true;
+    }
+    if (code == kNoteWrite) {
+        CmWrite();
+        return true;
+    }
+    return false;
+}
 
 void DriveOperations::SetCurrentStation(int station) { currentStation_ = station; }
 
 bool DriveOperations::Linked() const { return client_.State().linked; }
 
-void DriveOperations::Unlink() {}
-void DriveOperations::CmLink() {}
-void DriveOperations::CmRead(bool) {}
-void DriveOperations::CmWrite() {}
-void DriveOperations::CmPasswordSet() {}
-void DriveOperations::CmPasswordClear() {}
-void DriveOperations::CmStationTitle() {}
+// ---- status panes ------------------------------------------------------------------------------
+
+void DriveOperations::ShowPane(int pane, const std::string& text) {
+    if (MyFrame* frame = client_.Frame()) frame->SetStatusText(pane, text);
+}
+
+void DriveOperations::ShowStation() {
+    char text[80];
+    std::snprintf(text, sizeof text, LoadString(res::kStrStationPane).c_str(), LoadString(res::kStrLinking).c_str(),
+                  currentStation_);
+    ShowPane(PaneStation, text);
+}
+
+void DriveOperations::ShowVersion() { ShowPane(PaneVersion, VersionText(static_cast<std::uint16_t>(version_))); }
+
+void DriveOperations::ShowModel() {
+    std::string name = ModelName(modelCode_);
+    if (name.empty()) name = LoadString(res::kStrNoModel, 20);
+    char text[80];
+    std::snprintf(text, sizeof text, LoadString(res::kStrModelPane).c_str(), name.c_str());
+    ShowPane(PaneModel, text);
+}
+
+void DriveOperations::ShowLadderState() {
+    ShowPane(PaneLadder,
+             LoadString(client_.State().ladderRunning ? res::kStrLadderStatusRun : res::kStrLadderStatusStop));
+}
+
+void DriveOperations::ShowEditMode() {
+    ShowPane(PaneEditMode, LoadString(client_.State().editMode == EditMode::OnlineEdit ? res::kStrOnlineEdit
+                                                                                       : res::kStrOfflineEdit));
+}
+
+// ---- requests ----------------------------------------------------------------------------------
+
+DriveOperations::Outcome DriveOperations::Exchange(const RequestFrame& frame) {
+    const ReplyStatus& status = comm_.Send(frame, kAttempts);
+    if (status.timedOut) return Outcome::TimedOut;
+    if (status.badFrame) return Outcome::BadFrame;
+    if (status.exception) return Outcome::Exception;
+    return Outcome::Ok;
+}
+
+void DriveOperations::ShowFailure(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::TimedOut: ShowNotice(&client_, kTimeOutDialog); break;
+    case Outcome::BadFrame: ShowNotice(&client_, kCheckSumDialog); break;
+    case Outcome::Exception: {
+        const int id = ExceptionMessageId(comm_.ReplyExceptionCode());
+        gui::Beep();
+        gui::MessageBox(ResText(id ? id : res::kStrCommunicationError), ResText(res::kStrError),
+                        gui::MbOk | gui::MbIconWarning);
+        break;
+    }
+    default: break;
+    }
+}
+
+bool DriveOperations::Ask(const RequestFrame& frame) {
+    const Outcome outcome = Exchange(frame);
+    if (outcome == Outcome::Ok) return true;
+    ShowFailure(outcome);
+    return false;
+}
+
+bool DriveOperations::Put(const RequestFrame& frame, int station) {
+    // No drive answers station 0, so there is nothing to wait for or to report.
+    if (station == kBroadcastStation) {
+        comm_.Send(frame, 1);
+        return true;
+    }
+    return Ask(frame);
+}
+
+void DriveOperations::NotLinkedNotice() { ShowNotice(&client_, kNotLinkedDialog); }
+
+// ---- Link and Unlink ---------------------------------------------------------------------------
+
+bool DriveOperations::ProbeAnswers(int station) {
+    SetCurrentStation(station);
+    const ReplyStatus& first = comm_.Send(ProbeStation(station), 1);
+    if (!first.timedOut && !first.badFrame) return true;
+    const ReplyStatus& second = comm_.Send(ProbeStation(station), 1);
+    return !second.timedOut && !second.badFrame;
+}
+
+void DriveOperations::CmLink() {
+    ShellState& state = client_.State();
+    client_.CloseFindReplace();
+    if (state.simulatorMode) {
+        ShowNotice(&client_, kQuitSimulatorDialog);
+        return;
+    }
+    BusyScope busy(state);
+    int result = gui::IdCancel;
+    {
+        COMMDialog dialog(&client_, settings_, stations_, currentStation_, state.linked);
+        result = dialog.Execute();
+    }
+    if (result == COMMDialog::kResultUnlink) {
+        Unlink();
+        return;
+    }
+    if (result != COMMDialog::kResultLink || state.linked) return;
+
+    WaitDialog wait(&client_);
+    const auto fail = [&](int textId, bool withPort) {
+        wait.Close();
+        std::string text = LoadString(textId);
+        if (withPort) {
+            char buffer[80];
+            std::snprintf(buffer, sizeof buffer, text.c_str(), settings_.port);
+            text = buffer;
+        }
+        gui::MessageBox(text, ResText(res::kStrCommunicationMessage), gui::MbOk | gui::MbIconInformation);
+    };
+    switch (comm_.OpenPort(settings_.port, settings_)) {
+    case OpenPortResult::OpenFailed: fail(res::kStrPortOpenFail, true); return;
+    case OpenPortResult::SetupFailed: fail(res::kStrLinkProtocolFail, false); return;
+    case OpenPortResult::Opened: break;
+    }
+    if (!comm_.StartReader()) {
+        fail(res::kStrThreadOpenFail, false);
+        return;
+    }
+    const auto failClosed = [&](Outcome outcome) {
+        wait.Close();
+        ShowFailure(outcome);
+        comm_.ClosePort();
+        state.linked = false;
+    };
+
+    if (stations_.count > 1) {
+        int present = 0;
+        {
+            Progress progress(&client_, std::string(), stations_.count);
+            for (int i = 0; i < stations_.count; ++i) {
+                const int station = stations_[i];
+                if (station == 0) continue;
+                char text[80];
+                std::snprintf(text, sizeof text, LoadString(res::kStrProgressStation).c_str(),
+                              LoadString(res::kStrStation).c_str(), station);
+                progress.SetText(text);
+                progress.Step();
+                if (ProbeAnswers(station))
+                    ++present;
+                else
+                    stations_.stations[static_cast<std::size_t>(i)] = 0;
+            }
+        }
+        if (present == 0) {
+            failClosed(Outcome::TimedOut);
+            return;
+        }
+        for (int i = 0; i < stations_.count; ++i)
+            if (stations_[i] != 0) {
+                SetCurrentStation(stations_[i]);
+                break;
+            }
+    } else if (stations_.count == 0) {
+        // A field without any number: look for whoever answers.
+        int first = 0;
+        for (int station = kFirstStation; station <= kLastStation; ++station)
+            if (ProbeAnswers(station) && first == 0) first = station;
+        if (first == 0) {
+            failClosed(Outcome::TimedOut);
+            return;
+        }
+        // The first station that answered, so that single-station requests reach a drive.
+        SetCurrentStation(first);
+    } else {
+        const int station = stations_[0];
+        SetCurrentStation(station);
+        Outcome outcome = Exchange(ReadRunState(station));
+        if (outcome != Outcome::Ok) return failClosed(outcome);
+        state.ladderRunning = (comm_.ReplyWord(0) & 0xF) != 0;
+        outcome = Exchange(ReadVersion(station));
+        if (outcome != Outcome::Ok) return failClosed(outcome);
+        version_ = comm_.ReplyWord(0);
+        ShowVersion();
+        outcome = Exchange(ReadHorsepowerCode(station));
+        if (outcome != Outcome::Ok) return failClosed(outcome);
+        modelCode_ = comm_.ReplyWord(0);
+        ShowModel();
+        ShowLadderState();
+    }
+    state.linked = true;
+    wait.Close();
+    ShowStation();
+}
+
+void DriveOperations::Unlink() {
+    ShellState& state = client_.State();
+    if (state.linked) comm_.ClosePort();
+    state.linked = false;
+    if (state.monitorMode) {
+        state.monitorMode = false;
+        state.simulationRunning = false;
+        TheDocument().live = LiveStatus{};
+        client_.NotifyDocument(kNoteRefresh);
+    }
+    if (!state.simulatorMode) {
+        state.ladderRunning = false;
+        state.simulationRunning = false;
+        ShowLadderState();
+    }
+    ShowPane(PaneStation, LoadString(res::kStrNoStationLinked));
+    ShowPane(PaneVersion, LoadString(res::kStrVersionUnknown));
+    state.editMode = EditMode::OfflineEdit;
+    ShowEditMode();
+    state.busy = false;
+}
+
+void DriveOperations::CmStationTitle() {
+    client_.CloseFindReplace();
+    StationDesc dialog(&client_, TheDocument().params.stationDescriptions);
+    if (dialog.Execute() != gui::IdOk) return;
+    if (DocumentHeader* header = client_.State().document) header->modified = true;
+    TheDocument().header.modified = true;
+}
+
+// ---- Read --------------------------------------------------------------------------------------
+
+void DriveOperations::CmRead() {
+    ShellState& state = client_.State();
+    client_.CloseFindReplace();
+    if (!state.linked) {
+        NotLinkedNotice();
+        return;
+    }
+    BusyScope busy(state);
+    AppDocument& doc = TheDocument();
+    DocumentKind kind = state.documentOpen ? doc.header.kind : DocumentKind::InverterParameters;
+    int station = currentStation_;
+    if (!state.monitorMode) {
+        ReadDialog dialog(&client_, currentStation_, kind, state.editMode, state.monitorMode, false);
+        if (dialog.Execute() != gui::IdOk) return;
+        station = dialog.Station();
+        kind = dialog.Kind();
+        if (kind == DocumentKind::InverterParameters) state.editMode = dialog.Mode();
+        SetCurrentStation(station);
+        ShowStation();
+        ShowEditMode();
+    }
+    if (kind == DocumentKind::PlcLadder && !PasswordLetsRead(station)) return;
+    if (!Ask(ReadVersion(station))) return;
+    version_ = comm_.ReplyWord(0);
+    ShowVersion();
+    if (!Ask(ReadHorsepowerCode(station))) return;
+    modelCode_ = comm_.ReplyWord(0);
+    ShowModel();
+    if (kind == DocumentKind::PlcLadder)
+        ReadLadder(station);
+    else
+        ReadParameters(station);
+}
+
+bool DriveOperations::ReadLadder(int station) {
+    // Everything goes into a working copy: a read that fails leaves the document as it was.
+    auto work = std::make_unique<LadderProgram>();
+    {
+        Progress progress(&client_, LoadString(res::kStrReadLadder), kLadderBlocks);
+        for (int n = 1; n <= kLadderBlocks; ++n) {
+            progress.Step();
+            if (!Ask(ReadLadderBlock(station, n))) return false;
+            LadderBlockWords words{};
+            for (int k = 0; k < kLadderBlockWords; ++k) words[static_cast<std::size_t>(k)] = comm_.ReplyWord(k);
+            UnpackLadderBlock(words, n, *work);
+        }
+    }
+    int upperLimit = 0;
+    const auto readKind = [&](FunctionBlockKind kind, int textId) {
+        const int count = kReachableBlocks[static_cast<std::size_t>(kind)];
+        const int words = TransferWords(kind);
+        Progress progress(&client_, LoadString(textId), count);
+        for (int n = 1; n <= count; ++n) {
+            progress.Step();
+            if (!Ask(ReadFunctionBlock(station, kind, n, 0, words))) return false;
+            std::uint16_t values[6] = {};
+            for (int k = 0; k < words; ++k) values[k] = comm_.ReplyWord(k);
+            UnpackFunctionBlock(kind, values, words, upperLimit, work->blocks.Record(kind, n));
+        }
+        return true;
+    };
+    if (!readKind(FunctionBlockKind::Timer, res::kStrReadTimer)) return false;
+    if (!readKind(FunctionBlockKind::Counter, res::kStrReadCounter)) return false;
+    if (!Ask(ReadFrequencyLimits(station))) return false;
+    upperLimit = comm_.ReplyWord(0);
+    if (!readKind(FunctionBlockKind::AnalogCompare, res::kStrReadAnalog)) return false;
+    if (!readKind(FunctionBlockKind::EncoderCompare, res::kStrReadEncoder)) return false;
+    if (!readKind(FunctionBlockKind::ControlBlock, res::kStrReadControl)) return false;
+
+    ShellState& state = client_.State();
+    AppDocument& doc = TheDocument();
+    if (!state.documentOpen) {
+        doc.header.kind = DocumentKind::PlcLadder;
+        client_.Docs().NewDocument(false);
+        if (!state.documentOpen) return false;
+    } else if (doc.header.kind != DocumentKind::PlcLadder) {
+        client_.Docs().SwitchKind(DocumentKind::PlcLadder, false);
+        doc.header.fileName = WithExtension(doc.header.fileName, res::kStrLadderNamePattern);
+    }
+    doc.program.lines = work->lines;
+    doc.program.links = work->links;
+    doc.program.blocks = work->blocks;
+    RefreshConnectors(doc.program);
+    state.compareDocument = false;
+    doc.header.modified = true;
+    client_.NotifyDocument(kNoteConnectorsChanged);
+    return true;
+}
+
+bool DriveOperations::ReadParameters(int station) {
+    const auto& order = ParameterReadOrder();
+    std::vector<std::int32_t> values(order.size());
+    {
+        const std::string title = LoadString(res::kStrReadParameters);
+        Progress progress(&client_, title, kParameterReadCount);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const ParameterCode code = order[i];
+            progress.SetText(PerCodeText(title, code));
+            progress.Step();
+            if (!Ask(ReadParameter(station, code))) return false;
+            std::int32_t value = comm_.ReplyWord(0);
+            if (ReadNeedsOldVersionQuestion(code, value, version_) &&
+                gui::MessageBox(ResText(res::kStrOldModuleQuestion), ResText(res::kStrMessageBox),
+                                gui::MbYesNo | gui::MbIconInformation) == gui::Answer::No)
+                value = 50;
+            values[i] = AdjustReadValue(code, value, version_);
+        }
+    }
+    ShellState& state = client_.State();
+    AppDocument& doc = TheDocument();
+    if (!state.documentOpen) {
+        doc.header.kind = DocumentKind::InverterParameters;
+        client_.Docs().NewDocument(false);
+        if (!state.documentOpen) return false;
+    } else if (doc.header.kind != DocumentKind::InverterParameters) {
+        client_.Docs().SwitchKind(DocumentKind::InverterParameters, false);
+        doc.header.fileName = WithExtension(doc.header.fileName, res::kStrParameterNamePattern);
+    }
+    client_.NotifyDocument(kNoteParameterTable);
+    for (std::size_t i = 0; i < order.size(); ++i) doc.params.set.Row(order[i]).setting = values[i];
+    // The values are the drive's now, no longer a comparison of files.
+    doc.params.compareMode = CompareMode::None;
+    state.compareDocument = false;
+    doc.header.modified = true;
+    client_.NotifyDocument(kNoteConnectorsChanged);
+    return true;
+}
+
+// ---- Write -------------------------------------------------------------------------------------
+
+void DriveOperations::CmWrite() {
+    ShellState& state = client_.State();
+    client_.CloseFindReplace();
+    if (!state.linked) {
+        NotLinkedNotice();
+        return;
+    }
+    if (!state.documentOpen) return;
+    AppDocument& doc = TheDocument();
+    const bool ladder = doc.header.kind == DocumentKind::PlcLadder;
+    // A comparison is never written to a drive.
+    if (!ladder && (state.compareDocument || doc.params.IsComparison())) return;
+    BusyScope busy(state);
+    if (ladder) {
+        const DoubleUseResult used = CheckDoubleUse(doc.program);
+        if (used.usedTwice) {
+            gui::Beep();
+            gui::MessageBox(used.message, ResText(used.kCaptionId), gui::MbOk | gui::MbIconInformation);
+            return;
+        }
+    }
+    {
+        WriteDialog dialog(&client_, stations_, currentStation_);
+        if (dialog.Execute() != gui::IdOk) return;
+    }
+    std::vector<int> targets;
+    if (stations_.count == 0)
+        targets.push_back(kBroadcastStation);
+    else
+        for (int i = 0; i < stations_.count; ++i)
+            if (stations_[i] != 0) targets.push_back(stations_[i]);
+    const bool several = stations_.count > 1;
+    bool noticeShown = false;
+    for (int station : targets) {
+        SetCurrentStation(station);
+        ShowStation();
+        if (stations_.count == 1) {
+            if (!Ask(ReadVersion(station))) return;
+            version_ = comm_.ReplyWord(0);
+            ShowVersion();
+        }
+        if (ladder) {
+            if (!WriteLadder(station)) return;
+            continue;
+        }
+        switch (WriteParameters(station, several, noticeShown)) {
+        case WriteFailure::None: break;
+        case WriteFailure::TimedOut:
+            if (!several || AskNextStation(&client_, kTimeOutNextDialog) != kContinue) return;
+            break;
+        case WriteFailure::Refused:
+            if (!several || AskNextStation(&client_, kNextStationDialog) != kContinue) return;
+            break;
+        case WriteFailure::Stop: return;
+        }
+    }
+}
+
+bool DriveOperations::WriteLadder(int station) {
+    const LadderProgram& program = TheDocument().program;
+    {
+        Progress progress(&client_, LoadString(res::kStrWriteLadder), kLadderBlocks);
+        for (int n = 1; n <= kLadderBlocks; ++n) {
+            progress.Step();
+            if (!Put(WriteLadderBlock(station, n, PackLadderBlock(program, n)), station)) return false;
+        }
+    }
+    int upperLimit = 0;
+    const auto writeKind = [&](FunctionBlockKind kind, int textId) {
+        const int count = kReachableBlocks[static_cast<std::size_t>(kind)];
+        const int words = TransferWords(kind);
+        Progress progress(&client_, LoadString(textId), count);
+        for (int n = 1; n <= count; ++n) {
+            progress.Step();
+            const FunctionBlockWords packed = PackFunctionBlock(kind, program.blocks.Record(kind, n), upperLimit);
+            if (!Put(WriteFunctionBlock(station, kind, n, 0, packed.words.data(), words), station)) return false;
+        }
+        return true;
+    };
+    if (!writeKind(FunctionBlockKind::Timer, res::kStrWriteTimer)) return false;
+    if (!writeKind(FunctionBlockKind::Counter, res::kStrWriteCounter)) return false;
+    // Station 0 has no upper limit to give: a "Freq." limit then travels unscaled.
+    if (station != kBroadcastStation) {
+        if (!Ask(ReadFrequencyLimits(station))) return false;
+        upperLimit = comm_.ReplyWord(0);
+    }
+    if (!writeKind(FunctionBlockKind::AnalogCompare, res::kStrWriteAnalog)) return false;
+    if (!writeKind(FunctionBlockKind::EncoderCompare, res::kStrWriteEncoder)) return false;
+    return writeKind(FunctionBlockKind::ControlBlock, res::kStrWriteControl);
+}
+
+DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool several, bool& noticeShown) {
+    const ParameterSet& set = TheDocument().params.set;
+    // Tells the caller what to do after a failure whose message this function has shown, or
+    // leaves the time-out to the caller's question when there are more stations.
+    const auto failed = [&](Outcome outcome) {
+        if (outcome == Outcome::TimedOut && several) return WriteFailure::TimedOut;
+        ShowFailure(outcome);
+        if (outcome == Outcome::BadFrame) return WriteFailure::Stop;
+        return several ? WriteFailure::Refused : WriteFailure::Stop;
+    };
+    if (station != kBroadcastStation) {
+        const Outcome outcome = Exchange(ReadHorsepowerCode(station));
+        if (outcome != Outcome::Ok) return failed(outcome);
+        if (comm_.ReplyWord(0) != set.Row({15, 0}).setting) {
+            gui::Beep();
+            gui::MessageBox(ResText(res::kStrHorsepowerMismatch), ResText(res::kStrError),
+                            gui::MbOk | gui::MbIconInformation);
+            return several ? WriteFailure::Refused : WriteFailure::Stop;
+        }
+    }
+    const std::string title = LoadString(res::kStrWriteParameters);
+    Progress progress(&client_, title, kParameterWriteCount);
+    for (const ParameterCode code : ParameterWriteOrder()) {
+        progress.SetText(PerCodeText(title, code));
+        progress.Step();
+        bool converted = false;
+        const std::int32_t value = AdjustWriteValue(code, set.Row(code).setting, version_, &converted);
+        if (converted && !noticeShown) {
+            noticeShown = true;
+            gui::MessageBox(ResText(res::kStrNewModuleNotice), ResText(res::kStrMessageBox),
+                            gui::MbOk | gui::MbIconInformation);
+        }
+        const RequestFrame frame = WriteParameter(station, code, value);
+        if (station == kBroadcastStation) {
+            comm_.Send(frame, 1);
+            continue;
+        }
+        const Outcome outcome = Exchange(frame);
+        if (outcome != Outcome::Ok) return failed(outcome);
+    }
+    return WriteFailure::None;
+}
+
+// ---- password ----------------------------------------------------------------------------------
+
+bool DriveOperations::PasswordLetsRead(int station) {
+    if (!Ask(ReadPassword(station))) return false;
+    const int password = comm_.ReplyWord(0);
+    if (password == 0) return true;
+    PASSDialog dialog(&client_, PASSDialog::kAskTemplate);
+    if (dialog.Execute() != gui::IdOk) return false;
+    if (dialog.Password() == password) return true;
+    PasswordErrorNotice();
+    return false;
+}
+
+void DriveOperations::PasswordErrorNotice() {
+    gui::MessageBox(ResText(res::kStrPasswordError), ResText(res::kStrErrorMessage),
+                    gui::MbOk | gui::MbIconInformation);
+}
+
+bool DriveOperations::ChoosePasswordStation(int whatForTextId) {
+    if (!client_.State().linked) {
+        NotLinkedNotice();
+        return false;
+    }
+    StationSelectDialog dialog(&client_, whatForTextId, currentStation_);
+    if (dialog.Execute() != gui::IdOk) return false;
+    SetCurrentStation(dialog.Station());
+    ShowStation();
+    return true;
+}
+
+void DriveOperations::CmPasswordSet() {
+    BusyScope busy(client_.State());
+    if (!ChoosePasswordStation(res::kStrSetPassword)) return;
+    const int station = currentStation_;
+    if (!Ask(ReadPassword(station))) return;
+    const int current = comm_.ReplyWord(0);
+    int password = 0;
+    if (current == 0) {
+        PASSDialog ask(&client_, PASSDialog::kAskTemplate);
+        if (ask.Execute() != gui::IdOk) return;
+        password = ask.Password();
+    } else {
+        WRITEPASSDialog change(&client_, current);
+        if (change.Execute() != gui::IdOk) return;
+        password = change.NewPassword();
+        PASSDialog confirm(&client_, PASSDialog::kConfirmTemplate);
+        if (confirm.Execute() != gui::IdOk) return;
+        if (confirm.Password() != password) {
+            PasswordErrorNotice();
+            return;
+        }
+    }
+    Ask(WritePassword(station, password));
+}
+
+void DriveOperations::CmPasswordClear() {
+    BusyScope busy(client_.State());
+    if (!ChoosePasswordStation(res::kStrClearPassword)) return;
+    const int station = currentStation_;
+    if (!Ask(ReadPassword(station))) return;
+    const int current = comm_.ReplyWord(0);
+    if (current == 0) return;
+    PASSDialog ask(&client_, PASSDialog::kAskTemplate);
+    if (ask.Execute() != gui::IdOk) return;
+    if (ask.Password() != current) {
+        PasswordErrorNotice();
+        return;
+    }
+    Ask(WritePassword(station, 0));
+}

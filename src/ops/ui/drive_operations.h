@@ -34,12 +34,40 @@ public:
     void Unlink();
 
 private:
+    enum class Outcome { Ok, TimedOut, BadFrame, Exception };
+    // What a parameter write to one station of several leaves the command to do.
+    enum class WriteFailure { None, TimedOut, Refused, Stop };
+
     void CmLink();
-    void CmRead(bool fromMonitor);
+    void CmRead();
     void CmWrite();
     void CmPasswordSet();
     void CmPasswordClear();
     void CmStationTitle();
+
+    // Three attempts; the outcome in the order time-out, bad frame, exception.
+    Outcome Exchange(const RequestFrame& frame);
+    void ShowFailure(Outcome outcome);
+    // Exchange, and the failure's message when there is one.
+    bool Ask(const RequestFrame& frame);
+    // A write: to station 0 sent once and never reported.
+    bool Put(const RequestFrame& frame, int station);
+    void NotLinkedNotice();
+    void PasswordErrorNotice();
+    bool ProbeAnswers(int station);
+    bool ReadLadder(int station);
+    bool ReadParameters(int station);
+    bool WriteLadder(int station);
+    WriteFailure WriteParameters(int station, bool several, bool& noticeShown);
+    bool PasswordLetsRead(int station);
+    bool ChoosePasswordStation(int whatForTextId);
+
+    void ShowPane(int pane, const std::string& text);
+    void ShowStation();
+    void ShowVersion();
+    void ShowModel();
+    void ShowLadderState();
+    void ShowEditMode();
 
     MyEditClient& client_;
     CommPg comm_;

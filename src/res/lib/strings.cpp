@@ -86,6 +86,8 @@ const StringEntry kStrings[] = {
     {1048, "Offline Edit"},
     {1049, "Online Edit"},
     {1050, "%s already exists.\nDo you want to replace it?"},
+    {1051, "%s.plc"},
+    {1052, "%s.vdx"},
     {1054, "Not Find Help File!!"},
 
     // progress texts of read and write
