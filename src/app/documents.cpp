@@ -128,7 +128,12 @@ void Documents::StopSimulation() {
 }
 
 std::string Documents::ModelText() const {
-    std::string name = client_.State().compareDocument ? std::string() : ModelName(doc_.header.modelCode);
+    // A comparison has a model only when its defaults were the point of it.
+    std::string name;
+    if (!client_.State().compareDocument)
+        name = ModelName(doc_.header.modelCode);
+    else if (doc_.params.compareMode == CompareMode::FilesWithDefault)
+        name = ModelName(doc_.params.set.modelCode);
     if (name.empty()) name = LoadString(res::kStrNoModel, 20);
     char text[80];
     std::snprintf(text, sizeof text, LoadString(res::kStrModelPane, 40).c_str(), name.c_str());

@@ -44,10 +44,12 @@ public:
     // The status panes of the document: file name, ladder status, model, edit mode.
     void ShowDocumentStatus();
 
+    // The save question before the document is replaced (New, Open, a comparison); false when
+    // the command must stop.
+    bool AskToSave(int textId, int captionId, bool withCancel = false);
+
 private:
     bool RefusedForDoubleUse();
-    // The save question of New and Open; false when the command must stop.
-    bool AskToSave(int textId, int captionId, bool withCancel = false);
     void StopSimulation();
     void CreateWindow(DocumentKind kind);
     void SizeWindow(DocumentKind kind);

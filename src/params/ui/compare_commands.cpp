@@ -1,8 +1,108 @@
 #include "params/ui/compare_commands.h"
 
+#include "app/app_document.h"
+#include "app/command_table.h"
+#include "app/documents.h"
 #include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "gui/dialog.h"
+#include "gui/host.h"
+#include "model/res_text.h"
+#include "params/comparison.h"
+#include "params/ui/comp_file_def.h"
+#include "params/ui/comp_two_file.h"
+#include "res/string_ids.h"
 
-// The windows of this group are being built; until then its commands do nothing.
-void CompareCommands::OnCommand(int) { (void)client_; }
+#include <memory>
+
+namespace {
+// "VELDRIX Not Link With PC !!"
+constexpr int kNotLinkedDialog = 9;
+} // namespace
+
+void CompareCommands::OnCommand(int id) {
+    switch (id) {
+    case cmd::CompareInverterDefault: CompareInverterWithDefault(); break;
+    case cmd::CompareFileFile: CompareFileWithFile(); break;
+    case cmd::CompareFilesDefault: CompareFilesWithDefault(); break;
+    default: break;
+    }
+}
 
 bool CompareCommands::OnNotification(int) { return false; }
+
+std::string CompareCommands::StartFolder() const {
+    const AppDocument& doc = TheDocument();
+    return client_.State().documentOpen ? doc.header.folder : std::string();
+}
+
+void CompareCommands::CompareInverterWithDefault() {
+    if (!client_.State().linked) {
+        gui::Beep();
+        gui::Dialog notLinked(client_.Frame(), kNotLinkedDialog);
+        notLinked.Execute();
+        return;
+    }
+    // A linked drive is compared once the drive operations offer the read of all parameters of a
+    // station without the read selection; until then the command does nothing more.
+}
+
+void CompareCommands::CompareFileWithFile() {
+    CompTwoFile dialog(client_.Frame(), StartFolder());
+    if (dialog.Execute() != gui::IdOk) return;
+    const AppDocument& doc = TheDocument();
+    CompareFiles(CompareMode::FileWithFile, {dialog.Files()[0].path, dialog.Files()[1].path, std::string()},
+                 doc.header.modelCode, doc.header.Use50HzDefaults);
+}
+
+void CompareCommands::CompareFilesWithDefault() {
+    AppDocument& doc = TheDocument();
+    CompFileDef dialog(client_.Frame(), StartFolder(), doc.header.modelCode, doc.header.Use50HzDefaults);
+    if (dialog.Execute() != gui::IdOk) return;
+    // The frequency base is taken even when a file then fails.
+    doc.header.Use50HzDefaults = dialog.Use50Hz();
+    std::array<std::string, 3> paths;
+    for (int k = 0; k < 3; ++k)
+        if (dialog.Files()[k].chosen) paths[k] = dialog.Files()[k].path;
+    CompareFiles(CompareMode::FilesWithDefault, paths, dialog.ModelCode(), dialog.Use50Hz());
+}
+
+bool CompareCommands::CompareFiles(CompareMode mode, const std::array<std::string, 3>& paths, int32_t modelCode,
+                                   bool use50Hz) {
+    // A fresh table, so that a comparison never carries anything of the open document.
+    auto built = std::make_unique<ParameterDocument>();
+    ResetParameterDocument(*built, modelCode, use50Hz);
+    const FileComparisonResult result = CompareParameterFiles(*built, mode, paths, modelCode, use50Hz);
+    if (!result.ok) {
+        gui::Beep();
+        gui::MessageBox(ResText(result.messageId ? result.messageId : res::kStrErrorOpeningFile),
+                        ResText(result.captionId ? result.captionId : res::kStrErrorMessage),
+                        gui::MbOk | gui::MbIconInformation);
+        return false;
+    }
+    return BecomeCompareDocument(*built, mode == CompareMode::FilesWithDefault ? modelCode : 0);
+}
+
+bool CompareCommands::BecomeCompareDocument(ParameterDocument& built, int32_t modelCode) {
+    Documents& docs = client_.Docs();
+    ShellState& state = client_.State();
+    AppDocument& doc = TheDocument();
+    // The comparison replaces the open document: unsaved work is offered for saving first.
+    if (!docs.AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return false;
+    if (!docs.Window()) docs.NewDocument(false);
+    client_.CloseFindReplace();
+
+    doc.params = std::move(built);
+    if (modelCode != 0) doc.header.modelCode = modelCode;
+    doc.header.fileName = LoadString(res::kStrNewCompareName);
+    doc.hasFile = false;
+    state.documentOpen = true;
+    state.compareDocument = true;
+    state.editMode = EditMode::OfflineEdit;
+    // The old document is replaced whole, so a ladder's double uses do not matter here; the
+    // switch rebuilds the list as a compare list.
+    docs.SwitchKind(DocumentKind::InverterParameters, false);
+    doc.header.modified = true;
+    docs.ShowDocumentStatus();
+    return true;
+}
