@@ -9,6 +9,7 @@
 #include "ladder/ui/my_edit_child.h"
 #include "model/document_file.h"
 #include "params/ui/comp_file_def.h"
+#include "params/ui/comp_inv_def.h"
 #include "params/ui/comp_two_file.h"
 #include "params/ui/compare_commands.h"
 #include "params/ui/parameter_list_view.h"
@@ -353,6 +354,54 @@ TEST_F(CompareTest, InverterWithDefaultNeedsALinkedDrive) {
     EXPECT_TRUE(host().messages.empty());
     EXPECT_FALSE(Client().State().compareDocument);
     EXPECT_TRUE(Doc().header.modified);
+}
+
+TEST_F(CompareTest, StationDialogsPreselectAndReturnTheChoice) {
+    MyFrame& frame = Start();
+    struct Case {
+        int templateId;
+        int station;
+        bool use50Hz;
+        int preselected; // list position
+        std::string pick;
+        int frequencyPick; // -1: the template has none
+        int stationAfter;
+        bool use50HzAfter;
+    };
+    const Case cases[] = {
+        {CompINVDef::kCompareTemplate, 3, true, 2, "254", 1, 254, false},
+        {CompINVDef::kCompareTemplate, 0, false, 0, "17", 0, 17, true},
+        {CompINVDef::kStationTemplate, 12, false, 11, "5", -1, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateId * 1000 + c.station);
+        CompINVDef dialog(&frame, c.templateId, c.station, c.use50Hz);
+        OnDialog(c.templateId, [&](gui::Dialog& d) {
+            EXPECT_EQ(d.ComboCount(CompINVDef::kStation), 254);
+            EXPECT_EQ(d.ComboItem(CompINVDef::kStation, 0), "1");
+            EXPECT_EQ(d.ComboSelection(CompINVDef::kStation), c.preselected);
+            EXPECT_EQ(d.HasControl(CompINVDef::kFrequency), c.frequencyPick >= 0);
+            if (c.frequencyPick >= 0) {
+                EXPECT_EQ(d.ComboSelection(CompINVDef::kFrequency), c.use50Hz ? 0 : 1);
+                d.ComboSelect(CompINVDef::kFrequency, c.frequencyPick);
+            }
+            d.Type(CompINVDef::kStation, c.pick);
+            d.Press(gui::IdOk);
+        });
+        ASSERT_EQ(dialog.Execute(), gui::IdOk);
+        EXPECT_EQ(dialog.Station(), c.stationAfter);
+        EXPECT_EQ(dialog.Use50Hz(), c.use50HzAfter);
+    }
+    // Cancel keeps what was passed in.
+    CompINVDef dialog(&frame, CompINVDef::kCompareTemplate, 9, true);
+    OnDialog(CompINVDef::kCompareTemplate, [](gui::Dialog& d) {
+        d.Type(CompINVDef::kStation, "40");
+        d.ComboSelect(CompINVDef::kFrequency, 1);
+        d.Press(gui::IdCancel);
+    });
+    EXPECT_EQ(dialog.Execute(), gui::IdCancel);
+    EXPECT_EQ(dialog.Station(), 9);
+    EXPECT_TRUE(dialog.Use50Hz());
 }
 
 } // namespace
