@@ -36,6 +36,10 @@ MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
     doc.header.commentCount = 0;
     state_.largeFonts = gui::Screen().logicalDpi > 96;
     documents_ = std::make_unique<Documents>(*this);
+    drive_ = std::make_unique<DriveOperations>(*this);
+    online_ = std::make_unique<OnlineCycle>(*this);
+    compare_ = std::make_unique<CompareCommands>(*this);
+    printing_ = std::make_unique<PrintCommands>(*this);
 }
 
 MyEditClient::~MyEditClient() = default;

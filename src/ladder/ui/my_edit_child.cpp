@@ -16,6 +16,7 @@
 #include "ladder/ui/symbol_list.h"
 #include "model/res_text.h"
 #include "res/string_ids.h"
+#include "tools/ui/tool_windows.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,7 @@ MyEditChild::MyEditChild(MyEditClient* client)
     SetCaption(LoadString(res::kStrEditorTitle));
     ShowScrollBar(true);
     SetScrollRange(0, editor_.ViewRows() - 1);
+    tools_ = std::make_unique<ToolWindows>(this, client->State(), geometry_.x0);
     client->SetDocumentWindow(this);
 }
 
@@ -95,6 +97,7 @@ void MyEditChild::Refresh() {
 
 void MyEditChild::ResetDocument(bool keepProgram) {
     CloseFindReplace();
+    tools_->ResetDocument();
     if (keepProgram) {
         editor_.ResetState();
         RefreshConnectors(TheDocument().program);
@@ -152,6 +155,7 @@ void MyEditChild::OnUser(int code, int family) {
             simulator_.SimulatorScan();
         else if (s.monitorMode && IsLadder())
             PowerScan(doc.program, doc.live, nullptr);
+        tools_->Refresh();
         Invalidate();
         break;
     }
@@ -202,7 +206,7 @@ void MyEditChild::OnUser(int code, int family) {
             }
             ChooseTool(code - note::FirstTool + 1);
         }
-        // 56..64: the tool windows come with their own subsystem.
+        tools_->OnNotification(code);
         break;
     }
 }
@@ -773,4 +777,7 @@ void MyEditChild::OnActivate() {
     Invalidate();
 }
 
-void MyEditChild::OnClose() { CloseFindReplace(); }
+void MyEditChild::OnClose() {
+    CloseFindReplace();
+    tools_->CloseAll();
+}

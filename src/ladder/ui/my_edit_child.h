@@ -15,6 +15,7 @@ class MyEditClient;
 class LadderPainter;
 class LadderFindDialog;
 class LadderReplaceDialog;
+class ToolWindows;
 
 class MyEditChild : public gui::ChildWindow {
 public:
@@ -44,6 +45,8 @@ public:
     LadderPainter& Painter() { return *painter_; }
     LadderFindDialog* FindDialog() const { return find_.get(); }
     LadderReplaceDialog* ReplaceDialog() const { return replace_.get(); }
+    // The simulation tool windows (notifications 56..64).
+    ToolWindows& Tools() { return *tools_; }
 
     void Paint(gui::Surface& surface, const gui::Rect& dirty) override;
     void OnMouseDown(gui::MouseButton button, gui::Point at) override;
@@ -92,6 +95,7 @@ private:
     LadderSimulator simulator_;
     std::unique_ptr<LadderFindDialog> find_;
     std::unique_ptr<LadderReplaceDialog> replace_;
+    std::unique_ptr<ToolWindows> tools_;
     // Mouse: the cell under the pointer (screen row) while it is over the grid.
     bool mouseOverGrid_ = false;
     bool mouseUsable_ = false;

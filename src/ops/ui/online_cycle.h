@@ -2,6 +2,7 @@
 #pragma once
 
 class MyEditClient;
+class LadderSimulator;
 
 class OnlineCycle {
 public:
@@ -13,6 +14,23 @@ public:
     // One online cycle of monitor mode, run on the 400 ms tick.
     void RunCycle();
 
+    // Before the document is replaced, compared or given another model: a running simulation
+    // is left, after telling the user.
+    void AutoStopSimulator();
+
 private:
+    void CmSimulator();
+    void CmQuit();
+    void CmRunStop(bool run);
+    void CmLadderClear();
+    void CmMonitor();
+    void StartSimulator();
+    void LeaveSimulator();
+    // Beep and "not linked"; true when the command must stop.
+    bool RefusedUnlinked();
+    void ShowLadderStatus(bool running);
+    void CloseTools();
+    LadderSimulator* Simulator() const;
+
     MyEditClient& client_;
 };

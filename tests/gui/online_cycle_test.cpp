@@ -1,0 +1,213 @@
+// The PC simulation run from the menu as a person does: start, scans on the fired 400 ms tick with
+// inputs switched in the input tool, the clocks, quitting, and the commands that need a link.
+#include "app/app_document.h"
+#include "app/command_table.h"
+#include "app/documents.h"
+#include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "app/type_dialog.h"
+#include "gui/keys.h"
+#include "ladder/ui/my_edit_child.h"
+#include "model/res_text.h"
+#include "ops/online_state.h"
+#include "ops/ui/online_cycle.h"
+#include "res/string_ids.h"
+#include "support/gui_test.h"
+#include "tools/ui/sim_in_dialog.h"
+#include "tools/ui/tool_windows.h"
+
+namespace {
+
+class OnlineCycleTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        TheDocument() = AppDocument{};
+        frame_ = &StartApp().Frame();
+    }
+    MyEditClient& Client() { return frame_->Client(); }
+    ShellState& State() { return Client().State(); }
+    LiveStatus& Live() { return TheDocument().live; }
+
+    // A new PLC ladder: I1 drives Q1, Q1 drives M1 one line below.
+    void NewLadder() {
+        OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
+            d.ComboSelect(TypeDialog::kKind, 1);
+            d.Press(gui::IdOk);
+        });
+        ASSERT_TRUE(frame_->Click(cmd::New));
+        ASSERT_TRUE(State().IsLadder());
+        LadderProgram& p = TheDocument().program;
+        Line(p, 0, 'I', '1', 'Q', '1');
+        Line(p, 1, 'Q', '1', 'M', '1');
+        RefreshConnectors(p);
+    }
+    static void Line(LadderProgram& p, int line, char kind, char number, char coilKind, char coilNumber) {
+        LadderLine& l = p.lines[static_cast<std::size_t>(line)];
+        l.SetContact(0, static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(number));
+        l.SetContact(1, '-', '-');
+        l.SetContact(2, '-', '-');
+        l.SetCoil(kCoilTypeNormal, static_cast<std::uint8_t>(coilKind), static_cast<std::uint8_t>(coilNumber));
+    }
+    MyEditChild& Window() { return *Client().Docs().Window(); }
+    void Tick() { Client().FireTimer(kTimerOnline); }
+    std::string LadderPane() { return frame_->StatusText(PaneLadder); }
+
+    MyFrame* frame_ = nullptr;
+};
+
+TEST_F(OnlineCycleTest, SimulatorRunsTheProgramOnTheTickWithTheInputTool) {
+    NewLadder();
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+
+    EXPECT_TRUE(State().simulatorMode);
+    EXPECT_TRUE(State().simulationRunning);
+    EXPECT_TRUE(State().ladderRunning);
+    EXPECT_FALSE(State().monitorMode);
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusRun));
+    EXPECT_TRUE(Client().TimerRunning(kTimerSecond));
+    EXPECT_TRUE(Client().TimerRunning(kTimerMinute));
+    frame_->RefreshCommands();
+    EXPECT_TRUE(frame_->StateOf(cmd::Simulator).checked);
+    EXPECT_TRUE(frame_->StateOf(cmd::Stop).checked == false && frame_->StateOf(cmd::Run).checked);
+
+    // All three input tools open beside the ladder.
+    EXPECT_TRUE(State().view.inputTool);
+    EXPECT_TRUE(State().view.analogTool);
+    EXPECT_TRUE(State().view.encoderTool);
+    SimInDialog* tool = Window().Tools().InputTool();
+    ASSERT_NE(tool, nullptr);
+
+    Tick();
+    EXPECT_EQ(Live().outputStatus[1], 0);
+    tool->Press(SimInDialog::OnBox(0)); // I1 on
+    EXPECT_EQ(Live().inputStatus[1], 1);
+    Tick();
+    EXPECT_EQ(Live().outputStatus[1], 1);
+    EXPECT_EQ(Live().relayStatus[1], 0); // contacts read the previous scan
+    Tick();
+    EXPECT_EQ(Live().relayStatus[1], 1);
+    // The tool shows what the scan wrote.
+    EXPECT_TRUE(tool->IsChecked(SimInDialog::OnBox(7)));
+    EXPECT_FALSE(tool->IsChecked(SimInDialog::OffBox(7)));
+
+    tool->Press(SimInDialog::OffBox(0)); // I1 off
+    Tick();
+    EXPECT_EQ(Live().outputStatus[1], 0);
+
+    // The clocks count only in the running simulation.
+    Client().FireTimer(kTimerSecond);
+    Client().FireTimer(kTimerSecond);
+    Client().FireTimer(kTimerMinute);
+    EXPECT_EQ(Window().Simulator().Clocks().seconds, 2);
+    EXPECT_EQ(Window().Simulator().Clocks().minutes, 1);
+    EXPECT_GE(Window().Simulator().Clocks().ticks, 4);
+    Grab(*frame_, "simulator_running");
+}
+
+TEST_F(OnlineCycleTest, EditingIsRefusedWhileTheSimulationRuns) {
+    NewLadder();
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    const LadderLine before = TheDocument().program.lines[5];
+    Window().Editor().cursorRow = 5;
+    Client().OnKeyDown('I');
+    Client().OnKeyUp('I');
+    EXPECT_EQ(TheDocument().program.lines[5].ContactKind(0), before.ContactKind(0));
+    frame_->RefreshCommands();
+    EXPECT_FALSE(frame_->StateOf(cmd::Replace).enabled);
+    EXPECT_FALSE(frame_->StateOf(cmd::FirstLadderTool).enabled);
+    EXPECT_TRUE(host().messages.empty());
+}
+
+TEST_F(OnlineCycleTest, SimulatorAgainAndQuitLeaveTheSimulation) {
+    for (int leave : {cmd::Simulator, cmd::Quit}) {
+        SCOPED_TRACE(leave);
+        if (!State().documentOpen) NewLadder();
+        ASSERT_TRUE(frame_->Click(cmd::Simulator));
+        SimInDialog* tool = Window().Tools().InputTool();
+        ASSERT_NE(tool, nullptr);
+        tool->Press(SimInDialog::OnBox(0));
+        Tick();
+        ASSERT_EQ(Live().outputStatus[1], 1);
+
+        ASSERT_TRUE(frame_->Click(leave));
+        EXPECT_FALSE(State().simulatorMode);
+        EXPECT_FALSE(State().simulationRunning);
+        EXPECT_FALSE(State().ladderRunning);
+        EXPECT_FALSE(State().busy);
+        EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusStop));
+        EXPECT_FALSE(Client().TimerRunning(kTimerSecond));
+        EXPECT_FALSE(Client().TimerRunning(kTimerMinute));
+        EXPECT_TRUE(Client().TimerRunning(kTimerOnline));
+        EXPECT_FALSE(State().view.inputTool);
+        EXPECT_FALSE(State().view.analogTool);
+        EXPECT_FALSE(State().view.encoderTool);
+        EXPECT_EQ(Window().Tools().InputTool(), nullptr);
+        // The live states are cleared and the ticks no longer scan.
+        EXPECT_EQ(Live().inputStatus[1], 0);
+        EXPECT_EQ(Live().outputStatus[1], 0);
+        Live().inputStatus[1] = 1;
+        Tick();
+        EXPECT_EQ(Live().outputStatus[1], 0);
+        Live().inputStatus[1] = 0;
+        if (leave == cmd::Quit) {
+            EXPECT_EQ(frame_->StatusText(PaneVersion), ResText(res::kStrVersionUnknown));
+        }
+    }
+    // Quit with nothing running changes nothing.
+    frame_->SetStatusText(PaneVersion, "x");
+    ASSERT_TRUE(frame_->Click(cmd::Quit));
+    EXPECT_EQ(frame_->StatusText(PaneVersion), "x");
+}
+
+TEST_F(OnlineCycleTest, ADoubleUsedBlockKeepsTheSimulatorOff) {
+    NewLadder();
+    LadderProgram& p = TheDocument().program;
+    Line(p, 2, 'I', '2', 'T', '1');
+    Line(p, 3, 'I', '3', 'T', '1');
+    RefreshConnectors(p);
+    Answer(gui::Answer::Ok);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, ResText(res::kStrErrorMessage));
+    EXPECT_NE(host().messages[0].text.find("T1"), std::string::npos);
+    EXPECT_FALSE(State().simulatorMode);
+    EXPECT_FALSE(State().simulationRunning);
+    EXPECT_FALSE(Client().TimerRunning(kTimerSecond));
+    EXPECT_FALSE(State().view.inputTool);
+}
+
+TEST_F(OnlineCycleTest, ANewDocumentStopsTheSimulatorAfterTelling) {
+    NewLadder();
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    Answer(gui::Answer::Ok);
+    Client().Online().AutoStopSimulator();
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, ResText(res::kStrSimulatorAutoStop));
+    EXPECT_EQ(host().messages[0].caption, ResText(res::kStrMessage));
+    EXPECT_FALSE(State().simulatorMode);
+    EXPECT_FALSE(State().simulationRunning);
+    EXPECT_FALSE(State().view.inputTool);
+    EXPECT_FALSE(Client().TimerRunning(kTimerSecond));
+    // Nothing to stop: no message.
+    Client().Online().AutoStopSimulator();
+    EXPECT_EQ(host().messages.size(), 1u);
+}
+
+TEST_F(OnlineCycleTest, DriveCommandsRefuseWithoutALink) {
+    NewLadder();
+    for (int code : {3, 6, 7, 9, 10}) {
+        SCOPED_TRACE(code);
+        OnDialog(9, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        const int beeps = host().beeps;
+        Client().OnUser(code, kFamilyClient);
+        EXPECT_EQ(host().beeps, beeps + 1);
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_FALSE(State().busy);
+    }
+    // Another family is not a request.
+    Client().OnUser(3, kFamilyDocument);
+    EXPECT_TRUE(host().dialogSteps.empty());
+}
+
+} // namespace
