@@ -48,9 +48,9 @@ void COMMDialog::ShowSettings() {
     SetCheck(kBaud38400, settings_.baudRate == 38400);
     SetCheck(kData7, settings_.dataBits == 7);
     SetCheck(kData8, settings_.dataBits == 8);
-    SetCheck(kParityNone, settings_.parity == kParityNone);
-    SetCheck(kParityEven, settings_.parity == kParityEven);
-    SetCheck(kParityOdd, settings_.parity == kParityOdd);
+    SetCheck(kParityNone, settings_.parity == ::kParityNone);
+    SetCheck(kParityEven, settings_.parity == ::kParityEven);
+    SetCheck(kParityOdd, settings_.parity == ::kParityOdd);
     SetCheck(kStop1, settings_.stopBits == kOneStopBit);
     SetCheck(kStop2, settings_.stopBits == kTwoStopBits);
 }

@@ -1,0 +1,446 @@
+// Link, Read, Write and the password commands against an emulated drive bus on a pseudo-terminal,
+// through the real serial port and its reader thread.
+#include "app/app_document.h"
+#include "app/command_table.h"
+#include "app/documents.h"
+#include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "drive/drive_bus.h"
+#include "drive/drive_server.h"
+#include "drive/drive_station.h"
+#include "link/register_map.h"
+#include "link/register_packing.h"
+#include "link/ui/link_dialogs.h"
+#include "ops/ui/drive_operations.h"
+#include "ops/ui/password_dialogs.h"
+#include "ops/ui/transfer_dialogs.h"
+#include "support/gui_test.h"
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kTimeOutDialog = 5, kCheckSumDialog = 6, kNotLinkedDialog = 9;
+
+class DriveOperationsTest : public GuiTest {
+protected:
+    void TearDown() override {
+        if (frame_) Ops().Comm().ClosePort();
+        if (server_) server_->Stop();
+        unsetenv("KELMORA_COM1");
+        GuiTest::TearDown();
+    }
+
+    void StartBus(std::vector<int> stations = {1}, DriveIdentity identity = {}) {
+        DriveServerOptions o;
+        o.stations = std::move(stations);
+        o.identity = identity;
+        o.pacing = false;
+        o.turnaround = std::chrono::milliseconds(1);
+        server_ = std::make_unique<DriveServer>(o);
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+    }
+    MyFrame& Start() {
+        TheDocument() = AppDocument{};
+        frame_ = &StartApp().Frame();
+        return *frame_;
+    }
+    MyEditClient& Client() { return frame_->Client(); }
+    DriveOperations& Ops() { return Client().Drive(); }
+    std::string Pane(int pane) { return frame_->StatusText(pane); }
+
+    // The Link dialog, then what the test scripts for the rest of the command.
+    void Link(const std::string& stations, const std::function<void()>& then = {}) {
+        OnDialog(COMMDialog::kTemplate, [stations](gui::Dialog& d) {
+            d.SetCheck(COMMDialog::kSingle, true);
+            d.SetText(COMMDialog::kStationText, stations);
+            d.Press(gui::IdOk);
+        });
+        if (then) then();
+        Ops().OnCommand(cmd::Link);
+    }
+    void Read(int kindItem, const std::function<void()>& then = {}) {
+        OnDialog(ReadDialog::kTemplate, [=](gui::Dialog& d) {
+            d.ComboSelect(ReadDialog::kKind, kindItem);
+            d.OnChange(ReadDialog::kKind);
+            d.Press(gui::IdOk);
+        });
+        if (then) then();
+        Ops().OnCommand(cmd::Read);
+    }
+    void Write(const std::string& stations) {
+        OnDialog(WriteDialog::kTemplate, [stations](gui::Dialog& d) {
+            d.SetText(WriteDialog::kStationText, stations);
+            d.Press(gui::IdOk);
+        });
+        Ops().OnCommand(cmd::Write);
+    }
+    void Notice(int templateId) {
+        OnDialog(templateId, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    }
+    void Password(int templateId, const std::string& text) {
+        OnDialog(templateId, [text](gui::Dialog& d) {
+            d.SetText(PASSDialog::kField, text);
+            d.Press(gui::IdOk);
+        });
+    }
+    // A register of a drive as it holds it now.
+    std::uint16_t DriveRegister(int station, int reg) {
+        std::uint16_t value = 0;
+        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Read(reg, value); });
+        return value;
+    }
+    void SetDriveRegister(int station, int reg, std::uint16_t value) {
+        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Write(reg, value); });
+    }
+    void NewDocument(DocumentKind kind) {
+        TheDocument().header.kind = kind;
+        Client().Docs().NewDocument(false);
+        ASSERT_TRUE(Client().State().documentOpen);
+    }
+
+    // I1 -- T1 on line 0, a rung with a branch on lines 4 and 5 so that a link crosses a block
+    // boundary, and timer 1 with its own presets.
+    static LadderProgram SampleProgram() {
+        LadderProgram p;
+        const auto rung = [&](int l, char kind, char number, char coil, char coilNumber) {
+            LadderLine& line = p.lines[static_cast<std::size_t>(l)];
+            line.SetContact(0, static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(number));
+            for (int b : {2, 5, 8}) line[b] = kGlyphWire;
+            if (coil != ' ') {
+                line[LadderLine::kCoilType] = kCoilTypeNormal;
+                line[LadderLine::kCoilKind] = static_cast<std::uint8_t>(coil);
+                line[LadderLine::kCoilNumber] = static_cast<std::uint8_t>(coilNumber);
+            }
+        };
+        rung(0, 'I', '1', 'T', '1');
+        rung(3, 'i', '2', 'Q', '1');
+        rung(4, 'M', '3', ' ', ' ');
+        p.links[4][LadderLine::kConnectorBytes[0]] = kLinkVertical;  // M3 joins the rung of line 3
+        RefreshConnectors(p);
+        FunctionBlockRecord& t1 = p.blocks.Record(FunctionBlockKind::Timer, 1);
+        t1[2] = 0x01;
+        t1[3] = 0x23;
+        return p;
+    }
+    void LoadIntoDrive(int station, const LadderProgram& p) {
+        for (int n = 1; n <= kLadderBlocks; ++n) {
+            const LadderBlockWords words = PackLadderBlock(p, n);
+            for (int k = 0; k < kLadderBlockWords; ++k)
+                SetDriveRegister(station, kRegLadderBlocks + kLadderBlockWords * (n - 1) + k,
+                                 words[static_cast<std::size_t>(k)]);
+        }
+        const FunctionBlockWords t1 = PackFunctionBlock(FunctionBlockKind::Timer,
+                                                        p.blocks.Record(FunctionBlockKind::Timer, 1), 0);
+        for (int k = 0; k < 3; ++k)
+            SetDriveRegister(station, FunctionBlockRegister(FunctionBlockKind::Timer, 1) + k,
+                             t1.words[static_cast<std::size_t>(k)]);
+    }
+
+    std::unique_ptr<DriveServer> server_;
+    MyFrame* frame_ = nullptr;
+};
+
+TEST_F(DriveOperationsTest, LinkOneStationReadsItsStateAndUnlinkResetsThePanes) {
+    StartBus({7}, DriveIdentity{201, 1234, false});
+    Start();
+    SetDriveRegister(7, kRegRunState, 1);
+    Link("7");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_TRUE(Ops().Comm().IsReady());
+    EXPECT_EQ(Ops().CurrentStation(), 7);
+    EXPECT_EQ(Pane(PaneStation), "Linking   007");
+    EXPECT_EQ(Pane(PaneVersion), "Ver: 12.34");
+    EXPECT_EQ(Pane(PaneLadder), "Ladder status: Run");
+    EXPECT_TRUE(Client().State().ladderRunning);
+    EXPECT_EQ(Ops().ModelCode(), 201);
+    EXPECT_EQ(Pane(PaneModel).rfind("Model:", 0), 0u);
+    EXPECT_TRUE(host().messages.empty());
+
+    // While linked the dialog offers only Unlink and Close.
+    OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+        EXPECT_FALSE(d.IsEnabled(gui::IdOk));
+        EXPECT_FALSE(d.IsEnabled(COMMDialog::kBaud9600));
+        EXPECT_TRUE(d.IsEnabled(COMMDialog::kUnlink));
+        d.Press(COMMDialog::kUnlink);
+    });
+    Ops().OnCommand(cmd::Link);
+    EXPECT_FALSE(Ops().Linked());
+    EXPECT_FALSE(Ops().Comm().IsOpen());
+    EXPECT_FALSE(Client().State().ladderRunning);
+    EXPECT_EQ(Pane(PaneStation), "No station linked");
+    EXPECT_EQ(Pane(PaneVersion), "Ver: x.xx");
+    EXPECT_EQ(Pane(PaneLadder), "Ladder status: Stop");
+}
+
+TEST_F(DriveOperationsTest, LinkDialogSettingsTakeEffectAtOnceAndDefaultKeepsThePort) {
+    StartBus();
+    Start();
+    OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+        EXPECT_TRUE(d.IsChecked(COMMDialog::kBaud38400));
+        EXPECT_TRUE(d.IsChecked(COMMDialog::kSingle));
+        d.ComboSelect(COMMDialog::kPort, 2);
+        d.OnChange(COMMDialog::kPort);
+        d.Press(COMMDialog::kBaud9600);
+        d.Press(COMMDialog::kParityOdd);
+        d.Press(gui::IdCancel);
+    });
+    Ops().OnCommand(cmd::Link);
+    EXPECT_EQ(Ops().Settings().port, 3);
+    EXPECT_EQ(Ops().Settings().baudRate, 9600);
+    EXPECT_EQ(Ops().Settings().parity, kParityOdd);
+    EXPECT_FALSE(Ops().Linked());
+
+    OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+        EXPECT_TRUE(d.IsChecked(COMMDialog::kBaud9600));
+        d.Press(COMMDialog::kDefault);
+        EXPECT_TRUE(d.IsChecked(COMMDialog::kBaud38400));
+        EXPECT_TRUE(d.IsChecked(COMMDialog::kParityNone));
+        d.Press(gui::IdCancel);
+    });
+    Ops().OnCommand(cmd::Link);
+    EXPECT_EQ(Ops().Settings().port, 3);
+    EXPECT_EQ(Ops().Settings().baudRate, 38400);
+}
+
+TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
+    StartBus({2});
+    Start();
+    Link("1-3");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Ops().Stations().count, 3);
+    EXPECT_EQ(Ops().Stations()[0], 0);
+    EXPECT_EQ(Ops().Stations()[1], 2);
+    EXPECT_EQ(Ops().Stations()[2], 0);
+    EXPECT_EQ(Ops().CurrentStation(), 2);
+    EXPECT_EQ(Pane(PaneStation), "Linking   002");
+}
+
+TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
+    struct Case {
+        const char* name;
+        FaultRule fault;
+        int dialog;           // the notice shown, or 0 for a message box
+        const char* message;  // the message box's text
+    };
+    FaultRule noReply;
+    noReply.kind = FaultKind::NoReply;
+    FaultRule badLrc;
+    badLrc.kind = FaultKind::WrongLrc;
+    FaultRule exception;
+    exception.kind = FaultKind::Exception;
+    exception.value = kExceptionAddress;
+    exception.reg = kRegVersion;
+    const Case cases[] = {
+        {"silent drive", noReply, kTimeOutDialog, ""},
+        {"bad checksum", badLrc, kCheckSumDialog, ""},
+        {"exception on the version", exception, 0, "Address Error !"},
+    };
+    StartBus();
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->ClearFaults();
+        server_->AddFault(c.fault);
+        host().messages.clear();
+        if (!c.dialog) Answer(gui::Answer::Ok);
+        Link("1", [&] {
+            if (c.dialog) Notice(c.dialog);
+        });
+        EXPECT_FALSE(Ops().Linked());
+        EXPECT_FALSE(Ops().Comm().IsOpen());
+        if (!c.dialog) {
+            ASSERT_EQ(host().messages.size(), 1u);
+            EXPECT_EQ(host().messages[0].text, c.message);
+            EXPECT_EQ(host().messages[0].caption, "Error");
+        }
+        EXPECT_TRUE(host().dialogSteps.empty());
+    }
+
+    // A port that cannot be opened.
+    setenv("KELMORA_COM1", "/nonexistent/tty", 1);
+    host().messages.clear();
+    Answer(gui::Answer::Ok);
+    Link("1");
+    EXPECT_FALSE(Ops().Linked());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "COM1 Port is open fail");
+    EXPECT_EQ(host().messages[0].caption, "Communication Message");
+}
+
+TEST_F(DriveOperationsTest, ReadWithoutLinkShowsTheNotice) {
+    Start();
+    NewDocument(DocumentKind::PlcLadder);
+    Notice(kNotLinkedDialog);
+    Ops().OnCommand(cmd::Read);
+    Notice(kNotLinkedDialog);
+    Ops().OnCommand(cmd::Write);
+    EXPECT_TRUE(host().dialogSteps.empty());
+}
+
+TEST_F(DriveOperationsTest, ReadLadderFromTheDriveIntoAParameterDocument) {
+    StartBus();
+    Start();
+    const LadderProgram sample = SampleProgram();
+    LoadIntoDrive(1, sample);
+    NewDocument(DocumentKind::InverterParameters);
+    TheDocument().header.fileName = "pump.vdx";
+    Link("1");
+    ASSERT_TRUE(Ops().Linked());
+    Read(ReadDialog::kKindLadder);
+    AppDocument& doc = TheDocument();
+    ASSERT_EQ(doc.header.kind, DocumentKind::PlcLadder);
+    EXPECT_EQ(doc.header.fileName, "pump.plc");
+    EXPECT_TRUE(doc.header.modified);
+    for (int l = 0; l < kLadderLines; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(doc.program.lines[static_cast<std::size_t>(l)].bytes,
+                  sample.lines[static_cast<std::size_t>(l)].bytes);
+        EXPECT_EQ(doc.program.links[static_cast<std::size_t>(l)].bytes, sample.links[static_cast<std::size_t>(l)].bytes);
+    }
+    EXPECT_EQ(doc.program.blocks.Record(FunctionBlockKind::Timer, 1)[2], 0x01);
+    EXPECT_EQ(doc.program.blocks.Record(FunctionBlockKind::Timer, 1)[3], 0x23);
+    EXPECT_TRUE(host().messages.empty());
+}
+
+TEST_F(DriveOperationsTest, ALadderReadThatTimesOutLeavesTheDocumentAsItWas) {
+    StartBus();
+    Start();
+    LoadIntoDrive(1, SampleProgram());
+    NewDocument(DocumentKind::PlcLadder);
+    Link("1");
+    // The drive stops answering at the counters, after the ladder and the timers came in.
+    FaultRule fault;
+    fault.kind = FaultKind::NoReply;
+    fault.reg = FunctionBlockRegister(FunctionBlockKind::Counter, 1);
+    server_->AddFault(fault);
+    Read(ReadDialog::kKindLadder, [&] { Notice(kTimeOutDialog); });
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(TheDocument().program.lines[0][0], kBlank);
+    EXPECT_FALSE(TheDocument().header.modified);
+}
+
+TEST_F(DriveOperationsTest, WriteLadderThenParametersWithTheNewVersionRules) {
+    StartBus({1}, DriveIdentity{201, 230, false});
+    Start();
+    NewDocument(DocumentKind::PlcLadder);
+    TheDocument().program = SampleProgram();
+    Link("1");
+    Write("1");
+    EXPECT_TRUE(host().messages.empty());
+    LadderProgram inDrive;
+    server_->WithBus([&](DriveBus& bus) { inDrive = bus.Station(1)->Program(); });
+    EXPECT_EQ(inDrive.lines[0].bytes, TheDocument().program.lines[0].bytes);
+    EXPECT_EQ(inDrive.lines[3].bytes, TheDocument().program.lines[3].bytes);
+    EXPECT_EQ(DriveRegister(1, FunctionBlockRegister(FunctionBlockKind::Timer, 1) + 1), 123);
+
+    // The drive's parameters into the document, two of them changed, and back.
+    Read(ReadDialog::kKindParameters);
+    ParameterSet& set = TheDocument().params.set;
+    ASSERT_EQ(TheDocument().header.kind, DocumentKind::InverterParameters);
+    EXPECT_EQ(set.Row({15, 1}).setting, 230);
+    EXPECT_EQ(set.Row({15, 0}).setting, 201);
+    set.Row({3, 11}).setting = 250;
+    set.Row({5, 10}).setting = 0;
+    Answer(gui::Answer::Ok);
+    Write("1");
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text.rfind("VELDRIX module is new version!", 0), 0u);
+    EXPECT_EQ(DriveRegister(1, ParameterRegister({3, 11})), 50);
+    EXPECT_EQ(DriveRegister(1, ParameterRegister({5, 10})), 1000);
+    EXPECT_EQ(set.Row({3, 11}).setting, 250);  // the document keeps its own value
+}
+
+TEST_F(DriveOperationsTest, ParameterWriteRefusesAnotherModel) {
+    StartBus({1}, DriveIdentity{201, 230, false});
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    TheDocument().params.set.Row({15, 0}).setting = 202;
+    const std::uint16_t before = DriveRegister(1, ParameterRegister({1, 0}));
+    TheDocument().params.set.Row({1, 0}).setting = before + 1;
+    Link("1");
+    Answer(gui::Answer::Ok);
+    Write("1");
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "INV Parameter 15-00: Drive Horsepower Code Error !");
+    EXPECT_EQ(DriveRegister(1, ParameterRegister({1, 0})), before);
+}
+
+TEST_F(DriveOperationsTest, OldDriveAsksAboutAnOverRangeSetting) {
+    StartBus({1}, DriveIdentity{201, 220, false});
+    Start();
+    SetDriveRegister(1, ParameterRegister({3, 11}), 250);
+    Link("1");
+    Answer(gui::Answer::No);
+    Read(ReadDialog::kKindParameters);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text.rfind("VELDRIX module is old version!", 0), 0u);
+    EXPECT_EQ(TheDocument().params.set.Row({3, 11}).setting, 50);
+}
+
+TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {
+    StartBus();
+    Start();
+    LoadIntoDrive(1, SampleProgram());
+    NewDocument(DocumentKind::PlcLadder);
+    Link("1");
+
+    // None yet: one entry sets it.
+    OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) {
+        EXPECT_EQ(d.CaptionText(), "Select Station (Set Password)");
+        d.Press(gui::IdOk);
+    });
+    Password(PASSDialog::kAskTemplate, "1234");
+    Ops().OnCommand(cmd::PasswordSet);
+    EXPECT_EQ(DriveRegister(1, kRegPassword), 1234);
+
+    // A wrong password reads nothing.
+    Answer(gui::Answer::Ok);
+    Read(ReadDialog::kKindLadder, [&] { Password(PASSDialog::kAskTemplate, "4321"); });
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Password Error!!");
+    EXPECT_EQ(TheDocument().program.lines[0][0], kBlank);
+
+    // Changing it needs the old one and a matching confirmation.
+    OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    OnDialog(WRITEPASSDialog::kTemplate, [this](gui::Dialog& d) {
+        Answer(gui::Answer::Ok);
+        d.SetText(WRITEPASSDialog::kOld, "1111");
+        d.Press(gui::IdOk);  // wrong old password: the dialog stays
+        d.SetText(WRITEPASSDialog::kOld, "1234");
+        d.SetText(WRITEPASSDialog::kNew, "0");
+        d.Press(gui::IdOk);  // no new password: stays, field emptied
+        EXPECT_EQ(d.GetText(WRITEPASSDialog::kNew), "");
+        d.SetText(WRITEPASSDialog::kNew, "77");
+        d.Press(gui::IdOk);
+    });
+    Password(PASSDialog::kConfirmTemplate, "78");
+    Answer(gui::Answer::Ok);
+    Ops().OnCommand(cmd::PasswordSet);
+    EXPECT_EQ(DriveRegister(1, kRegPassword), 1234);
+    ASSERT_EQ(host().messages.size(), 3u);
+    EXPECT_EQ(host().messages[2].text, "Password Error!!");
+
+    // The right one lets the read through.
+    Read(ReadDialog::kKindLadder, [&] { Password(PASSDialog::kAskTemplate, "1234"); });
+    EXPECT_EQ(TheDocument().program.lines[0][0], 'I');
+
+    // Clear: the password is asked for, then 0 is written.
+    OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    Password(PASSDialog::kAskTemplate, "1234");
+    Ops().OnCommand(cmd::PasswordClear);
+    EXPECT_EQ(DriveRegister(1, kRegPassword), 0);
+    // Clearing again does nothing and shows nothing.
+    const std::size_t shown = host().messages.size();
+    OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    Ops().OnCommand(cmd::PasswordClear);
+    EXPECT_EQ(host().messages.size(), shown);
+    EXPECT_TRUE(host().dialogSteps.empty());
+}
+
+} // namespace
