@@ -10,6 +10,7 @@
 #include "gui/host.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/res_text.h"
+#include "ops/ui/online_cycle.h"
 #include "params/drive_models.h"
 #include "params/parameter_set.h"
 #include "params/ui/parameter_list_view.h"
@@ -119,13 +120,8 @@ bool Documents::AskToSave(int textId, int captionId, bool withCancel) {
     return !doc_.header.modified;
 }
 
-void Documents::StopSimulation() {
-    ShellState& state = client_.State();
-    if (!state.simulationRunning) return;
-    gui::MessageBox(ResText(res::kStrSimulatorAutoStop), ResText(res::kStrMessage), gui::MbOk | gui::MbIconInformation);
-    state.simulationRunning = false;
-    client_.StopSimulationClocks();
-}
+// The simulator leaves as its own command does, tools and clocks included, after telling why.
+void Documents::StopSimulation() { client_.Online().AutoStopSimulator(); }
 
 std::string Documents::ModelText() const {
     // A comparison has a model only when its defaults were the point of it.

@@ -181,7 +181,9 @@ TEST_F(OnlineCycleTest, ANewDocumentStopsTheSimulatorAfterTelling) {
     NewLadder();
     ASSERT_TRUE(frame_->Click(cmd::Simulator));
     Answer(gui::Answer::Ok);
-    Client().Online().AutoStopSimulator();
+    const int beeps = host().beeps;
+    NewLadder();
+    EXPECT_EQ(host().beeps, beeps + 1);
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].text, ResText(res::kStrSimulatorAutoStop));
     EXPECT_EQ(host().messages[0].caption, ResText(res::kStrMessage));
