@@ -443,4 +443,84 @@ TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {
     EXPECT_TRUE(host().dialogSteps.empty());
 }
 
+TEST_F(DriveOperationsTest, WriteToAListPassesOverStationsThatMissedTheLinkProbe) {
+    StartBus({3});
+    Start();
+    NewDocument(DocumentKind::PlcLadder);
+    TheDocument().program = SampleProgram();
+    Link("3,5");
+    ASSERT_TRUE(Ops().Linked());
+    // Station 5 would time out and ask whether to go on; it is not tried at all.
+    Write("3,5");
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_EQ(Ops().CurrentStation(), 3);
+    LadderProgram inDrive;
+    server_->WithBus([&](DriveBus& bus) { inDrive = bus.Station(3)->Program(); });
+    EXPECT_EQ(inDrive.lines[0].bytes, TheDocument().program.lines[0].bytes);
+}
+
+TEST_F(DriveOperationsTest, MonitorChoiceSetsTheStations) {
+    Start();
+    StationList stations;
+    {
+        MonitorSELDialog dialog(frame_, stations, 9, true);
+        OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) {
+            EXPECT_TRUE(d.IsChecked(MonitorSELDialog::kSingle));
+            EXPECT_TRUE(d.IsChecked(MonitorSELDialog::kLadder));
+            EXPECT_EQ(d.ComboSelection(MonitorSELDialog::kStation), 8);
+            EXPECT_FALSE(d.IsEnabled(MonitorSELDialog::kStationText));
+            EXPECT_EQ(d.GetText(MonitorSELDialog::kStationText), "1-254");
+            d.Press(gui::IdOk);
+        });
+        ASSERT_EQ(dialog.Execute(), gui::IdOk);
+        EXPECT_EQ(dialog.Result(), MonitorSELDialog::Choice::LadderProgram);
+        EXPECT_EQ(stations.count, 1);
+        EXPECT_EQ(stations[0], 9);
+    }
+    {
+        MonitorSELDialog dialog(frame_, stations, 9, false);
+        OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) {
+            EXPECT_TRUE(d.IsChecked(MonitorSELDialog::kInverterStatus));
+            d.Press(MonitorSELDialog::kAll);
+            EXPECT_FALSE(d.IsEnabled(MonitorSELDialog::kInverterStatus));
+            EXPECT_FALSE(d.IsChecked(MonitorSELDialog::kInverterStatus));
+            d.SetText(MonitorSELDialog::kStationText, "");
+            d.Press(gui::IdOk);
+        });
+        ASSERT_EQ(dialog.Execute(), gui::IdOk);
+        EXPECT_EQ(dialog.Result(), MonitorSELDialog::Choice::SeveralStations);
+        EXPECT_EQ(stations.count, 254);  // an empty field means every station
+    }
+}
+
+TEST_F(DriveOperationsTest, StationTitlesAreKeptPerStationUntilOk) {
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    const auto edit = [](gui::Dialog& d) {
+        d.Type(StationDesc::kText, "Pump");
+        d.ComboSelect(StationDesc::kStation, 4);
+        d.OnChange(StationDesc::kStation);
+        EXPECT_EQ(d.GetText(StationDesc::kText), "");
+        d.Type(StationDesc::kText, "Fan");
+        d.ComboSelect(StationDesc::kStation, 0);
+        d.OnChange(StationDesc::kStation);
+        EXPECT_EQ(d.GetText(StationDesc::kText), "Pump");
+    };
+    OnDialog(StationDesc::kTemplate, [&](gui::Dialog& d) {
+        edit(d);
+        d.Press(gui::IdCancel);
+    });
+    Ops().OnCommand(cmd::StationTitle);
+    EXPECT_EQ(TheDocument().params.stationDescriptions[1], "");
+    EXPECT_FALSE(TheDocument().header.modified);
+    OnDialog(StationDesc::kTemplate, [&](gui::Dialog& d) {
+        edit(d);
+        d.Press(gui::IdOk);
+    });
+    Ops().OnCommand(cmd::StationTitle);
+    EXPECT_EQ(TheDocument().params.stationDescriptions[1], "Pump");
+    EXPECT_EQ(TheDocument().params.stationDescriptions[5], "Fan");
+    EXPECT_TRUE(TheDocument().header.modified);
+}
+
 } // namespace

@@ -247,6 +247,7 @@ void DriveOperations::CmLink() {
     }
     if (result != COMMDialog::kResultLink || state.linked) return;
 
+    absent_.fill(false);
     WaitDialog wait(&client_);
     const auto fail = [&](int textId, bool withPort) {
         wait.Close();
@@ -286,10 +287,12 @@ void DriveOperations::CmLink() {
                               LoadString(res::kStrStation).c_str(), station);
                 progress.SetText(text);
                 progress.Step();
-                if (ProbeAnswers(station))
+                if (ProbeAnswers(station)) {
                     ++present;
-                else
+                } else {
                     stations_.stations[static_cast<std::size_t>(i)] = 0;
+                    absent_[static_cast<std::size_t>(station)] = true;
+                }
             }
         }
         if (present == 0) {
@@ -304,8 +307,11 @@ void DriveOperations::CmLink() {
     } else if (stations_.count == 0) {
         // A field without any number: look for whoever answers.
         int first = 0;
-        for (int station = kFirstStation; station <= kLastStation; ++station)
-            if (ProbeAnswers(station) && first == 0) first = station;
+        for (int station = kFirstStation; station <= kLastStation; ++station) {
+            const bool answers = ProbeAnswers(station);
+            absent_[static_cast<std::size_t>(station)] = !answers;
+            if (answers && first == 0) first = station;
+        }
         if (first == 0) {
             failClosed(Outcome::TimedOut);
             return;
@@ -520,6 +526,9 @@ void DriveOperations::CmWrite() {
         WriteDialog dialog(&client_, stations_, currentStation_);
         if (dialog.Execute() != gui::IdOk) return;
     }
+    // The dialog builds a new list; stations that failed the link probe stay out of it.
+    for (int i = 0; i < stations_.count; ++i)
+        if (absent_[stations_[i]]) stations_.stations[static_cast<std::size_t>(i)] = 0;
     std::vector<int> targets;
     if (stations_.count == 0)
         targets.push_back(kBroadcastStation);

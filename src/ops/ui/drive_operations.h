@@ -4,6 +4,7 @@
 #include "link/comm_pg.h"
 #include "link/link_settings.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -76,4 +77,6 @@ private:
     int currentStation_ = 0;
     int version_ = 0;
     int modelCode_ = 0;
+    // Stations that did not answer the last link probe; writes pass them over.
+    std::array<bool, kLastStation + 1> absent_{};
 };
