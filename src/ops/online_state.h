@@ -8,6 +8,16 @@
 constexpr int kToolInputs = 7;   // I1..I7
 constexpr int kToolRelays = 15;  // M1..MF
 
+// The monitored drive as the status view shows it; the rest of its values are the analog
+// sources V1 (set frequency), V2 (output frequency), V6 (current) and V7 (torque).
+struct InverterStatusValues {
+    bool running = false;
+    bool reverse = false;
+    int outputVoltage = 0;  // 0.1 V
+    int busVoltage = 0;     // V
+    int faultCode = 0;
+};
+
 struct OnlineState {
     // Index = element number; index 0 unused. Set by the input tool when the user switches a
     // signal, cleared by the cycle once the change reached the drive.
@@ -19,6 +29,7 @@ struct OnlineState {
     std::array<bool, 3> plcOutput{};
     // Set with busy while the message of a failed request is open.
     bool monitorDialogBusy = false;
+    InverterStatusValues inverter;
 
     void ClearChangeMarks() {
         inputChanged.fill(false);

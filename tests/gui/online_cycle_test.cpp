@@ -75,6 +75,7 @@ TEST_F(OnlineCycleTest, SimulatorRunsTheProgramOnTheTickWithTheInputTool) {
     EXPECT_TRUE(State().view.inputTool);
     EXPECT_TRUE(State().view.analogTool);
     EXPECT_TRUE(State().view.encoderTool);
+    EXPECT_TRUE(State().view.inverterStatus);
     SimInDialog* tool = Window().Tools().InputTool();
     ASSERT_NE(tool, nullptr);
 
@@ -142,6 +143,7 @@ TEST_F(OnlineCycleTest, SimulatorAgainAndQuitLeaveTheSimulation) {
         EXPECT_FALSE(State().view.inputTool);
         EXPECT_FALSE(State().view.analogTool);
         EXPECT_FALSE(State().view.encoderTool);
+        EXPECT_FALSE(State().view.inverterStatus);
         EXPECT_EQ(Window().Tools().InputTool(), nullptr);
         // The live states are cleared and the ticks no longer scan.
         EXPECT_EQ(Live().inputStatus[1], 0);

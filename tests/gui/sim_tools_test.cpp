@@ -10,7 +10,9 @@
 #include "ladder/ui/my_edit_child.h"
 #include "ops/online_state.h"
 #include "support/gui_test.h"
+#include "tools/inverter_status_text.h"
 #include "tools/sim_tool_values.h"
+#include "tools/ui/inv_status_list.h"
 #include "tools/ui/sim_ana_in_dialog.h"
 #include "tools/ui/sim_enc_in_dialog.h"
 #include "tools/ui/sim_in_dialog.h"
@@ -297,6 +299,55 @@ TEST_F(SimToolsTest, ToolsCloseAndReopenFromTheViewMenu) {
     NewLadder();
     EXPECT_EQ(Tools().EncoderStepValue(), 0);
     EXPECT_EQ(TheDocument().pulses.pulses[2], 0);
+}
+
+TEST_F(SimToolsTest, StatusViewShowsTheMonitoredValues) {
+    StartSimulator();
+    INVStatusList* view = Tools().StatusView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Client().State().view.inverterStatus);
+    EXPECT_EQ(view->GetText(INVStatusList::kRun), "STOP");
+    EXPECT_EQ(view->GetText(INVStatusList::kDirection), "FWD >>");
+
+    OnlineState& online = TheOnlineState();
+    online.inverter = {true, true, 3800, 537, 37};
+    Analog().v1 = 5;
+    Analog().v2 = 6000;
+    Analog().v6 = 23;
+    Analog().v7 = 1005;
+    // The tick refreshes the open view.
+    Client().FireTimer(kTimerOnline);
+    struct Field {
+        int id;
+        const char* text;
+    };
+    for (const Field& f : std::vector<Field>{{INVStatusList::kRun, "RUN"},
+                                             {INVStatusList::kDirection, "REV <<"},
+                                             {INVStatusList::kSetFrequency, "000.05"},
+                                             {INVStatusList::kOutputFrequency, "060.00"},
+                                             {INVStatusList::kVoltage, "380.0"},
+                                             {INVStatusList::kCurrent, "002.3"},
+                                             {INVStatusList::kPower, "874.00"},
+                                             {INVStatusList::kTorque, "100.5"},
+                                             {INVStatusList::kBus, "537"},
+                                             {INVStatusList::kFault, "EFO"}})
+        EXPECT_EQ(view->GetText(f.id), f.text) << f.id;
+    Grab(*view, "inverter_status");
+
+    online.inverter.faultCode = 6;
+    view->Refresh();
+    EXPECT_EQ(view->GetText(INVStatusList::kFault), "");
+    EXPECT_EQ(StatusPowerText(2200, 12345), "271590.00");
+
+    // Escape closes it; the View menu opens it again; leaving the simulator closes it.
+    view->Press(gui::IdCancel);
+    EXPECT_FALSE(Client().State().view.inverterStatus);
+    ASSERT_TRUE(frame_->Click(cmd::InverterStatus));
+    EXPECT_NE(Tools().StatusView(), nullptr);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    EXPECT_EQ(Tools().StatusView(), nullptr);
+    EXPECT_FALSE(Client().State().view.inverterStatus);
+    online.inverter = {};
 }
 
 } // namespace

@@ -3,14 +3,15 @@
 #include "app/app_document.h"
 #include "gui/host.h"
 #include "ops/online_state.h"
+#include "tools/ui/inv_status_list.h"
 #include "tools/ui/sim_ana_in_dialog.h"
 #include "tools/ui/sim_enc_in_dialog.h"
 #include "tools/ui/sim_in_dialog.h"
 
 namespace {
 namespace note {
-constexpr int InputOpen = 56, InputClose = 57, AnalogOpen = 58, AnalogClose = 59,
-              EncoderOpen = 63, EncoderClose = 64;
+constexpr int InputOpen = 56, InputClose = 57, AnalogOpen = 58, AnalogClose = 59, StatusOpen = 61,
+              StatusClose = 62, EncoderOpen = 63, EncoderClose = 64;
 }
 
 template <typename D, typename Make>
@@ -58,6 +59,13 @@ bool ToolWindows::OnNotification(int code) {
         });
         return true;
     case note::EncoderClose: CloseTool(encoder_); return true;
+    case note::StatusOpen:
+        OpenTool(status_, [&] {
+            return std::make_unique<INVStatusList>(owner_, shell_, doc.analog, TheOnlineState(),
+                                                   At(x0_ + 220, y0_ + 130));
+        });
+        return true;
+    case note::StatusClose: CloseTool(status_); return true;
     default: return false;
     }
 }
@@ -65,12 +73,14 @@ bool ToolWindows::OnNotification(int code) {
 void ToolWindows::Refresh() {
     if (input_ && input_->IsCreated()) input_->Refresh();
     if (analog_ && analog_->IsCreated()) analog_->Refresh();
+    if (status_ && status_->IsCreated()) status_->Refresh();
 }
 
 void ToolWindows::CloseAll() {
     CloseTool(input_);
     CloseTool(analog_);
     CloseTool(encoder_);
+    CloseTool(status_);
 }
 
 void ToolWindows::ResetDocument() {
@@ -84,4 +94,7 @@ SimAnaInDialog* ToolWindows::AnalogTool() const {
 }
 SimEncInDialog* ToolWindows::EncoderTool() const {
     return encoder_ && encoder_->IsCreated() ? encoder_.get() : nullptr;
+}
+INVStatusList* ToolWindows::StatusView() const {
+    return status_ && status_->IsCreated() ? status_.get() : nullptr;
 }

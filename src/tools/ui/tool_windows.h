@@ -11,6 +11,7 @@
 class SimInDialog;
 class SimAnaInDialog;
 class SimEncInDialog;
+class INVStatusList;
 
 class ToolWindows {
 public:
@@ -18,7 +19,8 @@ public:
     ToolWindows(gui::Window* owner, ShellState& shell, int x0);
     ~ToolWindows();
 
-    // 56/57 input tool, 58/59 analog tool, 63/64 encoder tool: open (or show again) / close.
+    // 56/57 input tool, 58/59 analog tool, 61/62 status view, 63/64 encoder tool: open (or show
+    // again) / close.
     // False for any other code.
     bool OnNotification(int code);
     // After a tick: the open tools show the states again.
@@ -30,6 +32,7 @@ public:
     SimInDialog* InputTool() const;
     SimAnaInDialog* AnalogTool() const;
     SimEncInDialog* EncoderTool() const;
+    INVStatusList* StatusView() const;
     int EncoderStepValue() const { return encoderStep_; }
 
 private:
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<SimInDialog> input_;
     std::unique_ptr<SimAnaInDialog> analog_;
     std::unique_ptr<SimEncInDialog> encoder_;
+    std::unique_ptr<INVStatusList> status_;
 };
