@@ -45,6 +45,7 @@ public:
     void SetDocumentWindow(gui::Window* window) { documentWindow_ = window; }
     gui::Window* DocumentWindow() const { return documentWindow_; }
     void SetPreviewWindow(gui::Window* window) { previewWindow_ = window; }
+    gui::Window* PreviewWindow() const { return previewWindow_; }
     void NotifyDocument(int code);
 
     void OnCommand(int id) override;

@@ -523,4 +523,58 @@ TEST_F(DriveOperationsTest, StationTitlesAreKeptPerStationUntilOk) {
     EXPECT_TRUE(TheDocument().header.modified);
 }
 
+TEST_F(DriveOperationsTest, ParameterWriteToSeveralStationsAsksAfterATimeOut) {
+    StartBus({1, 2}, DriveIdentity{201, 230, false});
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    Link("1");
+    Read(ReadDialog::kKindParameters);
+    ParameterSet& set = TheDocument().params.set;
+    const std::uint16_t before = DriveRegister(2, ParameterRegister({1, 0}));
+    set.Row({1, 0}).setting = before == 0 ? 1 : before - 1;
+    // Station 1 falls silent; Continue goes on to station 2, Abort would stop.
+    FaultRule silent;
+    silent.kind = FaultKind::NoReply;
+    silent.station = 1;
+    server_->AddFault(silent);
+    OnDialog(WriteDialog::kTemplate, [](gui::Dialog& d) {
+        d.SetText(WriteDialog::kStationText, "1,2");
+        d.Press(gui::IdOk);
+    });
+    OnDialog(53, [](gui::Dialog& d) { d.Press(1); });
+    Ops().OnCommand(cmd::Write);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(DriveRegister(2, ParameterRegister({1, 0})), set.Row({1, 0}).setting);
+    EXPECT_EQ(Ops().CurrentStation(), 2);
+
+    // Abort after the same time-out leaves station 2 alone.
+    set.Row({1, 0}).setting = before;
+    OnDialog(WriteDialog::kTemplate, [](gui::Dialog& d) {
+        d.SetText(WriteDialog::kStationText, "1,2");
+        d.Press(gui::IdOk);
+    });
+    OnDialog(53, [](gui::Dialog& d) { d.Press(3); });
+    Ops().OnCommand(cmd::Write);
+    EXPECT_NE(DriveRegister(2, ParameterRegister({1, 0})), before);
+}
+
+TEST_F(DriveOperationsTest, PasswordFieldTakesFourDigitsOnly) {
+    Start();
+    PASSDialog dialog(frame_, PASSDialog::kAskTemplate);
+    OnDialog(PASSDialog::kAskTemplate, [](gui::Dialog& d) {
+        d.Type(PASSDialog::kField, "12345");
+        EXPECT_EQ(d.GetText(PASSDialog::kField), "1234");
+        d.Type(PASSDialog::kField, "12a");
+        EXPECT_NE(d.GetText(PASSDialog::kField), "12a");
+        d.SetText(PASSDialog::kField, "0");
+        d.Press(gui::IdOk);  // refused: no password
+        EXPECT_EQ(d.GetText(PASSDialog::kField), "");
+        d.Press(gui::IdOk);
+        d.SetText(PASSDialog::kField, "0042");
+        d.Press(gui::IdOk);
+    });
+    ASSERT_EQ(dialog.Execute(), gui::IdOk);
+    EXPECT_EQ(dialog.Password(), 42);
+}
+
 } // namespace

@@ -36,6 +36,9 @@ constexpr int kContinue = 1;
 constexpr int kNoteRefresh = 1;
 constexpr int kNoteConnectorsChanged = 3;
 constexpr int kNoteParameterTable = 65;
+constexpr int kNoteInputToolClose = 57, kNoteAnalogToolClose = 59, kNoteStatusViewClose = 62,
+              kNoteEncoderToolClose = 64;
+constexpr int kPreviewClose = 2;
 
 // Client notifications of this group.
 constexpr int kNoteRead = 1;
@@ -93,7 +96,14 @@ void ShowNotice(gui::Window* parent, int templateId) {
     gui::Dialog(parent, templateId).Execute();
 }
 
-int AskNextStation(gui::Window* parent, int templateId) { return gui::Dialog(parent, templateId).Execute(); }
+// "&Continue" (1) or "&Abort" (3): every button closes the question with its own id.
+class NextStationQuestion : public gui::Dialog {
+public:
+    NextStationQuestion(gui::Window* parent, int templateId) : gui::Dialog(parent, templateId) {}
+    void OnCommand(int id) override { CloseWindow(id); }
+};
+
+int AskNextStation(gui::Window* parent, int templateId) { return NextStationQuestion(parent, templateId).Execute(); }
 
 std::string PerCodeText(const std::string& title, ParameterCode code) {
     char text[80];
@@ -348,6 +358,13 @@ void DriveOperations::Unlink() {
         state.simulationRunning = false;
         TheDocument().live = LiveStatus{};
         client_.NotifyDocument(kNoteRefresh);
+        if (state.IsLadder()) {
+            const ViewToggles& v = state.view;
+            if (v.inputTool) client_.NotifyDocument(kNoteInputToolClose);
+            if (v.inverterStatus) client_.NotifyDocument(kNoteStatusViewClose);
+            if (v.analogTool) client_.NotifyDocument(kNoteAnalogToolClose);
+            if (v.encoderTool) client_.NotifyDocument(kNoteEncoderToolClose);
+        }
     }
     if (!state.simulatorMode) {
         state.ladderRunning = false;
@@ -373,6 +390,8 @@ void DriveOperations::CmStationTitle() {
 
 void DriveOperations::CmRead() {
     ShellState& state = client_.State();
+    if (state.previewOpen && client_.PreviewWindow())
+        gui::Window::Send(client_.PreviewWindow(), kPreviewClose, kFamilyPreview);
     client_.CloseFindReplace();
     if (!state.linked) {
         NotLinkedNotice();
