@@ -6,15 +6,24 @@
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "app/type_dialog.h"
+#include "drive/drive_bus.h"
+#include "drive/drive_server.h"
+#include "drive/drive_station.h"
 #include "gui/keys.h"
+#include "link/register_map.h"
+#include "link/ui/link_dialogs.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/res_text.h"
 #include "ops/online_state.h"
+#include "ops/ui/drive_operations.h"
 #include "ops/ui/online_cycle.h"
 #include "res/string_ids.h"
 #include "support/gui_test.h"
 #include "tools/ui/sim_in_dialog.h"
 #include "tools/ui/tool_windows.h"
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -212,6 +221,137 @@ TEST_F(OnlineCycleTest, DriveCommandsRefuseWithoutALink) {
     // Another family is not a request.
     Client().OnUser(3, kFamilyDocument);
     EXPECT_TRUE(host().dialogSteps.empty());
+}
+
+// Run, Stop and Ladder Clear on a drive of the emulated bus, through the real serial line.
+class OnlineDriveTest : public OnlineCycleTest {
+protected:
+    void SetUp() override {
+        DriveServerOptions o;
+        o.stations = {1, 4};
+        o.pacing = false;
+        o.turnaround = std::chrono::milliseconds(1);
+        server_ = std::make_unique<DriveServer>(o);
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        OnlineCycleTest::SetUp();
+        NewLadder();
+        OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+            d.SetCheck(COMMDialog::kSingle, true);
+            d.SetText(COMMDialog::kStationText, "1");
+            d.Press(gui::IdOk);
+        });
+        Client().Drive().OnCommand(cmd::Link);
+        ASSERT_TRUE(State().linked);
+        host().messages.clear();
+    }
+    void TearDown() override {
+        Client().Drive().Comm().ClosePort();
+        server_->Stop();
+        unsetenv("KELMORA_COM1");
+        OnlineCycleTest::TearDown();
+    }
+    std::uint16_t DriveRegister(int station, int reg) {
+        std::uint16_t value = 0;
+        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Read(reg, value); });
+        return value;
+    }
+    // The station dialog of Run and Stop, answered with a station or cancelled (0).
+    void ChooseStation(int station, const char* caption) {
+        OnDialog(StationSelectDialog::kTemplate, [=](gui::Dialog& d) {
+            EXPECT_EQ(d.CaptionText(), caption);
+            if (!station) {
+                d.Press(gui::IdCancel);
+                return;
+            }
+            d.ComboSelect(StationSelectDialog::kStation, station - 1);
+            d.Press(gui::IdOk);
+        });
+    }
+
+    std::unique_ptr<DriveServer> server_;
+};
+
+TEST_F(OnlineDriveTest, RunAndStopAskForTheStationAndSetTheDrive) {
+    ChooseStation(4, "Select Station (RUN)");
+    ASSERT_TRUE(frame_->Click(cmd::Run));
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(DriveRegister(4, kRegRunState), 1);
+    EXPECT_EQ(DriveRegister(1, kRegRunState), 0);
+    EXPECT_EQ(Client().Drive().CurrentStation(), 4);
+    EXPECT_EQ(frame_->StatusText(PaneStation), "Linking   004");
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusRun));
+    EXPECT_TRUE(State().ladderRunning);
+    EXPECT_FALSE(State().simulationRunning); // only the monitor follows the drive's run state
+    EXPECT_FALSE(State().busy);
+    frame_->RefreshCommands();
+    EXPECT_TRUE(frame_->StateOf(cmd::Run).checked);
+
+    ChooseStation(4, "Select Station (STOP)");
+    ASSERT_TRUE(frame_->Click(cmd::Stop));
+    EXPECT_EQ(DriveRegister(4, kRegRunState), 0);
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusStop));
+    EXPECT_FALSE(State().ladderRunning);
+
+    // Cancel in the station dialog sends nothing.
+    const int handled = server_->RequestsHandled();
+    ChooseStation(0, "Select Station (RUN)");
+    Client().OnUser(9, kFamilyClient);
+    EXPECT_EQ(server_->RequestsHandled(), handled);
+    EXPECT_EQ(DriveRegister(4, kRegRunState), 0);
+    EXPECT_TRUE(host().messages.empty());
+}
+
+TEST_F(OnlineDriveTest, FailuresShowTheirMessageAndChangeNothing) {
+    struct Case {
+        const char* name;
+        FaultKind kind;
+        int dialog;           // notice shown, 0: the exception message box
+    };
+    const Case cases[] = {
+        {"silent drive", FaultKind::NoReply, 5},
+        {"bad checksum", FaultKind::WrongLrc, 6},
+        {"exception", FaultKind::Exception, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->ClearFaults();
+        FaultRule fault;
+        fault.kind = c.kind;
+        fault.reg = kRegRunState;
+        fault.value = kExceptionAddress;
+        server_->AddFault(fault);
+        host().messages.clear();
+        ChooseStation(1, "Select Station (RUN)");
+        if (c.dialog)
+            OnDialog(c.dialog, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        else
+            Answer(gui::Answer::Ok);
+        ASSERT_TRUE(frame_->Click(cmd::Run));
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(host().messages.size(), c.dialog ? 0u : 1u);
+        if (!c.dialog) {
+            EXPECT_EQ(host().messages[0].caption, "Error");
+        }
+        EXPECT_FALSE(State().ladderRunning);
+        EXPECT_FALSE(State().busy);
+        EXPECT_FALSE(TheOnlineState().monitorDialogBusy);
+    }
+    server_->ClearFaults();
+}
+
+TEST_F(OnlineDriveTest, LadderClearReachesTheCurrentStation) {
+    server_->WithBus([](DriveBus& bus) {
+        bus.Station(1)->Write(kRegLadderBlocks, 0x4931);
+        bus.Station(4)->Write(kRegLadderBlocks, 0x4931);
+    });
+    ASSERT_NE(DriveRegister(1, kRegLadderBlocks), 0);
+    ASSERT_TRUE(frame_->Click(cmd::LadderClear));
+    EXPECT_EQ(DriveRegister(1, kRegLadderBlocks), 0);
+    EXPECT_NE(DriveRegister(4, kRegLadderBlocks), 0);
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_FALSE(State().busy);
 }
 
 } // namespace

@@ -8,9 +8,16 @@
 #include "gui/host.h"
 #include "ladder/simulator.h"
 #include "ladder/ui/my_edit_child.h"
+#include "link/link_settings.h"
+#include "link/register_map.h"
+#include "link/ui/link_dialogs.h"
 #include "model/res_text.h"
 #include "ops/online_state.h"
+#include "ops/ui/drive_operations.h"
 #include "res/string_ids.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 // Notifications of the document window (family 3333).
@@ -24,7 +31,27 @@ namespace request {
 constexpr int Run = 3, BlockWrite = 4, Stop = 6, Clear = 7, RunAgain = 9, StopAgain = 10,
               MonitorClosed = 11;
 }
-constexpr int kDlgNotLinked = 9;
+constexpr int kDlgTimeOut = 5, kDlgCheckSum = 6, kDlgNotLinked = 9;
+constexpr int kAttempts = 3;
+
+// busy keeps the 400 ms tick from starting a cycle while a command waits on the line or the user.
+class BusyScope {
+public:
+    explicit BusyScope(ShellState& state) : state_(state), was_(state.busy) { state.busy = true; }
+    ~BusyScope() { state_.busy = was_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    ShellState& state_;
+    bool was_;
+};
+
+void Notice(gui::Window* parent, int templateId) {
+    gui::Beep();
+    gui::Dialog notice(parent, templateId);
+    notice.Execute();
+}
 } // namespace
 
 LadderSimulator* OnlineCycle::Simulator() const {
@@ -170,22 +197,68 @@ void OnlineCycle::CmQuit() {
 bool OnlineCycle::RefusedUnlinked() {
     ShellState& s = client_.State();
     if (s.linked) return false;
-    gui::Beep();
-    s.busy = true;
-    gui::Dialog notice(client_.Frame(), kDlgNotLinked);
-    notice.Execute();
-    s.busy = false;
+    BusyScope busy(s);
+    Notice(client_.Frame(), kDlgNotLinked);
     return true;
 }
 
-void OnlineCycle::CmRunStop(bool) {
+bool OnlineCycle::Ask(const RequestFrame& frame) {
+    CommPg& comm = client_.Drive().Comm();
+    const ReplyStatus& status = comm.Send(frame, kAttempts);
+    if (!status.timedOut && !status.badFrame && !status.exception) return true;
+    ShellState& s = client_.State();
+    BusyScope busy(s);
+    OnlineState& online = TheOnlineState();
+    online.monitorDialogBusy = true;
+    if (status.timedOut) {
+        Notice(client_.Frame(), kDlgTimeOut);
+    } else if (status.badFrame) {
+        Notice(client_.Frame(), kDlgCheckSum);
+    } else {
+        const int id = ExceptionMessageId(comm.ReplyExceptionCode());
+        gui::Beep();
+        gui::MessageBox(ResText(id ? id : res::kStrCommunicationError), ResText(res::kStrError),
+                        gui::MbOk | gui::MbIconWarning);
+    }
+    online.monitorDialogBusy = false;
+    return false;
+}
+
+void OnlineCycle::ShowStation(int station) {
+    char text[80];
+    std::snprintf(text, sizeof text, ResText(res::kStrStationPane).c_str(), ResText(res::kStrLinking).c_str(),
+                  station);
+    client_.Frame()->SetStatusText(PaneStation, text);
+}
+
+void OnlineCycle::CmRunStop(bool run) {
     client_.CloseFindReplace();
     if (RefusedUnlinked()) return;
-    // Running and stopping a drive's ladder needs the station requests of the link.
+    ShellState& s = client_.State();
+    BusyScope busy(s);
+    DriveOperations& drive = client_.Drive();
+    if (!s.monitorMode) {
+        StationSelectDialog choose(client_.Frame(), run ? res::kStrRun : res::kStrStop,
+                                   std::max(1, drive.CurrentStation()));
+        if (choose.Execute() != gui::IdOk) return;
+        drive.SetCurrentStation(choose.Station());
+        ShowStation(choose.Station());
+    }
+    const int station = drive.CurrentStation();
+    if (!Ask(ReadVersion(station))) return;
+    client_.Frame()->SetStatusText(PaneVersion, VersionText(drive.Comm().ReplyWord(0)));
+    if (!Ask(run ? RunLadder(station) : StopLadder(station))) return;
+    // The drive now runs (or stands) as asked; the Run/Stop check mark follows what it does.
+    s.ladderRunning = run;
+    if (s.IsLadder() && s.monitorMode) s.simulationRunning = run;
+    ShowLadderStatus(run);
+    client_.NotifyDocument(note::Refresh);
 }
 
 void OnlineCycle::CmLadderClear() {
     if (RefusedUnlinked()) return;
+    BusyScope busy(client_.State());
+    Ask(ClearLadder(std::max(1, client_.Drive().CurrentStation())));
 }
 
 void OnlineCycle::CmMonitor() {

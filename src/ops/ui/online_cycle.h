@@ -1,6 +1,8 @@
 // The commands of monitor mode, the PC simulation, run, stop, quit and ladder clear.
 #pragma once
 
+#include "link/modbus_frame.h"
+
 class MyEditClient;
 class LadderSimulator;
 
@@ -28,6 +30,10 @@ private:
     void LeaveSimulator();
     // Beep and "not linked"; true when the command must stop.
     bool RefusedUnlinked();
+    // One request with three attempts; on a failure its message (time-out, checksum, exception)
+    // and false.
+    bool Ask(const RequestFrame& frame);
+    void ShowStation(int station);
     void ShowLadderStatus(bool running);
     void CloseTools();
     LadderSimulator* Simulator() const;
