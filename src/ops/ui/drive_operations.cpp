@@ -411,17 +411,22 @@ void DriveOperations::CmRead() {
         ShowStation();
         ShowEditMode();
     }
-    if (kind == DocumentKind::PlcLadder && !PasswordLetsRead(station)) return;
-    if (!Ask(ReadVersion(station))) return;
+    ReadFromDrive(station, kind);
+}
+
+bool DriveOperations::ReadFromDrive(int station, DocumentKind kind) {
+    if (!client_.State().linked) return false;
+    BusyScope busy(client_.State());
+    SetCurrentStation(station);
+    ShowStation();
+    if (kind == DocumentKind::PlcLadder && !PasswordLetsRead(station)) return false;
+    if (!Ask(ReadVersion(station))) return false;
     version_ = comm_.ReplyWord(0);
     ShowVersion();
-    if (!Ask(ReadHorsepowerCode(station))) return;
+    if (!Ask(ReadHorsepowerCode(station))) return false;
     modelCode_ = comm_.ReplyWord(0);
     ShowModel();
-    if (kind == DocumentKind::PlcLadder)
-        ReadLadder(station);
-    else
-        ReadParameters(station);
+    return kind == DocumentKind::PlcLadder ? ReadLadder(station) : ReadParameters(station);
 }
 
 bool DriveOperations::ReadLadder(int station) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/comm_pg.h"
+#include "model/ladder_program.h"
 #include "link/link_settings.h"
 
 #include <array>
@@ -29,6 +30,12 @@ public:
     // Software version (15-01) and horsepower code (15-00) of the current station as last read.
     int Version() const { return version_; }
     int ModelCode() const { return modelCode_; }
+
+    // Reads the ladder (after the password check) or all parameters of a station into the
+    // document without the Read dialog, with every progress window and failure message; false
+    // when the read did not complete, and the document is then as it was. The Compare command
+    // reads the drive's parameters this way.
+    bool ReadFromDrive(int station, DocumentKind kind);
 
     // Closes the port and resets the online state (the Link dialog's Unlink; also used by the
     // failure paths that close the port).
