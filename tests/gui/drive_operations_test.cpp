@@ -62,7 +62,8 @@ protected:
             d.Press(gui::IdOk);
         });
         if (then) then();
-        Ops().OnCommand(cmd::Link);
+        // Through the frame, as the menu item reaches it.
+        EXPECT_TRUE(frame_->Click(cmd::Link));
     }
     void Read(int kindItem, const std::function<void()>& then = {}) {
         OnDialog(ReadDialog::kTemplate, [=](gui::Dialog& d) {
@@ -575,6 +576,20 @@ TEST_F(DriveOperationsTest, PasswordFieldTakesFourDigitsOnly) {
     });
     ASSERT_EQ(dialog.Execute(), gui::IdOk);
     EXPECT_EQ(dialog.Password(), 42);
+}
+
+TEST_F(DriveOperationsTest, MonitorReadRequestReadsTheOpenKindWithoutTheDialog) {
+    StartBus({4});
+    Start();
+    const LadderProgram sample = SampleProgram();
+    LoadIntoDrive(4, sample);
+    NewDocument(DocumentKind::PlcLadder);
+    Link("4");
+    Client().State().monitorMode = true;
+    // An unscripted Read dialog would fail the test: the monitor reads without asking.
+    Client().OnUser(1, kFamilyClient);
+    EXPECT_EQ(TheDocument().program.lines[3].bytes, sample.lines[3].bytes);
+    Client().State().monitorMode = false;
 }
 
 } // namespace
