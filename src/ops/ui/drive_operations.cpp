@@ -267,6 +267,7 @@ void DriveOperations::CmLink() {
             std::snprintf(buffer, sizeof buffer, text.c_str(), settings_.port);
             text = buffer;
         }
+        gui::Beep();
         gui::MessageBox(text, ResText(res::kStrCommunicationMessage), gui::MbOk | gui::MbIconInformation);
     };
     switch (comm_.OpenPort(settings_.port, settings_)) {
