@@ -30,6 +30,9 @@ struct OnlineState {
     // Set with busy while the message of a failed request is open.
     bool monitorDialogBusy = false;
     InverterStatusValues inverter;
+    // The frequency limits 3-00 and 3-01 (0.01 Hz) as last read.
+    int upperLimit = 0;
+    int lowerLimit = 0;
 
     void ClearChangeMarks() {
         inputChanged.fill(false);

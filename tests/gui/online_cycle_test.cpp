@@ -14,6 +14,7 @@
 #include "link/ui/link_dialogs.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/res_text.h"
+#include "ops/monitor_decode.h"
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/online_cycle.h"
@@ -352,6 +353,156 @@ TEST_F(OnlineDriveTest, LadderClearReachesTheCurrentStation) {
     EXPECT_NE(DriveRegister(4, kRegLadderBlocks), 0);
     EXPECT_TRUE(host().messages.empty());
     EXPECT_FALSE(State().busy);
+}
+
+// Starts the ladder monitor on station 1 with its run command source set to source.
+class LadderMonitorTest : public OnlineDriveTest {
+protected:
+    void SetDrive(int reg, std::uint16_t value) {
+        server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Write(reg, value); });
+    }
+    void StartMonitor(int source) {
+        SetDrive(ParameterRegister({1, 0}), static_cast<std::uint16_t>(source));
+        OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        if (source % 10 == 3)
+            Answer(gui::Answer::No);
+        else
+            OnDialog(1, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        ASSERT_TRUE(frame_->Click(cmd::Monitor));
+        EXPECT_TRUE(host().dialogSteps.empty());
+    }
+};
+
+TEST_F(LadderMonitorTest, ADriveWithoutItsPlcRefusesTheMonitor) {
+    StartMonitor(2);
+    EXPECT_FALSE(State().monitorMode);
+    EXPECT_FALSE(State().view.inputTool);
+}
+
+TEST_F(LadderMonitorTest, MonitorPollsTheDriveAndForcesWhatTheToolChanged) {
+    SetDrive(ParameterRegister({5, 2}), 24); // I3 belongs to the PLC
+    StartMonitor(3);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, ResText(res::kStrReadProgramQuestion));
+    EXPECT_TRUE(State().monitorMode);
+    EXPECT_FALSE(State().simulatorMode);
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusStop));
+    EXPECT_TRUE(State().view.inputTool);
+    EXPECT_TRUE(State().view.inverterStatus);
+    EXPECT_FALSE(State().view.analogTool);
+    EXPECT_FALSE(State().view.encoderTool);
+    SimInDialog* tool = Window().Tools().InputTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->IsEnabled(103));
+    EXPECT_FALSE(tool->IsEnabled(101));
+
+    // A closed tool forces nothing; marks made meanwhile are dropped.
+    tool->Press(103);
+    tool->Press(134);
+    EXPECT_TRUE(TheOnlineState().inputChanged[3]);
+    EXPECT_TRUE(TheOnlineState().relayChanged[10]);
+    tool->Press(101); // not the PLC's: nothing happens
+    EXPECT_FALSE(TheOnlineState().inputChanged[1]);
+    Tick();
+    EXPECT_FALSE(TheOnlineState().AnyInputChanged());
+    EXPECT_FALSE(TheOnlineState().AnyRelayChanged());
+    // The drive took I3 and MA and reports them back.
+    EXPECT_EQ(Live().inputStatus[3], 1);
+    EXPECT_EQ(Live().relayStatus[10], 1);
+    EXPECT_EQ(Live().inputStatus[1], 0);
+    EXPECT_TRUE(tool->IsChecked(103));
+    EXPECT_TRUE(host().messages.size() == 1u);
+
+    // The drive's run state follows on the next tick.
+    SetDrive(kRegRunState, 1);
+    Tick();
+    EXPECT_TRUE(State().ladderRunning);
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusRun));
+
+    // A silent drive: Continue keeps the monitor for the next tick.
+    FaultRule silent;
+    silent.kind = FaultKind::NoReply;
+    server_->AddFault(silent);
+    OnDialog(11, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    Tick();
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_TRUE(State().monitorMode);
+    EXPECT_FALSE(State().busy);
+    // Stopping the monitor needs the drive: time-out and the monitor stays.
+    OnDialog(5, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    EXPECT_TRUE(State().monitorMode);
+    // Abort unlinks and ends the monitor.
+    OnDialog(11, [](gui::Dialog& d) { d.Press(3); });
+    Tick();
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_FALSE(State().linked);
+    EXPECT_FALSE(State().monitorMode);
+    EXPECT_FALSE(State().view.inputTool);
+    EXPECT_FALSE(State().view.inverterStatus);
+    server_->ClearFaults();
+}
+
+TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
+    for (int leave : {cmd::Monitor, cmd::Quit}) {
+        SCOPED_TRACE(leave);
+        host().messages.clear();
+        StartMonitor(3);
+        ASSERT_TRUE(State().monitorMode);
+        if (leave == cmd::Quit) {
+            FaultRule silent;
+            silent.kind = FaultKind::NoReply;
+            server_->AddFault(silent);
+        }
+        const int handled = server_->RequestsHandled();
+        ASSERT_TRUE(frame_->Click(leave));
+        EXPECT_FALSE(State().monitorMode);
+        EXPECT_FALSE(State().view.inputTool);
+        EXPECT_FALSE(State().view.inverterStatus);
+        EXPECT_TRUE(State().linked);
+        EXPECT_EQ(server_->RequestsHandled() > handled, leave == cmd::Monitor);
+        server_->ClearFaults();
+    }
+}
+
+TEST(MonitorDecode, LiveValuesAndContacts) {
+    AnalogSources analog;
+    InverterStatusValues inverter;
+    //                         V1    V2    volt  bus  amp  -  torque - -  V3   V4  V5
+    const std::uint16_t values[12] = {6000, 5000, 3800, 537, 23, 0, 1005, 0, 0, 500, 10, 0};
+    DecodeLiveValues(values, 6000, 500, analog, inverter);
+    EXPECT_EQ(analog.v1, 6000);
+    EXPECT_EQ(analog.v2, 5000);
+    EXPECT_EQ(analog.v6, 23);
+    EXPECT_EQ(analog.v7, 1005);
+    EXPECT_EQ(inverter.outputVoltage, 3800);
+    EXPECT_EQ(inverter.busVoltage, 537);
+    EXPECT_EQ(analog.v3, (std::array<int, 4>{500, 1000, 3000, 5000}));
+    EXPECT_EQ(analog.v4[2], 500); // 10 x 6000 / 1000 = 60, raised to the lower limit
+    EXPECT_EQ(analog.v5[2], 500);
+
+    LiveStatus live;
+    const std::uint16_t contacts[8] = {0, 0x0400, 0x8000, 0x0800, 0x0102, 0x0400, 0x0201, 0x0200};
+    DecodeContactStatus(contacts, live);
+    EXPECT_EQ(live.inputStatus[3], 1);
+    EXPECT_EQ(live.timerStatus[8], 1);
+    EXPECT_EQ(live.counterStatus[4], 1);
+    EXPECT_EQ(live.relayStatus[1], 1);
+    EXPECT_EQ(live.relayStatus[10], 1);
+    EXPECT_EQ(live.relayStatus[9], 0);
+    EXPECT_EQ(live.activeBlock, 3);
+    EXPECT_EQ(live.analogCompareStatus[2], 1);
+    EXPECT_EQ(live.encoderCompareStatus[1], 1);
+    EXPECT_EQ(live.outputStatus[2], 1);
+    EXPECT_EQ(live.outputStatus[1], 0);
+
+    const std::uint16_t status[3] = {0x0003, 0x1225, 0};
+    DecodeDriveStatus(status, inverter);
+    EXPECT_TRUE(inverter.running && inverter.reverse);
+    EXPECT_EQ(inverter.faultCode, 0x25);
+    EXPECT_TRUE(IsPlcInputFunction(0x0118));
+    EXPECT_FALSE(IsPlcInputFunction(24 << 8));
+    EXPECT_TRUE(IsPlcRelayFunction(14));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "link/register_map.h"
 #include "link/ui/link_dialogs.h"
 #include "model/res_text.h"
+#include "ops/monitor_decode.h"
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
 #include "res/string_ids.h"
@@ -31,7 +32,10 @@ namespace request {
 constexpr int Run = 3, BlockWrite = 4, Stop = 6, Clear = 7, RunAgain = 9, StopAgain = 10,
               MonitorClosed = 11;
 }
-constexpr int kDlgTimeOut = 5, kDlgCheckSum = 6, kDlgNotLinked = 9;
+constexpr int kDlgLadderDisabled = 1, kDlgTimeOut = 5, kDlgCheckSum = 6, kDlgNotLinked = 9,
+              kDlgMonitorError = 11;
+constexpr int kAbort = 3;
+constexpr ParameterCode kRunCommandSource{1, 0};
 constexpr int kAttempts = 3;
 
 // busy keeps the 400 ms tick from starting a cycle while a command waits on the line or the user.
@@ -45,6 +49,18 @@ public:
 private:
     ShellState& state_;
     bool was_;
+};
+
+// "Communication Error!!" with Continue (OK) and Abort.
+class MonitorErrorDialog : public gui::Dialog {
+public:
+    explicit MonitorErrorDialog(gui::Window* parent) : gui::Dialog(parent, kDlgMonitorError) {}
+    void OnCommand(int id) override {
+        if (id == kAbort)
+            CloseWindow(kAbort);
+        else
+            gui::Dialog::OnCommand(id);
+    }
 };
 
 void Notice(gui::Window* parent, int templateId) {
@@ -89,9 +105,6 @@ bool OnlineCycle::OnNotification(int code) {
     default: return false;
     }
 }
-
-// Monitor mode needs the drive requests of the link; without a monitor there is nothing to poll.
-void OnlineCycle::RunCycle() {}
 
 // ---- the PC simulation -------------------------------------------------------------------------
 
@@ -203,25 +216,56 @@ bool OnlineCycle::RefusedUnlinked() {
 }
 
 bool OnlineCycle::Ask(const RequestFrame& frame) {
-    CommPg& comm = client_.Drive().Comm();
-    const ReplyStatus& status = comm.Send(frame, kAttempts);
+    const ReplyStatus& status = client_.Drive().Comm().Send(frame, kAttempts);
     if (!status.timedOut && !status.badFrame && !status.exception) return true;
-    ShellState& s = client_.State();
-    BusyScope busy(s);
-    OnlineState& online = TheOnlineState();
-    online.monitorDialogBusy = true;
-    if (status.timedOut) {
-        Notice(client_.Frame(), kDlgTimeOut);
-    } else if (status.badFrame) {
-        Notice(client_.Frame(), kDlgCheckSum);
-    } else {
-        const int id = ExceptionMessageId(comm.ReplyExceptionCode());
-        gui::Beep();
-        gui::MessageBox(ResText(id ? id : res::kStrCommunicationError), ResText(res::kStrError),
-                        gui::MbOk | gui::MbIconWarning);
-    }
-    online.monitorDialogBusy = false;
+    ShowFailure(false);
     return false;
+}
+
+bool OnlineCycle::AskMonitor(const RequestFrame& frame) {
+    const ReplyStatus& status = client_.Drive().Comm().Send(frame, kAttempts);
+    if (!status.timedOut && !status.badFrame && !status.exception) return true;
+    ShowFailure(client_.State().monitorMode);
+    return false;
+}
+
+void OnlineCycle::ShowFailure(bool monitor) {
+    CommPg& comm = client_.Drive().Comm();
+    const ReplyStatus& status = comm.Status();
+    ShellState& s = client_.State();
+    OnlineState& online = TheOnlineState();
+    bool abort = false;
+    {
+        BusyScope busy(s);
+        online.monitorDialogBusy = true;
+        if (status.timedOut && monitor) {
+            gui::Beep();
+            MonitorErrorDialog ask(client_.Frame());
+            abort = ask.Execute() == kAbort;
+        } else if (status.timedOut) {
+            Notice(client_.Frame(), kDlgTimeOut);
+        } else if (status.badFrame) {
+            Notice(client_.Frame(), kDlgCheckSum);
+        } else {
+            const int id = ExceptionMessageId(comm.ReplyExceptionCode());
+            gui::Beep();
+            gui::MessageBox(ResText(id ? id : res::kStrCommunicationError), ResText(res::kStrError),
+                            gui::MbOk | gui::MbIconWarning);
+        }
+        online.monitorDialogBusy = false;
+    }
+    if (abort) {
+        // As Unlink: the port closes and the monitor ends.
+        s.simulationRunning = s.ladderRunning = false;
+        client_.Drive().Unlink();
+        CloseTools();
+    }
+}
+
+template <std::size_t N>
+void OnlineCycle::ReplyWords(std::uint16_t (&words)[N]) const {
+    const CommPg& comm = client_.Drive().Comm();
+    for (std::size_t k = 0; k < N; ++k) words[k] = comm.ReplyWord(static_cast<int>(k));
 }
 
 void OnlineCycle::ShowStation(int station) {
@@ -264,4 +308,141 @@ void OnlineCycle::CmLadderClear() {
 void OnlineCycle::CmMonitor() {
     client_.CloseFindReplace();
     if (RefusedUnlinked()) return;
+    ShellState& s = client_.State();
+    if (s.monitorMode) {
+        if (s.IsLadder()) StopLadderMonitor();
+        return;
+    }
+    DriveOperations& drive = client_.Drive();
+    MonitorSELDialog::Choice choice;
+    {
+        BusyScope busy(s);
+        MonitorSELDialog dialog(client_.Frame(), drive.Stations(), drive.CurrentStation(), s.IsLadder());
+        if (dialog.Execute() != gui::IdOk) return;
+        choice = dialog.Result();
+    }
+    if (choice != MonitorSELDialog::Choice::SeveralStations && drive.Stations().count > 0) {
+        drive.SetCurrentStation(drive.Stations()[0]);
+        ShowStation(drive.CurrentStation());
+    }
+    s.editMode = EditMode::OfflineEdit;
+    // The inverter status monitors of one or all stations come with the station monitor dialogs.
+    if (choice == MonitorSELDialog::Choice::LadderProgram && s.IsLadder()) StartLadderMonitor(drive.CurrentStation());
+}
+
+bool OnlineCycle::ReadPlcFunctions(int station) {
+    OnlineState& online = TheOnlineState();
+    if (!AskMonitor(ReadInputFunctions(station))) return false;
+    std::uint16_t inputs[kToolInputs];
+    ReplyWords(inputs);
+    for (int i = 0; i < kToolInputs; ++i) online.plcInput[static_cast<std::size_t>(i + 1)] = IsPlcInputFunction(inputs[i]);
+    if (!AskMonitor(ReadRelayFunctions(station))) return false;
+    std::uint16_t relays[2];
+    ReplyWords(relays);
+    for (int i = 0; i < 2; ++i) online.plcOutput[static_cast<std::size_t>(i + 1)] = IsPlcRelayFunction(relays[i]);
+    return true;
+}
+
+void OnlineCycle::StartLadderMonitor(int station) {
+    ShellState& s = client_.State();
+    DriveOperations& drive = client_.Drive();
+    BusyScope busy(s);
+    if (!Ask(ReadParameter(station, kRunCommandSource))) return;
+    if (drive.Comm().ReplyWord(0) % 10 != 3) {
+        Notice(client_.Frame(), kDlgLadderDisabled);
+        return;
+    }
+    gui::Beep();
+    if (gui::MessageBox(ResText(res::kStrReadProgramQuestion), ResText(res::kStrMessage),
+                        gui::MbYesNo | gui::MbIconQuestion) == gui::Answer::Yes)
+        drive.OnCommand(cmd::Read);
+    if (!Ask(ReadVersion(station))) return;
+    client_.Frame()->SetStatusText(PaneVersion, VersionText(drive.Comm().ReplyWord(0)));
+    if (!Ask(ReadRunState(station))) return;
+    const bool running = drive.Comm().ReplyWord(0) % 10 == 1;
+
+    if (s.simulatorMode) {
+        if (LadderSimulator* sim = Simulator()) sim->Stop();
+    }
+    s.monitorMode = true;
+    s.simulatorMode = false;
+    s.simulationRunning = s.ladderRunning = running;
+    ShowLadderStatus(running);
+    client_.StopSimulationClocks();
+    AppDocument& doc = TheDocument();
+    ClearLiveStates(doc.live, doc.analog);
+    OnlineState& online = TheOnlineState();
+    online.inverter = {};
+    online.ClearChangeMarks();
+    ReadPlcFunctions(station);
+
+    client_.NotifyDocument(note::Refresh);
+    const ViewToggles& v = s.view;
+    if (!v.inputTool) client_.NotifyDocument(note::InputToolOpen);
+    if (!v.inverterStatus) client_.NotifyDocument(note::StatusViewOpen);
+    if (v.analogTool) client_.NotifyDocument(note::AnalogToolClose);
+    if (v.encoderTool) client_.NotifyDocument(note::EncoderToolClose);
+}
+
+void OnlineCycle::StopLadderMonitor() {
+    ShellState& s = client_.State();
+    BusyScope busy(s);
+    // A drive that does not answer keeps the monitor on; Ladder Quit leaves without the line.
+    if (!Ask(ReadVersion(client_.Drive().CurrentStation()))) return;
+    s.monitorMode = s.simulatorMode = s.simulationRunning = s.ladderRunning = false;
+    ShowLadderStatus(false);
+    client_.StopSimulationClocks();
+    AppDocument& doc = TheDocument();
+    ClearLiveStates(doc.live, doc.analog);
+    TheOnlineState().inverter = {};
+    client_.NotifyDocument(note::Refresh);
+    CloseTools();
+}
+
+void OnlineCycle::RunCycle() {
+    ShellState& s = client_.State();
+    if (!s.monitorMode || !s.linked || !s.IsLadder()) return;
+    DriveOperations& drive = client_.Drive();
+    CommPg& comm = drive.Comm();
+    const int station = drive.CurrentStation();
+    OnlineState& online = TheOnlineState();
+    AppDocument& doc = TheDocument();
+
+    if (!AskMonitor(ReadRunState(station))) return;
+    const bool running = comm.ReplyWord(0) % 10 == 1;
+    s.simulationRunning = s.ladderRunning = running;
+    ShowLadderStatus(running);
+    if (!ReadPlcFunctions(station)) return;
+    if (!AskMonitor(ReadDriveStatus(station))) return;
+    std::uint16_t status[3];
+    ReplyWords(status);
+    DecodeDriveStatus(status, online.inverter);
+
+    if (s.view.inputTool) {
+        // Sent once each: a lost forcing write stays marked and goes again next cycle.
+        if (online.AnyInputChanged()) {
+            const ReplyStatus& r = comm.Send(ForceInputs(station, ForcedInputWord(doc.live.inputStatus)), 1);
+            if (r.timedOut || r.badFrame || r.exception) return;
+            online.inputChanged.fill(false);
+        }
+        if (online.AnyRelayChanged()) {
+            const ReplyStatus& r = comm.Send(ForceAuxRelays(station, ForcedRelayWord(doc.live.relayStatus)), 1);
+            if (r.timedOut || r.badFrame || r.exception) return;
+            online.relayChanged.fill(false);
+        }
+    } else {
+        online.ClearChangeMarks();
+    }
+
+    if (!AskMonitor(ReadContactStatus(station))) return;
+    std::uint16_t contacts[8];
+    ReplyWords(contacts);
+    DecodeContactStatus(contacts, doc.live);
+    if (!AskMonitor(ReadFrequencyLimits(station))) return;
+    online.upperLimit = comm.ReplyWord(0);
+    online.lowerLimit = comm.ReplyWord(1);
+    if (!AskMonitor(ReadLiveValues(station))) return;
+    std::uint16_t values[12];
+    ReplyWords(values);
+    DecodeLiveValues(values, online.upperLimit, online.lowerLimit, doc.analog, online.inverter);
 }

@@ -3,6 +3,9 @@
 
 #include "link/modbus_frame.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class MyEditClient;
 class LadderSimulator;
 
@@ -33,6 +36,15 @@ private:
     // One request with three attempts; on a failure its message (time-out, checksum, exception)
     // and false.
     bool Ask(const RequestFrame& frame);
+    // The same for a request of the monitor: a time-out asks whether to go on or to unlink.
+    bool AskMonitor(const RequestFrame& frame);
+    void ShowFailure(bool monitor);
+    void StartLadderMonitor(int station);
+    void StopLadderMonitor();
+    bool ReadPlcFunctions(int station);
+    // The reply's words 0..count-1.
+    template <std::size_t N>
+    void ReplyWords(std::uint16_t (&words)[N]) const;
     void ShowStation(int station);
     void ShowLadderStatus(bool running);
     void CloseTools();
