@@ -57,6 +57,16 @@ bool Host::RunScriptedDialog(Dialog& dialog, int templateId) {
     return true;
 }
 
+std::optional<std::string> Host::TakePrintTarget(const std::string& documentName) {
+    if (printTargets.empty()) {
+        Unscripted("print dialog for \"" + documentName + "\"");
+        return std::nullopt;
+    }
+    auto p = printTargets.front();
+    printTargets.pop_front();
+    return p;
+}
+
 std::optional<std::string> Host::TakeFilePath(const FileDialogRecord& record) {
     fileDialogs.push_back(record);
     if (filePaths.empty()) {

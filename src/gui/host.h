@@ -57,6 +57,10 @@ public:
     std::vector<int> dialogsRun;
     std::deque<std::optional<std::string>> filePaths; // nullopt = the user cancels
     std::vector<FileDialogRecord> fileDialogs;
+    // The printer dialog: each entry is the PDF file the chosen "printer" writes; nullopt = the
+    // user cancels.
+    std::deque<std::optional<std::string>> printTargets;
+    std::vector<std::string> printJobs; // document names of the jobs started
     std::vector<std::string> shellOpened;
     bool shellSucceeds = true;
     int beeps = 0;
@@ -70,6 +74,7 @@ public:
     Answer TakeAnswer(const MessageRecord& record);
     bool RunScriptedDialog(Dialog& dialog, int templateId);
     std::optional<std::string> TakeFilePath(const FileDialogRecord& record);
+    std::optional<std::string> TakePrintTarget(const std::string& documentName);
     void Unscripted(const std::string& what);
 
 private:

@@ -1,0 +1,25 @@
+// Draws one page of a printout, the same for the printer and the preview.
+#pragma once
+
+#include "gui/surface.h"
+#include "print/print_plan.h"
+
+struct ParameterDocument;
+
+// Everything a page shows.
+struct PrintSource {
+    const PrintSettings* settings = nullptr;
+    const PagePlan* plan = nullptr;
+    const TitleBlock* title = nullptr;
+    // Ladder listing.
+    const LadderProgram* program = nullptr;
+    int commentCount = 0;
+    const UsedBlocks* used = nullptr;
+    const PassThrough* passThrough = nullptr;
+    // Parameter listing.
+    const ParameterDocument* parameters = nullptr;
+};
+
+// page is 0-based; (left, top) is the page's corner in device pixels.
+void DrawPrintPage(gui::Surface& s, const PageScale& scale, int left, int top, const PrintSource& src,
+                   int page);
