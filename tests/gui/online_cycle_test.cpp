@@ -10,7 +10,9 @@
 #include "drive/drive_server.h"
 #include "drive/drive_station.h"
 #include "gui/keys.h"
+#include "ladder/block_fields.h"
 #include "link/register_map.h"
+#include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/res_text.h"
@@ -463,6 +465,52 @@ TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
         EXPECT_EQ(server_->RequestsHandled() > handled, leave == cmd::Monitor);
         server_->ClearFaults();
     }
+}
+
+TEST_F(LadderMonitorTest, AChangedBlockIsWrittenWithItsValueWordsOnly) {
+    StartMonitor(3);
+    ASSERT_TRUE(State().monitorMode);
+    AppDocument& doc = TheDocument();
+    TimerRecord timer;
+    timer.bytes = doc.program.blocks.Record(FunctionBlockKind::Timer, 2).bytes;
+    timer.SetPreset1(1234);
+    timer.SetPreset2(42);
+    doc.program.blocks.Record(FunctionBlockKind::Timer, 2).bytes = timer.bytes;
+    const FunctionBlockWords words = PackFunctionBlock(FunctionBlockKind::Timer, timer, 0);
+    const int base = FunctionBlockRegister(FunctionBlockKind::Timer, 2);
+    SetDrive(base, 0x7777);
+    doc.header.modified = false;
+
+    NotedBlockWrite() = {1, 2};
+    Client().OnUser(4, kFamilyClient);
+    EXPECT_EQ(DriveRegister(1, base + 1), words.words[1]);
+    EXPECT_EQ(DriveRegister(1, base + 2), words.words[2]);
+    EXPECT_EQ(DriveRegister(1, base), 0x7777); // not a value word: left alone
+    EXPECT_TRUE(doc.header.modified);
+    EXPECT_FALSE(NotedBlockWrite().Noted());
+    EXPECT_FALSE(State().busy);
+
+    // Without a reply: the monitor's question, and the document stays unmodified.
+    doc.header.modified = false;
+    FaultRule silent;
+    silent.kind = FaultKind::NoReply;
+    server_->AddFault(silent);
+    OnDialog(11, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    NotedBlockWrite() = {2, 1};
+    Client().OnUser(4, kFamilyClient);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_FALSE(doc.header.modified);
+    EXPECT_TRUE(State().monitorMode);
+    server_->ClearFaults();
+
+    // Nothing noted, or not monitoring: nothing is sent.
+    const int handled = server_->RequestsHandled();
+    Client().OnUser(4, kFamilyClient);
+    ASSERT_TRUE(frame_->Click(cmd::Quit));
+    NotedBlockWrite() = {1, 2};
+    Client().OnUser(4, kFamilyClient);
+    EXPECT_EQ(server_->RequestsHandled(), handled);
+    NotedBlockWrite().Clear();
 }
 
 TEST(MonitorDecode, LiveValuesAndContacts) {

@@ -4,12 +4,15 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
+#include "app/speed_dialog.h"
 #include "gui/dialog.h"
 #include "gui/host.h"
+#include "ladder/block_fields.h"
 #include "ladder/simulator.h"
 #include "ladder/ui/my_edit_child.h"
 #include "link/link_settings.h"
 #include "link/register_map.h"
+#include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
 #include "model/res_text.h"
 #include "ops/monitor_decode.h"
@@ -99,9 +102,7 @@ bool OnlineCycle::OnNotification(int code) {
         s.monitorMode = s.simulationRunning = false;
         return true;
     }
-    case request::BlockWrite:
-        // Block values reach the drive only through the monitor, which is not built yet.
-        return true;
+    case request::BlockWrite: WriteNotedBlock(); return true;
     default: return false;
     }
 }
@@ -446,3 +447,72 @@ void OnlineCycle::RunCycle() {
     ReplyWords(values);
     DecodeLiveValues(values, online.upperLimit, online.lowerLimit, doc.analog, online.inverter);
 }
+
+// ---- the online write of a changed function block ----------------------------------------------
+
+namespace {
+struct BlockWritePlan {
+    FunctionBlockKind kind;
+    int firstWord, count, textId;
+};
+// Only the value words go: presets, times and limits; the rest of the block stays as on the drive.
+bool PlanOf(int noteKind, BlockWritePlan& plan) {
+    switch (noteKind) {
+    case 1: plan = {FunctionBlockKind::Timer, 1, 2, res::kStrWriteTimer}; return true;
+    case 2: plan = {FunctionBlockKind::Counter, 2, 1, res::kStrWriteCounter}; return true;
+    case 3: plan = {FunctionBlockKind::ControlBlock, 2, 4, res::kStrWriteControl}; return true;
+    case 4: plan = {FunctionBlockKind::AnalogCompare, 1, 2, res::kStrWriteAnalog}; return true;
+    case 5: plan = {FunctionBlockKind::EncoderCompare, 2, 2, res::kStrWriteEncoder}; return true;
+    default: return false;
+    }
+}
+} // namespace
+
+void OnlineCycle::WriteNotedBlock() {
+    ShellState& s = client_.State();
+    BlockWriteNote& note = NotedBlockWrite();
+    BlockWritePlan plan{};
+    if (!s.linked || !s.monitorMode || s.simulatorMode || !PlanOf(note.kind, plan) || note.number < 1 ||
+        note.number > kRecordsPerKind)
+        return;
+    const int number = note.number;
+    note.Clear();
+    BusyScope busy(s);
+    DriveOperations& drive = client_.Drive();
+    const int station = drive.CurrentStation();
+    OnlineState& online = TheOnlineState();
+    AppDocument& doc = TheDocument();
+    const FunctionBlockRecord& record = doc.program.blocks.Record(plan.kind, number);
+    if (plan.kind == FunctionBlockKind::AnalogCompare) {
+        // Limits in the frequency view scale with 3-00: read it fresh rather than trust an old 0.
+        if (!AskMonitor(ReadFrequencyLimits(station))) return;
+        online.upperLimit = drive.Comm().ReplyWord(0);
+        online.lowerLimit = drive.Comm().ReplyWord(1);
+        AnalogCompareRecord g;
+        g.bytes = record.bytes;
+        if (online.upperLimit <= 0 && g.Source() >= 3 && g.Source() <= 5 &&
+            (g.bytes[7] & 0x0F) == static_cast<int>(AnalogUnit::Freq)) {
+            gui::Beep();
+            return;
+        }
+    }
+    const FunctionBlockWords words = PackFunctionBlock(plan.kind, record, online.upperLimit);
+    bool ok = false;
+    {
+        SPEEDDialog progress(client_.Frame(), ResText(plan.textId), 1);
+        progress.Create();
+        progress.Step();
+        const ReplyStatus& status = drive.Comm().Send(
+            WriteFunctionBlock(station, plan.kind, number, plan.firstWord,
+                               words.words.data() + plan.firstWord, plan.count),
+            kAttempts);
+        ok = !status.timedOut && !status.badFrame && !status.exception;
+        progress.Destroy();
+    }
+    if (!ok) {
+        ShowFailure(s.monitorMode);
+        return;
+    }
+    doc.header.modified = true;
+}
+

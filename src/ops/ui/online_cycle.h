@@ -40,6 +40,7 @@ private:
     bool AskMonitor(const RequestFrame& frame);
     void ShowFailure(bool monitor);
     void StartLadderMonitor(int station);
+    void WriteNotedBlock();
     void StopLadderMonitor();
     bool ReadPlcFunctions(int station);
     // The reply's words 0..count-1.
