@@ -160,6 +160,9 @@ void Documents::CreateWindow(DocumentKind kind) {
     child_ = std::make_unique<MyEditChild>(&client_);
     listView_ = std::make_unique<ParameterListView>(client_.State(), doc_.params);
     listView_->SetWindow(child_.get());
+    listView_->SetOnlineWrite([this](ParameterCode code, int, int32_t value, const std::string&) {
+        client_.Online().WriteParameter(code.group, code.index, value);
+    });
     child_->SetParameterView(listView_.get());
     child_->Show(true);
     SizeWindow(kind);

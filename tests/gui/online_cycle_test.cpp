@@ -357,6 +357,58 @@ TEST_F(OnlineDriveTest, LadderClearReachesTheCurrentStation) {
     EXPECT_FALSE(State().busy);
 }
 
+TEST_F(OnlineDriveTest, OnlineEditWritesOneParameterAndKeepsItOnlyWhenTheDriveDid) {
+    State().editMode = EditMode::OnlineEdit;
+    AppDocument& doc = TheDocument();
+    const int upper = ParameterRegister({3, 0});
+    server_->WithBus([&](DriveBus& bus) {
+        bus.Station(1)->Write(upper, 5000);
+        bus.Station(1)->Write(ParameterRegister({0, 0}), 1);
+    });
+    doc.header.modified = false;
+
+    // 0-00 = 0: read 3-00, write 0-00, write 3-00 back.
+    int handled = server_->RequestsHandled();
+    OnDialog(55, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    Client().Online().WriteParameter(0, 0, 0);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(server_->RequestsHandled() - handled, 3);
+    EXPECT_EQ(DriveRegister(1, ParameterRegister({0, 0})), 0);
+    EXPECT_EQ(DriveRegister(1, upper), 5000);
+    EXPECT_EQ(doc.params.set.Row({0, 0}).setting, 0);
+    EXPECT_TRUE(doc.header.modified);
+
+    // 15-06 = 1111 asks; Yes sets the 60 Hz defaults and shows 15-06 as 0 again.
+    doc.header.modified = false;
+    doc.header.Use50HzDefaults = true;
+    Answer(gui::Answer::Yes);
+    OnDialog(55, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    Client().Online().WriteParameter(15, 6, 1111);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, "Write Message");
+    EXPECT_FALSE(doc.header.Use50HzDefaults);
+    EXPECT_EQ(doc.params.set.Row({15, 6}).setting, 0);
+    EXPECT_FALSE(doc.header.modified);
+
+    // No writes nothing; 15-06 = 0 is never sent; a silent drive leaves the document as it was.
+    handled = server_->RequestsHandled();
+    Answer(gui::Answer::No);
+    Client().Online().WriteParameter(15, 6, 1112);
+    Client().Online().WriteParameter(15, 6, 0);
+    EXPECT_EQ(server_->RequestsHandled(), handled);
+    FaultRule silent;
+    silent.kind = FaultKind::NoReply;
+    server_->AddFault(silent);
+    OnDialog(5, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    const std::int32_t before = doc.params.set.Row({3, 1}).setting;
+    Client().Online().WriteParameter(3, 1, before + 100);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(doc.params.set.Row({3, 1}).setting, before);
+    EXPECT_FALSE(doc.header.modified);
+    EXPECT_FALSE(State().busy);
+    server_->ClearFaults();
+}
+
 // Starts the ladder monitor on station 1 with its run command source set to source.
 class LadderMonitorTest : public OnlineDriveTest {
 protected:

@@ -37,6 +37,7 @@ constexpr int Run = 3, BlockWrite = 4, Stop = 6, Clear = 7, RunAgain = 9, StopAg
 }
 constexpr int kDlgLadderDisabled = 1, kDlgTimeOut = 5, kDlgCheckSum = 6, kDlgNotLinked = 9,
               kDlgMonitorError = 11;
+constexpr int kDlgWriteDone = 55;
 constexpr int kAbort = 3;
 constexpr ParameterCode kRunCommandSource{1, 0};
 constexpr int kAttempts = 3;
@@ -514,5 +515,49 @@ void OnlineCycle::WriteNotedBlock() {
         return;
     }
     doc.header.modified = true;
+}
+
+// ---- the single parameter write of Online Edit -------------------------------------------------
+
+void OnlineCycle::WriteParameter(int group, int index, std::int32_t value) {
+    ShellState& s = client_.State();
+    if (!s.linked || s.editMode != EditMode::OnlineEdit) return;
+    const ParameterCode code{group, index};
+    const bool factoryReset = group == 15 && index == 6;
+    if (factoryReset && value == 0) return;
+    BusyScope busy(s);
+    if (factoryReset && (value == 1110 || value == 1111 || value == 1112)) {
+        const int question = value == 1110 ? res::kStrReset50HzQuestion
+                             : value == 1111 ? res::kStrReset60HzQuestion
+                                             : res::kStrResetPlcQuestion;
+        if (gui::MessageBox(ResText(question), ResText(res::kStrWriteMessage),
+                            gui::MbYesNo | gui::MbIconWarning) != gui::Answer::Yes)
+            return;
+    }
+    DriveOperations& drive = client_.Drive();
+    const int station = std::max(1, drive.CurrentStation());
+    // Writing 0-00 = 0 resets 3-00 on the drive; it gets its own value back afterwards.
+    const bool keepUpperLimit = group == 0 && index == 0 && value == 0;
+    const ParameterCode upperLimit{3, 0};
+    std::uint16_t kept = 0;
+    if (keepUpperLimit) {
+        if (!AskMonitor(ReadParameter(station, upperLimit))) return;
+        kept = drive.Comm().ReplyWord(0);
+    }
+    if (!AskMonitor(::WriteParameter(station, code, AdjustWriteValue(code, value, drive.Version())))) return;
+    if (keepUpperLimit && !AskMonitor(::WriteParameter(station, upperLimit, kept))) return;
+
+    AppDocument& doc = TheDocument();
+    if (factoryReset) {
+        if (value == 1110) doc.header.Use50HzDefaults = true;
+        if (value == 1111) doc.header.Use50HzDefaults = false;
+        doc.params.set.Row(code).setting = 0;
+    } else {
+        doc.params.set.Row(code).setting = value;
+        doc.header.modified = true;
+    }
+    client_.NotifyDocument(note::Refresh);
+    gui::Dialog done(client_.Frame(), kDlgWriteDone);
+    done.Execute();
 }
 

@@ -19,6 +19,10 @@ public:
     // One online cycle of monitor mode, run on the 400 ms tick.
     void RunCycle();
 
+    // Online Edit: one parameter of the document goes to the current station; the document
+    // takes the value only when the drive did.
+    void WriteParameter(int group, int index, std::int32_t value);
+
     // Before the document is replaced, compared or given another model: a running simulation
     // is left, after telling the user.
     void AutoStopSimulator();
