@@ -6,8 +6,14 @@
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "app/type_dialog.h"
+#include "drive/drive_bus.h"
+#include "drive/drive_server.h"
+#include "drive/drive_station.h"
 #include "ladder/ui/my_edit_child.h"
+#include "link/register_map.h"
+#include "link/ui/link_dialogs.h"
 #include "model/document_file.h"
+#include "ops/ui/drive_operations.h"
 #include "params/ui/comp_file_def.h"
 #include "params/ui/comp_inv_def.h"
 #include "params/ui/comp_two_file.h"
@@ -15,6 +21,8 @@
 #include "params/ui/parameter_list_view.h"
 #include "support/gui_test.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSavedDialog = 26;
+constexpr int kTimeOutDialog = 5, kCheckSumDialog = 6;
 
 class CompareTest : public GuiTest {
 protected:
@@ -402,6 +411,156 @@ TEST_F(CompareTest, StationDialogsPreselectAndReturnTheChoice) {
     EXPECT_EQ(dialog.Execute(), gui::IdCancel);
     EXPECT_EQ(dialog.Station(), 9);
     EXPECT_TRUE(dialog.Use50Hz());
+}
+
+// "Inverter with Default" against the emulated drive bus on a pseudo-terminal.
+class CompareDriveTest : public CompareTest {
+protected:
+    void TearDown() override {
+        if (frame_) Client().Drive().Comm().ClosePort();
+        if (server_) server_->Stop();
+        unsetenv("KELMORA_COM1");
+        CompareTest::TearDown();
+    }
+    // A 60 Hz drive of model 201 at version 2.30 on station, linked.
+    void StartLinked(int station) {
+        DriveServerOptions o;
+        o.stations = {station};
+        o.identity = DriveIdentity{201, 230, false};
+        o.pacing = false;
+        o.turnaround = std::chrono::milliseconds(1);
+        server_ = std::make_unique<DriveServer>(o);
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        if (!frame_) Start();
+        OnDialog(COMMDialog::kTemplate, [station](gui::Dialog& d) {
+            d.SetCheck(COMMDialog::kSingle, true);
+            d.SetText(COMMDialog::kStationText, std::to_string(station));
+            d.Press(gui::IdOk);
+        });
+        ASSERT_TRUE(frame_->Click(cmd::Link));
+        ASSERT_TRUE(Client().Drive().Linked());
+    }
+    void SetDriveParameter(int station, ParameterCode code, std::uint16_t value) {
+        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Write(ParameterRegister(code), value); });
+    }
+    // The command through the menu: the station dialog with station and frequency position chosen.
+    void CompareDrive(const std::string& station, int frequency, std::function<void()> afterOk = {}) {
+        OnDialog(CompINVDef::kCompareTemplate, [=](gui::Dialog& d) {
+            d.Type(CompINVDef::kStation, station);
+            d.ComboSelect(CompINVDef::kFrequency, frequency);
+            d.Press(gui::IdOk);
+            if (afterOk) afterOk();
+        });
+        ASSERT_TRUE(frame_->Click(cmd::CompareInverterDefault));
+    }
+
+    std::unique_ptr<DriveServer> server_;
+};
+
+TEST_F(CompareDriveTest, InverterWithDefaultListsWhereTheDriveDiffers) {
+    Start();
+    OpenModifiedDocument(); // 50 Hz, 1-02 at 123, unsaved
+    Doc().hasFile = false;
+    StartLinked(3);
+    SetDriveParameter(3, {1, 2}, 4321);
+
+    // The save question comes before the read, which replaces the document's values.
+    Answer(gui::Answer::Yes);
+    OnDialog(CompINVDef::kCompareTemplate, [](gui::Dialog& d) {
+        EXPECT_EQ(d.ComboSelection(CompINVDef::kStation), 2); // the linked station
+        EXPECT_EQ(d.ComboSelection(CompINVDef::kFrequency), 0);
+        d.ComboSelect(CompINVDef::kFrequency, 1);
+        d.Press(gui::IdOk);
+    });
+    host().filePaths.push_back(Path("kept.vdx"));
+    OnDialog(kSavedDialog, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    ASSERT_TRUE(frame_->Click(cmd::CompareInverterDefault));
+    EXPECT_TRUE(host().dialogSteps.empty());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Do You Want To Save File ?");
+    auto saved = std::make_unique<ParameterDocument>();
+    DocumentHeader savedHeader;
+    LadderProgram program;
+    ASSERT_TRUE(LoadDocument(Path("kept.vdx"), savedHeader, program, *saved).Ok());
+    EXPECT_EQ(saved->set.Row({1, 2}).setting, 123);
+
+    // Against the 60 Hz defaults of its own model the drive differs in the changed setting and in
+    // its software version (default 0).
+    const ShellState& state = Client().State();
+    EXPECT_TRUE(state.compareDocument);
+    EXPECT_EQ(Doc().params.compareMode, CompareMode::InverterWithDefault);
+    EXPECT_EQ(Doc().params.fileNames[0], "Station_003");
+    EXPECT_EQ(ListedCodes(), (std::vector<ParameterCode>{{1, 2}, {15, 1}}));
+    EXPECT_EQ(Doc().params.parameterCount, 2);
+    const ListTexts& t = Doc().params.set.listTexts;
+    EXPECT_EQ(t.setting[0].substr(0, 4), "4321");
+    EXPECT_NE(t.defaults[0].substr(0, 4), "4321");
+    EXPECT_EQ(t.setting[1].substr(0, 4), "2.30");
+    EXPECT_EQ(Doc().header.modelCode, 201);
+    EXPECT_FALSE(Doc().header.Use50HzDefaults);
+    EXPECT_TRUE(Doc().header.modified);
+    EXPECT_FALSE(Doc().hasFile);
+    EXPECT_EQ(Client().Drive().CurrentStation(), 3);
+    EXPECT_EQ(frame_->StatusText(PaneStation), "Linking   003");
+    EXPECT_EQ(frame_->StatusText(PaneFile), "None.cmp");
+    EXPECT_EQ(frame_->StatusText(PaneModel), "Model: xxxxxx xx x");
+    Grab(*Client().Docs().Window(), "compare_inverter_with_default");
+
+    // The same drive against the 50 Hz defaults differs in more rows; the unsaved comparison is
+    // offered for saving first.
+    host().messages.clear();
+    Answer(gui::Answer::No);
+    CompareDrive("3", 0);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Do You Want To Save File ?");
+    EXPECT_TRUE(Doc().header.Use50HzDefaults);
+    EXPECT_GT(List().Count(), 2);
+}
+
+TEST_F(CompareDriveTest, AFailedDriveReadLeavesTheDocumentAsItWas) {
+    struct Case {
+        const char* what;
+        FaultKind fault;
+        int notice;
+    };
+    const Case cases[] = {
+        {"time-out", FaultKind::NoReply, kTimeOutDialog},
+        {"bad checksum", FaultKind::WrongLrc, kCheckSumDialog},
+    };
+    Start();
+    OpenModifiedDocument();
+    StartLinked(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->ClearFaults();
+        // Part way through the parameters, after the version and the model came in.
+        FaultRule rule;
+        rule.kind = c.fault;
+        rule.reg = ParameterRegister({5, 0});
+        server_->AddFault(rule);
+        host().messages.clear();
+        Answer(gui::Answer::No);
+        CompareDrive("1", 1, [&] { OnDialog(c.notice, [](gui::Dialog& d) { d.Press(gui::IdOk); }); });
+        EXPECT_TRUE(host().dialogSteps.empty());
+        ASSERT_EQ(host().messages.size(), 1u); // the save question only
+        EXPECT_FALSE(Client().State().compareDocument);
+        EXPECT_EQ(Doc().params.compareMode, CompareMode::None);
+        EXPECT_EQ(Doc().params.set.Row({1, 2}).setting, 123);
+        EXPECT_TRUE(Doc().header.modified);
+        EXPECT_EQ(Doc().header.fileName, "open.vdx");
+        EXPECT_EQ(frame_->StatusText(PaneFile), "open.vdx");
+        EXPECT_EQ(List().Count(), 156);
+    }
+
+    // Cancel in the station dialog asks and reads nothing.
+    server_->ClearFaults();
+    host().messages.clear();
+    OnDialog(CompINVDef::kCompareTemplate, [](gui::Dialog& d) { d.Press(gui::IdCancel); });
+    ASSERT_TRUE(frame_->Click(cmd::CompareInverterDefault));
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_FALSE(Client().State().compareDocument);
 }
 
 } // namespace

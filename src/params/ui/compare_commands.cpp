@@ -8,11 +8,14 @@
 #include "gui/dialog.h"
 #include "gui/host.h"
 #include "model/res_text.h"
+#include "ops/ui/drive_operations.h"
 #include "params/comparison.h"
 #include "params/ui/comp_file_def.h"
+#include "params/ui/comp_inv_def.h"
 #include "params/ui/comp_two_file.h"
 #include "res/string_ids.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -43,8 +46,33 @@ void CompareCommands::CompareInverterWithDefault() {
         notLinked.Execute();
         return;
     }
-    // A linked drive is compared once the drive operations offer the read of all parameters of a
-    // station without the read selection; until then the command does nothing more.
+    DriveOperations& drive = client_.Drive();
+    AppDocument& doc = TheDocument();
+    CompINVDef dialog(client_.Frame(), CompINVDef::kCompareTemplate, drive.CurrentStation(),
+                      doc.header.Use50HzDefaults);
+    if (dialog.Execute() != gui::IdOk) return;
+    doc.header.Use50HzDefaults = dialog.Use50Hz();
+    // The read puts the drive's values straight into the open document, so unsaved work is offered
+    // for saving before it, not after.
+    if (!client_.Docs().AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return;
+    // A read that fails has shown its message and left the document as it was.
+    if (!drive.ReadFromDrive(dialog.Station(), DocumentKind::InverterParameters)) return;
+
+    // The defaults are those of the model the drive reports, at the chosen frequency base.
+    const int32_t model = drive.ModelCode();
+    auto built = std::make_unique<ParameterDocument>();
+    ResetParameterDocument(*built, model, dialog.Use50Hz());
+    for (const ParameterDef& def : ParameterCatalogue())
+        built->set.Row(def.code).setting = doc.params.set.Row(def.code).setting;
+    built->stationDescriptions = doc.params.stationDescriptions;
+    built->compareMode = CompareMode::InverterWithDefault;
+    built->filePresent = {true, false, false};
+    char heading[kCompareNameLength + 1];
+    std::snprintf(heading, sizeof heading, LoadString(res::kStrStationHeading).c_str(),
+                  LoadString(res::kStrStation).c_str(), dialog.Station());
+    built->fileNames[0] = heading;
+    FlagDifferences(*built);
+    BecomeCompareDocument(*built, model, false);
 }
 
 void CompareCommands::CompareFileWithFile() {
@@ -80,15 +108,16 @@ bool CompareCommands::CompareFiles(CompareMode mode, const std::array<std::strin
                         gui::MbOk | gui::MbIconInformation);
         return false;
     }
-    return BecomeCompareDocument(*built, mode == CompareMode::FilesWithDefault ? modelCode : 0);
+    // The comparison replaces the open document: unsaved work is offered for saving first.
+    if (!client_.Docs().AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return false;
+    BecomeCompareDocument(*built, mode == CompareMode::FilesWithDefault ? modelCode : 0, true);
+    return true;
 }
 
-bool CompareCommands::BecomeCompareDocument(ParameterDocument& built, int32_t modelCode) {
+void CompareCommands::BecomeCompareDocument(ParameterDocument& built, int32_t modelCode, bool offlineEdit) {
     Documents& docs = client_.Docs();
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
-    // The comparison replaces the open document: unsaved work is offered for saving first.
-    if (!docs.AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return false;
     if (!docs.Window()) docs.NewDocument(false);
     client_.CloseFindReplace();
 
@@ -98,11 +127,10 @@ bool CompareCommands::BecomeCompareDocument(ParameterDocument& built, int32_t mo
     doc.hasFile = false;
     state.documentOpen = true;
     state.compareDocument = true;
-    state.editMode = EditMode::OfflineEdit;
+    if (offlineEdit) state.editMode = EditMode::OfflineEdit;
     // The old document is replaced whole, so a ladder's double uses do not matter here; the
     // switch rebuilds the list as a compare list.
     docs.SwitchKind(DocumentKind::InverterParameters, false);
     doc.header.modified = true;
     docs.ShowDocumentStatus();
-    return true;
 }

@@ -26,8 +26,9 @@ private:
     // replace the open document (after its save question). false when nothing changed.
     bool CompareFiles(CompareMode mode, const std::array<std::string, 3>& paths, int32_t modelCode, bool use50Hz);
     // Makes a built comparison the open document and shows it; a modelCode other than 0 becomes
-    // the document's model (the defaults were those of that model).
-    bool BecomeCompareDocument(ParameterDocument& built, int32_t modelCode);
+    // the document's model (the defaults were those of that model). The save question is the
+    // caller's, asked before anything of the open document changed.
+    void BecomeCompareDocument(ParameterDocument& built, int32_t modelCode, bool offlineEdit);
     std::string StartFolder() const;
 
     MyEditClient& client_;
