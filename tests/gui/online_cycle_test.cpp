@@ -497,6 +497,19 @@ TEST_F(LadderMonitorTest, MonitorPollsTheDriveAndForcesWhatTheToolChanged) {
     server_->ClearFaults();
 }
 
+TEST_F(LadderMonitorTest, RunAndStopWhileMonitoringUseTheCurrentStation) {
+    StartMonitor(3);
+    ASSERT_TRUE(State().monitorMode);
+    ASSERT_TRUE(frame_->Click(cmd::Run)); // no station dialog scripted: none may open
+    EXPECT_EQ(DriveRegister(1, kRegRunState), 1);
+    EXPECT_TRUE(State().simulationRunning);
+    EXPECT_TRUE(State().ladderRunning);
+    ASSERT_TRUE(frame_->Click(cmd::Stop));
+    EXPECT_EQ(DriveRegister(1, kRegRunState), 0);
+    EXPECT_FALSE(State().simulationRunning);
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusStop));
+}
+
 TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
     for (int leave : {cmd::Monitor, cmd::Quit}) {
         SCOPED_TRACE(leave);
