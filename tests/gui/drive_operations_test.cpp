@@ -14,6 +14,7 @@
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/password_dialogs.h"
 #include "ops/ui/transfer_dialogs.h"
+#include "params/drive_models.h"
 #include "support/gui_test.h"
 
 #include <cstdlib>
@@ -346,6 +347,10 @@ TEST_F(DriveOperationsTest, WriteLadderThenParametersWithTheNewVersionRules) {
     ASSERT_EQ(TheDocument().header.kind, DocumentKind::InverterParameters);
     EXPECT_EQ(set.Row({15, 1}).setting, 230);
     EXPECT_EQ(set.Row({15, 0}).setting, 201);
+    // The document takes the drive's model, with that model's defaults and name in the pane.
+    EXPECT_EQ(TheDocument().header.modelCode, 201);
+    EXPECT_EQ(set.Row({15, 0}).defaultValue, 201);
+    EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(201));
     set.Row({3, 11}).setting = 250;
     set.Row({5, 10}).setting = 0;
     Answer(gui::Answer::Ok);

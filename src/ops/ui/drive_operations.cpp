@@ -514,7 +514,14 @@ bool DriveOperations::ReadParameters(int station) {
         client_.Docs().SwitchKind(DocumentKind::InverterParameters, false);
         doc.header.fileName = WithExtension(doc.header.fileName, res::kStrParameterNamePattern);
     }
+    // The document takes the model of the drive it was read from, and that model's defaults.
+    doc.header.modelCode = modelCode_;
+    doc.params.set.modelCode = modelCode_;
+    doc.params.set.Use50HzDefaults = doc.header.Use50HzDefaults ? 1 : 0;
+    doc.params.compareMode = CompareMode::None;
+    state.compareDocument = false;
     client_.NotifyDocument(kNoteParameterTable);
+    ShowModel();
     for (std::size_t i = 0; i < order.size(); ++i) doc.params.set.Row(order[i]).setting = values[i];
     // The values are the drive's now, no longer a comparison of files.
     doc.params.compareMode = CompareMode::None;

@@ -61,11 +61,24 @@ bool ParameterListView::IsReadOnly(ParameterCode code) const {
 
 // ---- list state --------------------------------------------------------------------------------
 
+namespace {
+constexpr int kNoteParameterTable = 65;
+} // namespace
+
 void ParameterListView::Reset() {
     rows_ = std::max(1, RowsForScreen(gui::Screen().height));
     first_ = selected_ = 0;
     hover_ = false;
     Refresh();
+}
+
+void ParameterListView::OnNotification(int code) {
+    // A drive's parameters arrive: the plain list again, with the defaults of the document's
+    // model (the drive's, set by the reader).
+    if (code == kNoteParameterTable) {
+        FillDefaults(document_.set, true);
+        Reset();
+    }
 }
 
 void ParameterListView::Refresh() {

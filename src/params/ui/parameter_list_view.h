@@ -41,6 +41,7 @@ public:
     void OnVScroll(gui::ScrollAction action, int position) override;
     void OnTick() override {}
     void Reset() override;
+    void OnNotification(int code) override;
 
     // Rebuilds the list texts from the parameter set and repaints, keeping the position.
     void Refresh();
