@@ -40,3 +40,17 @@ struct ShellState {
     bool IsLadder() const { return document && document->kind == DocumentKind::PlcLadder; }
     bool Modified() const { return document && document->modified; }
 };
+
+// Sets busy for the life of a command that waits on the line or on the user, so that the 400 ms
+// tick does not start an online cycle inside it; restores what was there before.
+class BusyScope {
+public:
+    explicit BusyScope(ShellState& state) : state_(state), was_(state.busy) { state.busy = true; }
+    ~BusyScope() { state_.busy = was_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    ShellState& state_;
+    bool was_;
+};

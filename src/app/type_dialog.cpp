@@ -9,18 +9,22 @@ namespace {
 constexpr std::size_t kDescriptionBuffer = 301;
 } // namespace
 
+void FillModelChoices(gui::Dialog& dialog, int modelControl, int frequencyControl, int32_t modelCode,
+                      bool use50Hz) {
+    dialog.ComboClear(modelControl);
+    for (int32_t code : SelectableModels()) dialog.ComboAdd(modelControl, ModelName(code));
+    dialog.ComboSelect(modelControl, PositionOfCode(modelCode));
+    dialog.ComboClear(frequencyControl);
+    dialog.ComboAdd(frequencyControl, LoadString(res::kStr50Hz));
+    dialog.ComboAdd(frequencyControl, LoadString(res::kStr60Hz));
+    dialog.ComboSelect(frequencyControl, use50Hz ? 0 : 1);
+}
+
 TypeDialog::TypeDialog(gui::Window* parent, int32_t modelCode, bool use50Hz, DocumentKind kind)
     : gui::Dialog(parent, kTemplate), modelCode_(modelCode), use50Hz_(use50Hz), kind_(kind) {}
 
 void TypeDialog::SetupWindow() {
-    ComboClear(kModel);
-    for (int32_t code : SelectableModels()) ComboAdd(kModel, ModelName(code));
-    ComboSelect(kModel, PositionOfCode(modelCode_));
-
-    ComboClear(kFrequency);
-    ComboAdd(kFrequency, LoadString(res::kStr50Hz));
-    ComboAdd(kFrequency, LoadString(res::kStr60Hz));
-    ComboSelect(kFrequency, use50Hz_ ? 0 : 1);
+    FillModelChoices(*this, kModel, kFrequency, modelCode_, use50Hz_);
 
     ComboClear(kKind);
     ComboAdd(kKind, LoadString(res::kStrInverterParameter));

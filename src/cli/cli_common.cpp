@@ -1,5 +1,7 @@
 #include "cli/cli_common.h"
 
+#include "params/drive_models.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,4 +139,14 @@ void JsonWriter::Bool(bool value) {
 void JsonWriter::Null() {
     Separate();
     out_ += "null";
+}
+
+const char* const kTitleKeys[kTitleFieldCount] = {"title", "companyName", "programmer", "version",
+                                                  "date",  "remark1",     "remark2",    "remark3"};
+const char* const kTitleLabels[kTitleFieldCount] = {"Title", "Company",  "Programmer", "Version",
+                                                    "Date",  "Remark 1", "Remark 2",   "Remark 3"};
+
+std::string ModelLabel(int code) {
+    const std::string name = ModelName(code);
+    return std::to_string(code) + (name.empty() ? " (unknown model)" : " (" + name + ")");
 }

@@ -1,6 +1,8 @@
 // Small helpers shared by the commands of kelmora-cli: argument parsing, messages, JSON output.
 #pragma once
 
+#include "model/ladder_program.h"
+
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -34,6 +36,13 @@ int CliUsage(std::string_view usage);
 
 // A decimal integer, nothing else; false when text is not one or out of [lo, hi].
 bool ParseInt(const std::string& text, long lo, long hi, long& out);
+
+// Names of the title block's fields: JSON keys and listing labels, in the block's order.
+extern const char* const kTitleKeys[kTitleFieldCount];
+extern const char* const kTitleLabels[kTitleFieldCount];
+
+// "401 (DRV4-001)", or the code and "(unknown model)".
+std::string ModelLabel(int code);
 
 // Minimal JSON building: the caller places commas through the Writer.
 class JsonWriter {

@@ -215,15 +215,6 @@ std::string SymbolName(int index) {
     return std::string(1, g.kind) + static_cast<char>(ElementNumberByte(number));
 }
 
-constexpr const char* kTitleKeys[kTitleFieldCount] = {"title",   "companyName", "programmer", "version",
-                                                      "date",    "remark1",     "remark2",    "remark3"};
-constexpr const char* kTitleLabels[kTitleFieldCount] = {"Title",   "Company",  "Programmer", "Version",
-                                                        "Date",    "Remark 1", "Remark 2",   "Remark 3"};
-
-std::string ModelLabel(int code) {
-    const std::string name = ModelName(code);
-    return std::to_string(code) + (name.empty() ? " (unknown model)" : " (" + name + ")");
-}
 
 void ShowText(const std::string& path, const DocumentHeader& header, const LadderProgram& program, bool truncated) {
     const ElementUsage usage = CountElementUsage(program);

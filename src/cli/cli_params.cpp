@@ -32,15 +32,6 @@ const CliRegistration kCompare(
      RunCompare});
 const ParameterHooksRegistration kHooks({ShowParameterFile, ConvertParameterFile});
 
-constexpr const char* kTitleKeys[kTitleFieldCount] = {"title",   "companyName", "programmer", "version",
-                                                      "date",    "remark1",     "remark2",    "remark3"};
-constexpr const char* kTitleLabels[kTitleFieldCount] = {"Title",   "Company",  "Programmer", "Version",
-                                                        "Date",    "Remark 1", "Remark 2",   "Remark 3"};
-
-std::string ModelLabel(int code) {
-    const std::string name = ModelName(code);
-    return std::to_string(code) + (name.empty() ? " (unknown model)" : " (" + name + ")");
-}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -46,19 +46,6 @@ constexpr int kNoteWrite = 2;
 
 constexpr int kAttempts = 3;
 
-// busy keeps the 400 ms tick from starting an online cycle while a command waits on the line or
-// on the user.
-class BusyScope {
-public:
-    explicit BusyScope(ShellState& state) : state_(state), was_(state.busy) { state.busy = true; }
-    ~BusyScope() { state_.busy = was_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    ShellState& state_;
-    bool was_;
-};
 
 class WaitDialog {
 public:

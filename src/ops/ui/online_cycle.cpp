@@ -42,18 +42,6 @@ constexpr int kAbort = 3;
 constexpr ParameterCode kRunCommandSource{1, 0};
 constexpr int kAttempts = 3;
 
-// busy keeps the 400 ms tick from starting a cycle while a command waits on the line or the user.
-class BusyScope {
-public:
-    explicit BusyScope(ShellState& state) : state_(state), was_(state.busy) { state.busy = true; }
-    ~BusyScope() { state_.busy = was_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    ShellState& state_;
-    bool was_;
-};
 
 // "Communication Error!!" with Continue (OK) and Abort.
 class MonitorErrorDialog : public gui::Dialog {

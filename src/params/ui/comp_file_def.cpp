@@ -1,5 +1,7 @@
 #include "params/ui/comp_file_def.h"
 
+#include "app/type_dialog.h"
+
 #include "model/res_text.h"
 #include "params/drive_models.h"
 #include "res/string_ids.h"
@@ -8,13 +10,7 @@ CompFileDef::CompFileDef(gui::Window* parent, std::string startFolder, int32_t m
     : gui::Dialog(parent, kTemplate), startFolder_(std::move(startFolder)), modelCode_(modelCode), use50Hz_(use50Hz) {}
 
 void CompFileDef::SetupWindow() {
-    ComboClear(kModel);
-    for (int32_t code : SelectableModels()) ComboAdd(kModel, ModelName(code));
-    ComboSelect(kModel, PositionOfCode(modelCode_));
-    ComboClear(kFrequency);
-    ComboAdd(kFrequency, LoadString(res::kStr50Hz));
-    ComboAdd(kFrequency, LoadString(res::kStr60Hz));
-    ComboSelect(kFrequency, use50Hz_ ? 0 : 1);
+    FillModelChoices(*this, kModel, kFrequency, modelCode_, use50Hz_);
 }
 
 void CompFileDef::OnCommand(int id) {
