@@ -31,7 +31,7 @@ const char kUsage[] =
     "  --version N         software version, parameter 15-01 (default 230, shown as 2.30)\n"
     "  --50hz              parameters start from the 50 Hz defaults (default 60 Hz)\n"
     "  --analog V3,V4,V5   raw values of the analog inputs (default 0,0,0)\n"
-    "  --fault SPEC        inject a fault; repeatable. SPEC is KIND[:N][@STATION][#REGISTER][*TIMES]\n"
+    "  --fault FAULT       inject a fault; repeatable. FAULT is KIND[:N][@STATION][#REGISTER][*TIMES]\n"
     "                      KIND: none (no reply), late:MS, lrc (wrong LRC), lower (lower-case hex),\n"
     "                      exception:CODE, long:BYTES, silent-after:N (requests)\n"
     "                      e.g. --fault late:600@1#0x87*1 --fault exception:0x52#0x0098\n"
