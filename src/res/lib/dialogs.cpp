@@ -94,7 +94,7 @@ const Control kDlg14[] = {
     {kLabel, C::Static, "Program :", 10, 42, 42, 8, 0},
     {105, C::ComboList, "", 54, 40, 100, 40, 0},
     // Model descriptions run to 300 characters over eight lines.
-    {104, C::Static, "", 10, 60, 210, 84, kBorder},
+    {104, C::Static, "", 10, 60, 210, 84, kBorder | kMultiline},
     {1, C::DefButton, "OK", 170, 8, 50, 14, 0},
     {2, C::Button, "Cancel", 170, 26, 50, 14, 0},
 };
