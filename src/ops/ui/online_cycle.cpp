@@ -18,6 +18,8 @@
 #include "ops/monitor_decode.h"
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
+#include "params/station_monitor.h"
+#include "params/ui/monitor_inv_dialog.h"
 #include "res/string_ids.h"
 
 #include <algorithm>
@@ -61,6 +63,9 @@ void Notice(gui::Window* parent, int templateId) {
     notice.Execute();
 }
 } // namespace
+
+OnlineCycle::OnlineCycle(MyEditClient& client) : client_(client) {}
+OnlineCycle::~OnlineCycle() = default;
 
 LadderSimulator* OnlineCycle::Simulator() const {
     auto* child = dynamic_cast<MyEditChild*>(client_.DocumentWindow());
@@ -301,6 +306,7 @@ void OnlineCycle::CmMonitor() {
     ShellState& s = client_.State();
     if (s.monitorMode) {
         if (s.IsLadder()) StopLadderMonitor();
+        else CloseStationMonitor();
         return;
     }
     DriveOperations& drive = client_.Drive();
@@ -316,8 +322,100 @@ void OnlineCycle::CmMonitor() {
         ShowStation(drive.CurrentStation());
     }
     s.editMode = EditMode::OfflineEdit;
-    // The inverter status monitors of one or all stations come with the station monitor dialogs.
     if (choice == MonitorSELDialog::Choice::LadderProgram && s.IsLadder()) StartLadderMonitor(drive.CurrentStation());
+    // The all-station monitor is not there yet: that choice still does nothing.
+    if (choice == MonitorSELDialog::Choice::InverterStatus && !s.IsLadder())
+        OpenStationMonitor(std::max(1, drive.CurrentStation()));
+}
+
+// ---- the station monitor of a parameter document -----------------------------------------------
+
+bool OnlineCycle::StationMonitorOpen() const { return stationDialog_ && stationDialog_->IsCreated(); }
+
+void OnlineCycle::OpenStationMonitor(int station) {
+    ShellState& s = client_.State();
+    StationMonitor& monitor = TheStationMonitor();
+    for (int k = 1; k <= kMonitorStations; ++k) monitor[k].monitored = false;
+    monitor[station] = MonitoredStation{};
+    monitor[station].monitored = true;
+    s.monitorMode = true;
+    {
+        BusyScope busy(s);
+        PollStation(station);
+    }
+    if (!s.linked) return;  // the failure message unlinked
+    const std::string& description =
+        TheDocument().params.stationDescriptions[static_cast<std::size_t>(station)];
+    // A closed dialog may still be on the stack of its own close notification: replace it only here.
+    stationDialog_ = std::make_unique<MonitorINVDialog>(
+        client_.Frame(), station, description, monitor, s, TheOnlineState(),
+        [this](MonitorINVDialog::Note note) {
+            if (note == MonitorINVDialog::Note::Closed) {
+                ShellState& st = client_.State();
+                st.monitorMode = false;
+                TheStationMonitor()[stationDialog_->Station()].monitored = false;
+                return;
+            }
+            if (client_.State().busy) return;  // the cycle sends it on its next tick
+            BusyScope busy(client_.State());
+            SendStationRequests(stationDialog_->Station());
+            if (StationMonitorOpen()) stationDialog_->Refresh();
+        });
+    stationDialog_->Create();
+    client_.StartOnlineTimer();
+}
+
+void OnlineCycle::CloseStationMonitor() {
+    if (StationMonitorOpen()) stationDialog_->Destroy();
+    client_.State().monitorMode = false;
+}
+
+void OnlineCycle::PollStation(int station) {
+    MonitoredStation& m = TheStationMonitor()[station];
+    CommPg& comm = client_.Drive().Comm();
+    if (!AskMonitor(ReadDriveStatus(station))) return;
+    m.run = comm.ReplyWord(0) & 1u;
+    m.reverse = (comm.ReplyWord(0) >> 1) & 1u;
+    m.faultCode = comm.ReplyWord(1) & 0xFF;
+    if (!AskMonitor(ReadLiveValues(station))) return;
+    m.status[kSetFrequency] = comm.ReplyWord(kLiveSetFrequency);
+    m.status[kOutputFrequency] = comm.ReplyWord(kLiveOutputFrequency);
+    m.status[kOutputVoltage] = comm.ReplyWord(kLiveOutputVoltage);
+    m.status[kOutputCurrent] = comm.ReplyWord(kLiveOutputCurrent);
+    m.status[kOutputTorque] = comm.ReplyWord(kLiveOutputTorque);
+    m.status[kBusVoltage] = comm.ReplyWord(kLiveDcBusVoltage);
+    if (!AskMonitor(ReadCommandWord(station))) return;
+    DecodeTerminals(comm.ReplyWord(0), m);
+    if (!AskMonitor(ReadFrequencyLimits(station))) return;
+    m.upperLimit = comm.ReplyWord(0);
+    m.lowerLimit = comm.ReplyWord(1);
+    if (m.selected.group < 0) return;
+    if (!AskMonitor(ReadParameter(station, m.selected))) return;
+    m.Value(m.selected) = comm.ReplyWord(0);
+}
+
+void OnlineCycle::SendStationRequests(int station) {
+    MonitoredStation& m = TheStationMonitor()[station];
+    if (!m.pending) return;
+    CommPg& comm = client_.Drive().Comm();
+    if (m.AnyCommandRequest()) {
+        if (!AskMonitor(ReadCommandWord(station))) return;
+        const std::uint16_t word = ApplyCommandRequests(comm.ReplyWord(0), m);
+        if (!AskMonitor(SendCommandWord(station, word))) return;
+        m.ClearCommandRequests();
+    }
+    if (m.frequencyPending) {
+        if (!AskMonitor(WriteFrequencyCommand(station, m.setFrequency))) return;
+        m.frequencyPending = false;
+    }
+    if (m.writePending) {
+        const ParameterCode code = m.writeCode;
+        if (!AskMonitor(::WriteParameter(station, code,
+                                         AdjustWriteValue(code, m.Write(code), client_.Drive().Version()))))
+            return;
+        m.writePending = false;
+    }
+    m.pending = false;
 }
 
 bool OnlineCycle::ReadPlcFunctions(int station) {
@@ -391,6 +489,14 @@ void OnlineCycle::StopLadderMonitor() {
 
 void OnlineCycle::RunCycle() {
     ShellState& s = client_.State();
+    if (s.monitorMode && s.linked && !s.IsLadder()) {
+        if (!StationMonitorOpen()) return;
+        const int station = stationDialog_->Station();
+        SendStationRequests(station);
+        PollStation(station);
+        if (StationMonitorOpen()) stationDialog_->Refresh();
+        return;
+    }
     if (!s.monitorMode || !s.linked || !s.IsLadder()) return;
     DriveOperations& drive = client_.Drive();
     CommPg& comm = drive.Comm();

@@ -5,13 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class MyEditClient;
 class LadderSimulator;
+class MonitorINVDialog;
 
 class OnlineCycle {
 public:
-    explicit OnlineCycle(MyEditClient& client) : client_(client) {}
+    explicit OnlineCycle(MyEditClient& client);
+    ~OnlineCycle();
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
     // A notification of family 556 for this group; false when the code is not one of its own.
@@ -26,6 +29,9 @@ public:
     // Before the document is replaced, compared or given another model: a running simulation
     // is left, after telling the user.
     void AutoStopSimulator();
+
+    // The open one-station monitor, or null.
+    MonitorINVDialog* StationDialog() const { return StationMonitorOpen() ? stationDialog_.get() : nullptr; }
 
 private:
     void CmSimulator();
@@ -54,6 +60,13 @@ private:
     void ShowLadderStatus(bool running);
     void CloseTools();
     LadderSimulator* Simulator() const;
+    // The station monitor of a parameter document.
+    void OpenStationMonitor(int station);
+    void CloseStationMonitor();
+    bool StationMonitorOpen() const;
+    void PollStation(int station);
+    void SendStationRequests(int station);
 
     MyEditClient& client_;
+    std::unique_ptr<MonitorINVDialog> stationDialog_;
 };

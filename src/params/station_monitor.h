@@ -1,0 +1,59 @@
+// What the station monitor dialogs show and ask for, per station 1..254: the values the online
+// cycle polled, and the requests it still has to send.
+#pragma once
+
+#include "params/parameter_catalogue.h"
+
+#include <array>
+#include <cstdint>
+
+constexpr int kMonitorStations = 254;
+constexpr int kMonitorGroups = 16, kMonitorIndexes = 30;
+// S1..S6, AIN, R1, R2.
+constexpr int kMonitorTerminals = 9;
+
+enum StatusSlot { kSetFrequency, kOutputFrequency, kOutputVoltage, kOutputCurrent, kOutputTorque, kBusVoltage };
+
+struct MonitoredStation {
+    // Polled.
+    std::array<std::int32_t, 6> status{};  // indexed by StatusSlot
+    std::int32_t faultCode = 0;
+    std::uint8_t run = 0, reverse = 0;
+    std::array<std::uint8_t, kMonitorTerminals> terminals{};
+    std::array<std::array<std::int32_t, kMonitorIndexes>, kMonitorGroups> values{};
+    std::int32_t lowerLimit = 0, upperLimit = 0;  // 3-01, 3-00 in 0.01 Hz
+    bool monitored = false;
+
+    // Requests.
+    std::uint8_t runRequest = 0, stopRequest = 0, forwardRequest = 0, reverseRequest = 0, resetRequest = 0;
+    std::array<std::uint8_t, kMonitorTerminals> terminalRequest{};
+    std::int32_t setFrequency = 0;
+    bool frequencyPending = false;
+    std::array<std::array<std::int32_t, kMonitorIndexes>, kMonitorGroups> writes{};
+    bool writePending = false;
+    ParameterCode writeCode{0, 0};
+    ParameterCode selected{0, 0};
+    bool pending = false;
+
+    void ClearCommandRequests() {
+        runRequest = stopRequest = forwardRequest = reverseRequest = resetRequest = 0;
+        terminalRequest.fill(0);
+    }
+    bool AnyCommandRequest() const;
+    std::int32_t& Value(ParameterCode c) { return values[static_cast<std::size_t>(c.group)][static_cast<std::size_t>(c.index)]; }
+    std::int32_t& Write(ParameterCode c) { return writes[static_cast<std::size_t>(c.group)][static_cast<std::size_t>(c.index)]; }
+};
+
+struct StationMonitor {
+    // Index = station; 0 unused.
+    std::array<MonitoredStation, kMonitorStations + 1> stations{};
+    MonitoredStation& operator[](int station) { return stations[static_cast<std::size_t>(station)]; }
+};
+
+StationMonitor& TheStationMonitor();
+
+// The drive's command word after the station's command and terminal requests: run and direction
+// as asked, a fault reset once, and each clicked terminal toggled.
+std::uint16_t ApplyCommandRequests(std::uint16_t word, const MonitoredStation& s);
+// The terminal states the drive reports in its command word.
+void DecodeTerminals(std::uint16_t word, MonitoredStation& s);

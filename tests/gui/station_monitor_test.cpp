@@ -1,0 +1,128 @@
+// The one-station monitor of a parameter document against a drive of the emulated bus.
+#include "app/app_document.h"
+#include "app/command_table.h"
+#include "app/my_edit_client.h"
+#include "app/my_frame.h"
+#include "app/type_dialog.h"
+#include "drive/drive_bus.h"
+#include "drive/drive_server.h"
+#include "drive/drive_station.h"
+#include "link/register_map.h"
+#include "link/ui/link_dialogs.h"
+#include "ops/ui/drive_operations.h"
+#include "ops/ui/online_cycle.h"
+#include "params/station_monitor.h"
+#include "params/ui/monitor_inv_dialog.h"
+#include "support/gui_test.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class StationMonitorTest : public GuiTest {
+protected:
+    void SetUp() override {
+        DriveServerOptions o;
+        o.stations = {1};
+        o.pacing = false;
+        o.turnaround = std::chrono::milliseconds(1);
+        server_ = std::make_unique<DriveServer>(o);
+        std::string error;
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        GuiTest::SetUp();
+        TheDocument() = AppDocument{};
+        frame_ = &StartApp().Frame();
+        OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
+            d.ComboSelect(TypeDialog::kKind, 0);
+            d.Press(gui::IdOk);
+        });
+        ASSERT_TRUE(frame_->Click(cmd::New));
+        ASSERT_FALSE(Client().State().IsLadder());
+        OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+            d.SetCheck(COMMDialog::kSingle, true);
+            d.SetText(COMMDialog::kStationText, "1");
+            d.Press(gui::IdOk);
+        });
+        Client().Drive().OnCommand(cmd::Link);
+        ASSERT_TRUE(Client().State().linked);
+    }
+    void TearDown() override {
+        Client().Drive().Comm().ClosePort();
+        server_->Stop();
+        unsetenv("KELMORA_COM1");
+        GuiTest::TearDown();
+    }
+    MyEditClient& Client() { return frame_->Client(); }
+    std::uint16_t DriveRegister(int reg) {
+        std::uint16_t value = 0;
+        server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Read(reg, value); });
+        return value;
+    }
+    MonitorINVDialog* Open() {
+        OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        EXPECT_TRUE(frame_->Click(cmd::Monitor));
+        EXPECT_TRUE(host().dialogSteps.empty());
+        return Client().Online().StationDialog();
+    }
+    void Tick() { Client().FireTimer(kTimerOnline); }
+
+    MyFrame* frame_ = nullptr;
+    std::unique_ptr<DriveServer> server_;
+};
+
+TEST_F(StationMonitorTest, ShowsTheDriveAndSendsItsCommands) {
+    MonitorINVDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(Client().State().monitorMode);
+    EXPECT_EQ(d->CaptionText(), "Station: 001-");
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kRun), "STOP");
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kDirection), "FWD >>");
+    // The drive's own 3-00 comes back as the upper limit: 0-00 is the first code shown.
+    EXPECT_EQ(d->ComboCount(MonitorINVDialog::kFunNo), 156);
+
+    d->Type(MonitorINVDialog::kFrequencyEdit, "30");
+    d->Press(MonitorINVDialog::kFrequencySet);
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kFrequencyEdit), "030.00");
+    EXPECT_EQ(DriveRegister(kRegFrequencyCommand), 3000);
+
+    d->Press(MonitorINVDialog::kRunButton);
+    d->Press(MonitorINVDialog::kRevButton);
+    EXPECT_EQ(DriveRegister(kRegCommandWord) & (kCmdRun | kCmdReverse), kCmdRun | kCmdReverse);
+    Tick();
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kRun), "RUN");
+
+    d->Press(140);  // S1
+    EXPECT_EQ((DriveRegister(kRegCommandWord) >> kCmdTerminalS1Bit) & 1, 1);
+    Tick();
+    EXPECT_TRUE(d->IsChecked(140));
+
+    d->Press(MonitorINVDialog::kStopButton);
+    EXPECT_EQ(DriveRegister(kRegCommandWord) & kCmdRun, 0);
+
+    // Out of 3-00's range: refused, nothing sent.
+    Answer(gui::Answer::Ok);
+    d->Type(MonitorINVDialog::kFrequencyEdit, "650");
+    d->Press(MonitorINVDialog::kFrequencySet);
+    EXPECT_EQ(DriveRegister(kRegFrequencyCommand), 3000);
+
+    d->Press(gui::IdCancel);
+    EXPECT_FALSE(Client().State().monitorMode);
+    EXPECT_EQ(Client().Online().StationDialog(), nullptr);
+}
+
+TEST(StationMonitorRequests, RunThenStopBeforeThePollLeavesStop) {
+    MonitoredStation s;
+    s.runRequest = 1;
+    s.stopRequest = 0;
+    // As the buttons set them: STOP after RUN clears the run request.
+    s.stopRequest = 1;
+    s.runRequest = 0;
+    EXPECT_EQ(ApplyCommandRequests(kCmdRun | kCmdFaultReset, s) & (kCmdRun | kCmdFaultReset), 0);
+    s.ClearCommandRequests();
+    s.terminalRequest[7] = 1;  // R1
+    EXPECT_EQ(ApplyCommandRequests(0, s), 1u << kCmdRelayR1Bit);
+}
+
+} // namespace
