@@ -12,7 +12,7 @@ constexpr int kMonitorGroups = 16, kMonitorIndexes = 30;
 // S1..S6, AIN, R1, R2.
 constexpr int kMonitorTerminals = 9;
 
-enum StatusSlot { kSetFrequency, kOutputFrequency, kOutputVoltage, kOutputCurrent, kOutputTorque, kBusVoltage };
+enum StatusSlot { kSlotSetFrequency, kSlotOutputFrequency, kSlotOutputVoltage, kSlotOutputCurrent, kSlotOutputTorque, kSlotBusVoltage };
 
 struct MonitoredStation {
     // Polled.

@@ -79,7 +79,7 @@ TEST_F(StationMonitorTest, ShowsTheDriveAndSendsItsCommands) {
     EXPECT_EQ(d->CaptionText(), "Station: 001-");
     EXPECT_EQ(d->GetText(MonitorINVDialog::kRun), "STOP");
     EXPECT_EQ(d->GetText(MonitorINVDialog::kDirection), "FWD >>");
-    // The drive's own 3-00 comes back as the upper limit: 0-00 is the first code shown.
+    // Every code of the catalogue can be picked.
     EXPECT_EQ(d->ComboCount(MonitorINVDialog::kFunNo), 156);
 
     d->Type(MonitorINVDialog::kFrequencyEdit, "30");
@@ -92,6 +92,8 @@ TEST_F(StationMonitorTest, ShowsTheDriveAndSendsItsCommands) {
     EXPECT_EQ(DriveRegister(kRegCommandWord) & (kCmdRun | kCmdReverse), kCmdRun | kCmdReverse);
     Tick();
     EXPECT_EQ(d->GetText(MonitorINVDialog::kRun), "RUN");
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kSetFrequency), "030.00");
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kBus), std::to_string(DriveRegister(kRegLiveValues + kLiveDcBusVoltage)));
 
     d->Press(140);  // S1
     EXPECT_EQ((DriveRegister(kRegCommandWord) >> kCmdTerminalS1Bit) & 1, 1);

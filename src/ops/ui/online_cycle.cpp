@@ -378,12 +378,12 @@ void OnlineCycle::PollStation(int station) {
     m.reverse = (comm.ReplyWord(0) >> 1) & 1u;
     m.faultCode = comm.ReplyWord(1) & 0xFF;
     if (!AskMonitor(ReadLiveValues(station))) return;
-    m.status[kSetFrequency] = comm.ReplyWord(kLiveSetFrequency);
-    m.status[kOutputFrequency] = comm.ReplyWord(kLiveOutputFrequency);
-    m.status[kOutputVoltage] = comm.ReplyWord(kLiveOutputVoltage);
-    m.status[kOutputCurrent] = comm.ReplyWord(kLiveOutputCurrent);
-    m.status[kOutputTorque] = comm.ReplyWord(kLiveOutputTorque);
-    m.status[kBusVoltage] = comm.ReplyWord(kLiveDcBusVoltage);
+    m.status[kSlotSetFrequency] = comm.ReplyWord(kLiveSetFrequency);
+    m.status[kSlotOutputFrequency] = comm.ReplyWord(kLiveOutputFrequency);
+    m.status[kSlotOutputVoltage] = comm.ReplyWord(kLiveOutputVoltage);
+    m.status[kSlotOutputCurrent] = comm.ReplyWord(kLiveOutputCurrent);
+    m.status[kSlotOutputTorque] = comm.ReplyWord(kLiveOutputTorque);
+    m.status[kSlotBusVoltage] = comm.ReplyWord(kLiveDcBusVoltage);
     if (!AskMonitor(ReadCommandWord(station))) return;
     DecodeTerminals(comm.ReplyWord(0), m);
     if (!AskMonitor(ReadFrequencyLimits(station))) return;

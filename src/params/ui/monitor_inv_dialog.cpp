@@ -65,13 +65,13 @@ void MonitorINVDialog::Refresh() {
     }
     SetText(kRun, s.run ? run_ : stop_);
     SetText(kDirection, s.reverse ? reverse_ : forward_);
-    SetText(kSetFrequency, StatusFrequencyText(s.status[kSetFrequency]));
-    SetText(kOutputFrequency, StatusFrequencyText(s.status[kOutputFrequency]));
-    SetText(kVoltage, StatusTenthsText(s.status[kOutputVoltage]));
-    SetText(kCurrent, StatusTenthsText(s.status[kOutputCurrent]));
-    SetText(kPower, StatusPowerText(s.status[kOutputVoltage], s.status[kOutputCurrent]));
-    SetText(kTorque, StatusTenthsText(s.status[kOutputTorque]));
-    SetText(kBus, std::to_string(s.status[kBusVoltage]));
+    SetText(kSetFrequency, StatusFrequencyText(s.status[kSlotSetFrequency]));
+    SetText(kOutputFrequency, StatusFrequencyText(s.status[kSlotOutputFrequency]));
+    SetText(kVoltage, StatusTenthsText(s.status[kSlotOutputVoltage]));
+    SetText(kCurrent, StatusTenthsText(s.status[kSlotOutputCurrent]));
+    SetText(kPower, StatusPowerText(s.status[kSlotOutputVoltage], s.status[kSlotOutputCurrent]));
+    SetText(kTorque, StatusTenthsText(s.status[kSlotOutputTorque]));
+    SetText(kBus, std::to_string(s.status[kSlotBusVoltage]));
     SetText(kFault, FaultText(s.faultCode));
     refreshing_ = true;
     for (int t = 0; t < kMonitorTerminals; ++t) SetCheck(kTerminalIds[t], s.terminals[static_cast<std::size_t>(t)] != 0);
