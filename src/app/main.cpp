@@ -1,9 +1,9 @@
 #include "app/my_app.h"
+#include "gui/application.h"
 #include "gui/resource_library.h"
 
-#include <QApplication>
-
 #include <cstdio>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -13,8 +13,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelmora: %s\n", error.c_str());
         return 1;
     }
-    QApplication qt(argc, argv);
-    MyApp app;
-    app.InitMainWindow();
-    return qt.exec();
+    std::unique_ptr<MyApp> app;
+    return gui::RunApplication(
+        argc, argv,
+        [&app] {
+            app = std::make_unique<MyApp>();
+            app->InitMainWindow();
+        },
+        [&app] { app.reset(); });
 }

@@ -1,0 +1,14 @@
+// The toolkit's application object for the life of the program.
+#pragma once
+
+#include <functional>
+
+namespace gui {
+
+// Creates the application, runs start (which builds and shows the windows), waits for events
+// until the last window closes, then runs stop (which releases the windows while the toolkit is
+// still there); returns the exit status.
+int RunApplication(int& argc, char** argv, const std::function<void()>& start,
+                   const std::function<void()>& stop);
+
+} // namespace gui
