@@ -1,6 +1,7 @@
 // The one open document of the process; every window edits these tables in place.
 #pragma once
 
+#include "model/document_history.h"
 #include "model/ladder_program.h"
 #include "model/live_status.h"
 #include "params/parameter_set.h"
@@ -13,6 +14,8 @@ struct AppDocument {
     AnalogSources analog;
     EncoderPulses pulses;
     bool hasFile = false; // loaded from or saved to a file: Save needs no name
+    // Undo and redo of every edit of the document above.
+    DocumentHistory history{program, header, &params};
 };
 
 AppDocument& TheDocument();

@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include "model/document_history.h"
+
 CommandStatus CommandEnable(int id, const ShellState& s) {
     const bool D = s.documentOpen;
     const bool L = s.documentOpen && s.IsLadder();
@@ -64,6 +66,9 @@ CommandStatus CommandEnable(int id, const ShellState& s) {
     case cmd::Symbol:
     case cmd::Find: st.enabled = L; break;
     case cmd::Replace: st.enabled = L && !Mo && !R; break;
+    // Nothing of the document changes while it is live, undo included.
+    case cmd::Undo: st.enabled = D && !live && s.history && s.history->CanUndo(); break;
+    case cmd::Redo: st.enabled = D && !live && s.history && s.history->CanRedo(); break;
     case cmd::IoStatus:
         st.enabled = L;
         st.checked = s.view.ioStatus;

@@ -7,7 +7,8 @@ namespace cmd {
 constexpr int New = 101, Open = 102, Save = 103, SaveAs = 104, PrintTitle = 105,
               PrintPreview = 106, Print = 107, Exit = 108, ComparePopup = 109,
               CompareInverterDefault = 110, CompareFileFile = 111, CompareFilesDefault = 112;
-constexpr int StationTitle = 201, ClearProgram = 202, Symbol = 205, ClearComments = 206;
+constexpr int StationTitle = 201, ClearProgram = 202, Symbol = 205, ClearComments = 206, Undo = 207,
+              Redo = 208;
 constexpr int Monitor = 301, Simulator = 302, Run = 303, Stop = 304, Read = 305, Write = 306,
               LadderClear = 307, Link = 308, Quit = 309, PasswordPopup = 310, PasswordSet = 311,
               PasswordClear = 312;

@@ -152,7 +152,8 @@ void Documents::SizeWindow(DocumentKind kind) {
     if (!child_) return;
     const gui::ScreenMetrics screen = gui::Screen();
     const bool large = client_.State().largeFonts;
-    const int less = kind == DocumentKind::PlcLadder ? (large ? 146 : 133) : (large ? 113 : 100);
+    const bool bar = kind == DocumentKind::PlcLadder && client_.State().view.ladderToolbar;
+    const int less = bar ? (large ? 146 : 133) : (large ? 113 : 100);
     child_->SetGeometry(gui::Rect{2, 2, 2 + screen.width - 15, 2 + screen.height - less});
 }
 

@@ -41,6 +41,10 @@ public:
     MyEditChild* Window() const { return child_.get(); }
     ParameterListView* ParameterList() const { return listView_.get(); }
 
+    // Sizes the document window for a kind: a ladder with "Ladder Tools" shown leaves room for
+    // the bar, a ladder without it and the parameter list take that room too.
+    void SizeWindow(DocumentKind kind);
+
     // The status panes of the document: file name, ladder status, model, edit mode.
     void ShowDocumentStatus();
 
@@ -52,7 +56,6 @@ private:
     bool RefusedForDoubleUse();
     void StopSimulation();
     void CreateWindow(DocumentKind kind);
-    void SizeWindow(DocumentKind kind);
     bool LoadFile(const std::string& path);
     bool WriteTo(const std::string& path);
     void Remember(const std::string& name, const std::string& folder);

@@ -8,6 +8,7 @@
 #include "ops/ui/online_cycle.h"
 #include "params/ui/compare_commands.h"
 #include "print/ui/print_commands.h"
+#include "gui/dialog.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "ladder/ui/symbol_list.h"
@@ -18,7 +19,7 @@
 
 // Codes of the document window's notifications (family 3333) sent from here.
 namespace note {
-constexpr int Refresh = 1, Tick = 2, Second = 5, Minute = 6, KeyDown = 8, KeyUp = 9,
+constexpr int Refresh = 1, Tick = 2, Rebuild = 3, Second = 5, Minute = 6, KeyDown = 8, KeyUp = 9,
               NewDocument = 11, ViewToggle = 12, ToParameters = 27, ToLadder = 28,
               FirstTool = 31, Find = 51, Replace = 52, CloseFindReplace = 55, InputToolOpen = 56,
               InputToolClose = 57, AnalogToolOpen = 58, AnalogToolClose = 59,
@@ -26,9 +27,13 @@ constexpr int Refresh = 1, Tick = 2, Second = 5, Minute = 6, KeyDown = 8, KeyUp 
               EncoderToolOpen = 63, EncoderToolClose = 64;
 }
 
+// "VELDRIX KELMORA PC Must Quit Monitor!!": a new or another document while monitoring.
+constexpr int kDlgMustQuitMonitor = 13;
+
 MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
     AppDocument& doc = TheDocument();
     state_.document = &doc.header;
+    state_.history = &doc.history;
     doc.header.kind = DocumentKind::InverterParameters;
     doc.header.Use50HzDefaults = true;
     doc.header.modified = false;
@@ -89,6 +94,8 @@ void MyEditClient::OnCommand(int id) {
     case cmd::StationTitle: CmStationTitle(); break;
     case cmd::ClearProgram: CmClearProgram(); break;
     case cmd::ClearComments: CmClearComments(); break;
+    case cmd::Undo: CmUndo(false); break;
+    case cmd::Redo: CmUndo(true); break;
     case cmd::Find: CmFind(); break;
     case cmd::Replace: CmReplace(); break;
     case cmd::Symbol: CmSymbols(); break;
@@ -112,6 +119,7 @@ void MyEditClient::CloseFindReplace() {
 void MyEditClient::CmClearProgram() {
     CloseFindReplace();
     AppDocument& doc = TheDocument();
+    doc.history.Snapshot();
     ResetProgram(doc.program, doc.header);
     ClearComments(doc.program, doc.header);
     doc.header.modified = true;
@@ -122,8 +130,17 @@ void MyEditClient::CmClearProgram() {
 void MyEditClient::CmClearComments() {
     CloseFindReplace();
     AppDocument& doc = TheDocument();
+    doc.history.Snapshot();
     ClearComments(doc.program, doc.header);
     NotifyDocument(note::CommentsChanged);
+    Send(previewWindow_, 1, kFamilyPreview);
+}
+
+void MyEditClient::CmUndo(bool redo) {
+    CloseFindReplace();
+    DocumentHistory& history = TheDocument().history;
+    if (!(redo ? history.Redo() : history.Undo())) return;
+    NotifyDocument(note::Rebuild);
     Send(previewWindow_, 1, kFamilyPreview);
 }
 
@@ -169,6 +186,8 @@ void MyEditClient::CmToggleView(int id) {
 void MyEditClient::CmLadderToolbar() {
     state_.view.ladderToolbar = !state_.view.ladderToolbar;
     frame_->ShowLadderTools(state_.view.ladderToolbar);
+    // The window takes the bar's room, or gives it back.
+    documents_->SizeWindow(TheDocument().header.kind);
     NotifyDocument(note::ToLadder);
 }
 
@@ -191,20 +210,38 @@ void MyEditClient::CmExit() { frame_->Close(); }
 
 void MyEditClient::CmSymbols() {
     CloseFindReplace();
-    state_.busy = true;
-    SymbolList symbols(frame_);
-    const bool ok = symbols.Execute() == gui::IdOk;
-    state_.busy = false;
+    bool ok = false;
+    {
+        BusyScope busy(state_);
+        const HistoryStep step(TheDocument().history);
+        SymbolList symbols(frame_);
+        ok = symbols.Execute() == gui::IdOk;
+    }
     if (!ok) return;
     TheDocument().header.modified = true;
     NotifyDocument(1); // the labels or symbols shown may have changed
     Send(previewWindow_, 5, kFamilyPreview);
 }
 
-void MyEditClient::CmDocuments(int id) { documents_->Command(id); }
+void MyEditClient::CmDocuments(int id) {
+    // Reached only by Ctrl+N and Ctrl+O while monitoring (the menu items are greyed then): the
+    // monitor must end before another document can take the window.
+    const bool replaces = id == cmd::New || id == cmd::Open || (id >= cmd::FirstRecent && id <= cmd::LastRecent);
+    if (replaces && state_.monitorMode) {
+        gui::Beep();
+        gui::Dialog(frame_, kDlgMustQuitMonitor).Execute();
+        state_.ctrlHeld = false;
+        return;
+    }
+    documents_->Command(id);
+}
 
 void MyEditClient::CmCompare(int id) { compare_->OnCommand(id); }
-void MyEditClient::CmPrinting(int id) { printing_->OnCommand(id); }
+void MyEditClient::CmPrinting(int id) {
+    // Ctrl+P before the first document: there is nothing to print.
+    if (!state_.documentOpen) return;
+    printing_->OnCommand(id);
+}
 
 void MyEditClient::CmDriveOperation(int id) {
     switch (id) {
@@ -279,24 +316,32 @@ void MyEditClient::OnKeyDown(int vk) {
         return;
     }
     if (state_.ctrlHeld && vk != gui::vk::Control) {
-        auto run = [this](int id) {
+        // The shortcuts run their command even where its menu item is greyed; the command then
+        // says itself why it cannot act (Run unlinked: "Not Link With PC").
+        auto whenEnabled = [this](int id) {
             gui::CommandState s;
             OnCommandEnable(id, s);
             if (s.enabled) OnCommand(id);
         };
         switch (vk) {
-        case 'N': run(cmd::New); state_.ctrlHeld = false; return;
-        case 'O': run(cmd::Open); state_.ctrlHeld = false; return;
-        case 'P': run(cmd::Print); state_.ctrlHeld = false; return;
-        case 'Q': run(cmd::Quit); return;
-        case 'R': run(cmd::Run); return;
+        case 'N': OnCommand(cmd::New); state_.ctrlHeld = false; return;
+        case 'O': OnCommand(cmd::Open); state_.ctrlHeld = false; return;
+        case 'P': OnCommand(cmd::Print); state_.ctrlHeld = false; return;
+        case 'Q':
+            // Quitting belongs to the ladder; the station monitors of a parameter document end
+            // with their own dialogs.
+            if (!state_.documentOpen || state_.IsLadder()) OnCommand(cmd::Quit);
+            return;
+        case 'R': OnCommand(cmd::Run); return;
         case 'S':
             if (state_.Modified()) {
-                run(cmd::Save);
+                OnCommand(cmd::Save);
                 state_.ctrlHeld = false;
             }
             return;
-        case 'T': run(cmd::Stop); return;
+        case 'T': OnCommand(cmd::Stop); return;
+        case 'Z': whenEnabled(cmd::Undo); return;
+        case 'Y': whenEnabled(cmd::Redo); return;
         default: NotifyDocument(note::KeyDown); return;
         }
     }

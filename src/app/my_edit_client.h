@@ -66,6 +66,7 @@ public:
     // Commands.
     void CmClearProgram();
     void CmClearComments();
+    void CmUndo(bool redo);
     void CmFind();
     void CmReplace();
     void CmToggleView(int id);

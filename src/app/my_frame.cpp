@@ -12,14 +12,20 @@
 namespace {
 constexpr int kMainMenu = 1000;
 
-// The menu item's text without its mnemonic and shortcut: the tool tip of its button.
+// The tool tip of a button: its menu item's name without mnemonic and dots, and the shortcut the
+// menu shows after the tab, as "New (Ctrl+N)".
 std::string TipOf(const MyFrame& frame, int id) {
     std::string t = frame.MenuItemText(id);
-    if (auto tab = t.find('\t'); tab != std::string::npos) t.resize(tab);
+    std::string key;
+    if (auto tab = t.find('\t'); tab != std::string::npos) {
+        key = t.substr(tab + 1);
+        t.resize(tab);
+    }
     std::string out;
     for (char c : t)
         if (c != '&') out += c;
-    return out;
+    while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+    return key.empty() ? out : out + " (" + key + ")";
 }
 } // namespace
 
@@ -68,15 +74,13 @@ void MyFrame::BuildToolBars() {
         {295, 509}, {24, 510}, {0, 0}, {26, 511}, {27, 512}, {0, 0}, {28, 513}, {29, 514},
         {290, 515},
     };
-    static const char* const labels[] = {"I", "Q", "M", "T", "C", "G", "H", "F", "D",
-                                         "A", "L", "Del.", "Ins.", "N"};
     ladderBar_ = AddToolBar(LoadString(res::kStrLadderTools), true, true);
     for (const Button& b : ladderButtons) {
         if (b.glyph == 0)
             AddToolSeparator(ladderBar_);
         else
             AddToolButton(ladderBar_, b.command, gui::Picture(std::to_string(b.glyph)),
-                          labels[b.command - cmd::FirstLadderTool]);
+                          LoadString(res::kStrFirstLadderToolTip + b.command - cmd::FirstLadderTool));
     }
 }
 

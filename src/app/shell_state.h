@@ -5,6 +5,8 @@
 
 #include <string>
 
+class DocumentHistory;
+
 enum class EditMode { OfflineEdit, OnlineEdit };
 
 struct ViewToggles {
@@ -20,6 +22,7 @@ struct ViewToggles {
 struct ShellState {
     bool documentOpen = false;
     DocumentHeader* document = nullptr; // kind, modified, file name and folder live there
+    const DocumentHistory* history = nullptr; // the document's undo and redo steps
     bool linked = false;
     bool monitorMode = false;
     bool simulatorMode = false;

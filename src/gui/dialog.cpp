@@ -438,6 +438,16 @@ void Dialog::ShowControl(int id, bool shown) {
     if (it != dialog_->controls.end()) it->second->setVisible(shown);
 }
 
+void Dialog::SetToolTip(int id, const std::string& tip) {
+    auto it = dialog_->controls.find(id);
+    if (it != dialog_->controls.end()) it->second->setToolTip(ToQ(tip));
+}
+
+std::string Dialog::ToolTip(int id) const {
+    auto it = dialog_->controls.find(id);
+    return it == dialog_->controls.end() ? std::string() : FromQ(it->second->toolTip());
+}
+
 bool Dialog::IsShown(int id) const {
     auto it = dialog_->controls.find(id);
     return it != dialog_->controls.end() && !it->second->isHidden();

@@ -56,6 +56,9 @@ public:
     bool IsEnabled(int id) const;
     void ShowControl(int id, bool shown);
     bool IsShown(int id) const;
+    // The text shown when the pointer rests on a control.
+    void SetToolTip(int id, const std::string& tip);
+    std::string ToolTip(int id) const;
     void ComboClear(int id);
     void ComboAdd(int id, const std::string& text);
     int ComboCount(int id) const;

@@ -289,6 +289,13 @@ void FrameWindow::AddToolButton(int bar, int commandId, const Bitmap& glyph, con
     QObject::connect(a, &QAction::triggered, a, [this, commandId] { OnCommand(commandId); });
 }
 
+std::string FrameWindow::ToolTipOf(int commandId) const {
+    for (QToolBar* bar : frame_->toolBars)
+        for (QAction* a : bar->actions())
+            if (a->data().toInt() == commandId) return FromQ(a->toolTip());
+    return {};
+}
+
 void FrameWindow::AddToolSeparator(int bar) { frame_->toolBars.at(std::size_t(bar))->addSeparator(); }
 
 void FrameWindow::ShowToolBar(int bar, bool show) { frame_->toolBars.at(std::size_t(bar))->setVisible(show); }

@@ -45,6 +45,8 @@ public:
     int AddToolBar(const std::string& title, bool bottom, bool dockable);
     void AddToolButton(int bar, int commandId, const Bitmap& glyph, const std::string& tip);
     void AddToolSeparator(int bar);
+    // The tip a tool-bar button shows under the pointer; empty when no button runs the command.
+    std::string ToolTipOf(int commandId) const;
     void ShowToolBar(int bar, bool show);
     bool ToolBarVisible(int bar) const;
 

@@ -65,6 +65,15 @@ public:
     bool shellSucceeds = true;
     int beeps = 0;
     std::optional<ScreenMetrics> screen;
+    // With recordTexts set, every text drawn on a surface is kept here, so a test can read what a
+    // window shows.
+    struct DrawnText {
+        int x = 0, y = 0;
+        std::string text;
+        Color color;
+    };
+    bool recordTexts = false;
+    std::vector<DrawnText> texts;
     // Called with a description when something unscripted happens; tests make it a failure.
     std::function<void(const std::string&)> onUnscripted;
     // Timers do not run by themselves in scripted mode; tests fire them.

@@ -1,5 +1,6 @@
 #include "gui/surface.h"
 
+#include "gui/host.h"
 #include "gui/impl.h"
 
 #include <QFontMetrics>
@@ -105,6 +106,11 @@ void Surface::Text(int x, int y, const std::string& text) {
     p->setPen(impl_->textColor);
     p->drawText(x, y + fm.ascent(), s);
     p->setPen(old);
+    Host& host = Host::Get();
+    if (host.recordTexts) {
+        const QColor c = impl_->textColor;
+        host.texts.push_back({x, y, text, Color::Rgb(c.red(), c.green(), c.blue())});
+    }
 }
 
 void Surface::TextInRect(const Rect& r, const std::string& text, bool center) {

@@ -46,23 +46,6 @@ int BlockKindIndex(std::uint8_t kind) {
     return -1;
 }
 
-bool SameComments(const CommentBlock& a, const CommentBlock& b) { return a.lines == b.lines; }
-
-bool SameProgram(const LadderProgram& a, const LadderProgram& b) {
-    for (int l = 0; l < kLadderLines; ++l)
-        if (a.lines[l].bytes != b.lines[l].bytes || a.links[l].bytes != b.links[l].bytes) return false;
-    if (a.rowKinds.bytes != b.rowKinds.bytes) return false;
-    for (int r = 0; r < kViewRows; ++r)
-        if (!SameComments(a.comments[r], b.comments[r])) return false;
-    for (int k = 0; k < kFunctionBlockKinds; ++k)
-        for (int n = 1; n <= kRecordsPerKind; ++n)
-            if (a.blocks.Record(static_cast<FunctionBlockKind>(k), n).bytes !=
-                b.blocks.Record(static_cast<FunctionBlockKind>(k), n).bytes)
-                return false;
-    return a.symbols.symbols == b.symbols.symbols;
-}
-
-constexpr int kUndoDepth = 200;
 } // namespace
 
 int NegateIndex(char kind) {
@@ -92,8 +75,10 @@ int MaxNumberOf(char kind) {
 
 // ---- state -------------------------------------------------------------------------------------
 
-LadderEditor::LadderEditor(LadderProgram& program, DocumentHeader& header)
-    : program_(program), header_(header) {
+LadderEditor::LadderEditor(LadderProgram& program, DocumentHeader& header, DocumentHistory* history)
+    : program_(program), header_(header),
+      ownHistory_(history ? nullptr : std::make_unique<DocumentHistory>(program, header)),
+      history_(history ? history : ownHistory_.get()) {
     ResetState();
 }
 
@@ -290,7 +275,7 @@ void LadderEditor::Backspace() {
     MoveLeft();
     const int line = LineOfRow(CursorViewRow());
     if (line < 0) return;
-    LadderProgram before = program_;
+    Snapshot();
     LadderLine& l = program_.lines[line];
     switch (KindOfColumn(cursorColumn)) {
     case ColumnKind::Connector: program_.links[line][LadderLine::ConnectorByte(cursorColumn)] = 0; break;
@@ -301,12 +286,8 @@ void LadderEditor::Backspace() {
         break;
     }
     RefreshConnectors(program_);
-    if (SameProgram(before, program_)) return;
-    // Keep the state before the change for undo.
-    std::swap(before, program_);
-    Snapshot();
-    std::swap(before, program_);
-    header_.modified = true;
+    // Backspace over nothing is no step of its own and leaves the document as it was.
+    if (!DropSnapshotIfUnchanged()) header_.modified = true;
 }
 
 bool LadderEditor::LineUsed(int line) const {
@@ -543,12 +524,13 @@ bool LadderEditor::Matches(ViewCell cell, const std::string& text, bool symbol) 
     const bool coil = cell.column == 6;
     const std::uint8_t kind = coil ? l.CoilKind() : l.ContactKind(cell.column / 2);
     const std::uint8_t number = coil ? l.CoilNumber() : l.ContactNumber(cell.column / 2);
-    if (kind == kBlank) return false;
     if (symbol) {
-        if (!std::strchr("IQMTCGHF", Upper(kind))) return false;
+        // An empty cell has no symbol; blanks in the search text never match one.
+        if (kind == kBlank || !std::strchr("IQMTCGHF", Upper(kind))) return false;
         const int index = SymbolIndex(kind, number);
         return index >= 0 && program_.symbols.symbols[index] == text;
     }
+    // Two blanks (the dialogs' empty field) find empty cells: blank kind and number.
     if (text.size() == 1) return kind == static_cast<std::uint8_t>(text[0]);
     if (text.size() == 2)
         return kind == static_cast<std::uint8_t>(text[0]) && number == static_cast<std::uint8_t>(text[1]);
@@ -615,7 +597,9 @@ ReplaceCheck LadderEditor::ReplaceAt(ViewCell cell, std::uint8_t newKind, std::u
             l.SetCoil(kBlank, kBlank, kBlank);
         } else {
             std::uint8_t type = l.CoilType();
-            if ((newKind == 'Q' || newKind == 'M') && newKind != l.CoilKind()) type = kCoilTypeNormal;
+            // A coil put into an empty coil cell starts as a normal coil.
+            if (type == kBlank || ((newKind == 'Q' || newKind == 'M') && newKind != l.CoilKind()))
+                type = kCoilTypeNormal;
             l.SetCoil(type, newKind, newNumber);
         }
     } else {
@@ -654,51 +638,21 @@ int LadderEditor::ReplaceAll(const ReplaceRequest& request, ViewCell first,
 
 // ---- undo --------------------------------------------------------------------------------------
 
-void LadderEditor::Snapshot() {
-    undo_.push_back({program_, header_.commentCount});
-    if (undo_.size() > kUndoDepth) undo_.erase(undo_.begin());
-    redo_.clear();
-}
-
 bool LadderEditor::Undo() {
-    if (undo_.empty()) return false;
-    redo_.push_back({program_, header_.commentCount});
-    program_ = std::move(undo_.back().program);
-    header_.commentCount = undo_.back().commentCount;
-    undo_.pop_back();
+    if (!history_->Undo()) return false;
     ClearMark();
     ClampView();
-    header_.modified = true;
     return true;
 }
 
 bool LadderEditor::Redo() {
-    if (redo_.empty()) return false;
-    undo_.push_back({program_, header_.commentCount});
-    program_ = std::move(redo_.back().program);
-    header_.commentCount = redo_.back().commentCount;
-    redo_.pop_back();
+    if (!history_->Redo()) return false;
     ClearMark();
     ClampView();
-    header_.modified = true;
     return true;
 }
 
-void LadderEditor::ForgetHistory() {
-    undo_.clear();
-    redo_.clear();
-}
-
-void LadderEditor::DropSnapshotIfUnchanged() {
-    if (!undo_.empty() && undo_.back().commentCount == header_.commentCount &&
-        SameProgram(undo_.back().program, program_))
-        undo_.pop_back();
-}
-
 void LadderEditor::Revert() {
-    if (undo_.empty()) return;
-    program_ = std::move(undo_.back().program);
-    header_.commentCount = undo_.back().commentCount;
-    undo_.pop_back();
+    history_->Revert();
     ClampView();
 }

@@ -4,11 +4,13 @@
 // message boxes stay with the window, which calls these operations with their answers.
 #pragma once
 
+#include "model/document_history.h"
 #include "model/ladder_program.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,8 @@ struct ViewCell {
 
 class LadderEditor {
 public:
-    LadderEditor(LadderProgram& program, DocumentHeader& header);
+    // history: the document's undo steps; without one the editor keeps its own.
+    LadderEditor(LadderProgram& program, DocumentHeader& header, DocumentHistory* history = nullptr);
 
     LadderProgram& Program() { return program_; }
     const LadderProgram& Program() const { return program_; }
@@ -209,24 +212,22 @@ public:
     ElementUsage Usage() const { return CountElementUsage(program_); }
 
     // ---- undo ----
-    // Saves the program before a change; every edit above calls it.
-    void Snapshot();
-    bool CanUndo() const { return !undo_.empty(); }
-    bool CanRedo() const { return !redo_.empty(); }
+    // Saves the document before a change; every edit above calls it.
+    void Snapshot() { history_->Snapshot(); }
+    bool CanUndo() const { return history_->CanUndo(); }
+    bool CanRedo() const { return history_->CanRedo(); }
+    // Both drop the mark and keep the cursor inside the view.
     bool Undo();
     bool Redo();
-    void ForgetHistory();
+    void ForgetHistory() { history_->Forget(); }
     // Coil dialog and comment dialog edit the program themselves; the window takes a snapshot
-    // first and drops it when they changed nothing.
-    void DropSnapshotIfUnchanged();
-    // Back to the last snapshot, which is dropped (a dialog cancelled what was begun).
+    // first and drops it when they changed nothing (then true).
+    bool DropSnapshotIfUnchanged() { return history_->DropIfUnchanged(); }
+    // Back to the last snapshot, modified flag included (a dialog cancelled what was begun).
     void Revert();
+    DocumentHistory& History() { return *history_; }
 
 private:
-    struct ProgramSnapshot {
-        LadderProgram program;
-        int commentCount = 0;
-    };
     void Changed();
     bool LineUsed(int line) const;
     bool RawInsertProgramLine(LadderProgram& p, int& commentCount, int viewRow) const;
@@ -235,6 +236,6 @@ private:
 
     LadderProgram& program_;
     DocumentHeader& header_;
-    std::vector<ProgramSnapshot> undo_;
-    std::vector<ProgramSnapshot> redo_;
+    std::unique_ptr<DocumentHistory> ownHistory_;
+    DocumentHistory* history_;
 };

@@ -284,5 +284,9 @@ constexpr int kStrAnalogCaretAfterPoint = 9022; // "    ^ " (fourth digit, after
 constexpr int kStrAnalogCaretScale = 9023;      // "   ^  " (fourth digit of a Scale value)
 constexpr int kStrAnalogCaretLast = 9024;       // "     ^"
 constexpr int kStrEncoderCaret0 = 9025;         // " ^     " .. "     ^ " (9025..9029)
+// Tool tips: the "Ladder Tools" buttons in command order 502..515 (9030..9043), then the coil
+// dialog's output types "[", "^", "v", "P" (9044..9047).
+constexpr int kStrFirstLadderToolTip = 9030; // "Contact I (I)" .. "Insert comment row (N)"
+constexpr int kStrFirstOutputTypeTip = 9044; // "Normal: the output follows the coil's power" ..
 
 } // namespace res

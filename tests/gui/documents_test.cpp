@@ -150,6 +150,28 @@ TEST_F(DocumentsTest, NewMakesTheChosenDocumentAndItsWindowOnce) {
     EXPECT_EQ(List().RowsPerPage(), 25);
 }
 
+// "&Ladder Toolbar" off gives the bar's room to the ladder window, leaving no empty strip; on
+// takes it back. The parameter list has the same room as a ladder without the bar.
+TEST_F(DocumentsTest, LadderToolbarToggleResizesTheWindow) {
+    MyFrame& frame = Start();
+    NewDocument("DRV2-0P5", 1);
+    MyEditChild* window = Docs().Window();
+    ASSERT_NE(window, nullptr);
+    const int withBar = window->ClientRect().Height();
+    ASSERT_TRUE(frame.Click(cmd::LadderToolbar));
+    EXPECT_FALSE(frame.ToolBarVisible(frame.LadderBar()));
+    EXPECT_EQ(window->ClientRect().Height(), withBar + 33);
+    ASSERT_TRUE(frame.Click(cmd::LadderToolbar));
+    EXPECT_TRUE(frame.ToolBarVisible(frame.LadderBar()));
+    EXPECT_EQ(window->ClientRect().Height(), withBar);
+    ASSERT_TRUE(frame.Click(cmd::LadderToolbar));
+    NewDocument("DRV2-0P5", 0);
+    EXPECT_EQ(window->ClientRect().Height(), withBar + 33);
+    NewDocument("DRV2-0P5", 1);
+    EXPECT_TRUE(frame.ToolBarVisible(frame.LadderBar())) << "a ladder brings its bar back";
+    EXPECT_EQ(window->ClientRect().Height(), withBar);
+}
+
 TEST_F(DocumentsTest, CancelInModelSelectLeavesTheDocumentEvenAfterNo) {
     Start();
     NewDocument("DRV2-0P5", 0);

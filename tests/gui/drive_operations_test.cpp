@@ -260,6 +260,7 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
             ASSERT_EQ(host().messages.size(), 1u);
             EXPECT_EQ(host().messages[0].text, c.message);
             EXPECT_EQ(host().messages[0].caption, "Error");
+            EXPECT_EQ(host().messages[0].flags & 0xF0u, unsigned(gui::MbIconInformation));
         }
         EXPECT_TRUE(host().dialogSteps.empty());
     }

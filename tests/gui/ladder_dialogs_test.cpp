@@ -474,6 +474,12 @@ TEST_F(LadderDialogs, CoilContactInputsTakeOnlyTheKindsNumbers) {
                           EXPECT_TRUE(d.IsChecked(118));
                           EXPECT_EQ(d.GetText(129), "   No Mode   ");
                           EXPECT_FALSE(d.IsShown(kPreset));
+                          // Each output type says what it does under the pointer.
+                          EXPECT_EQ(d.ToolTip(116), "Normal: the output follows the coil's power");
+                          EXPECT_EQ(d.ToolTip(117), "Set: when powered, the output turns on and stays on");
+                          EXPECT_EQ(d.ToolTip(118), "Reset: when powered, the output turns off and stays off");
+                          EXPECT_EQ(d.ToolTip(119),
+                                    "Toggle: each time the coil becomes powered, the output changes state");
                           Grab(d, "coil_dialog_relay");
                           d.Press(117);
                           d.Press(gui::IdOk);

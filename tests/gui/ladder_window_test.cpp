@@ -1,6 +1,7 @@
 // The ladder window driven through the client as a person does: keys, tools, the Mark menu,
 // find and replace, live mode; and pictures of what it draws.
 #include "app/app_document.h"
+#include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "gui/keys.h"
@@ -10,6 +11,7 @@
 #include "res/string_ids.h"
 #include "support/gui_test.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -246,6 +248,18 @@ TEST_F(LadderWindowTest, FindBothWaysAndNotFound) {
     Send(53);
     ASSERT_EQ(host().messages.size(), 2u);
     EXPECT_EQ(host().messages[1].text, "Search Symbol 'Valve' not found.");
+
+    // An empty field searches empty cells (two blanks), forwards and up.
+    s = LadderSearch{};
+    s.contactText = "  ";
+    Ed().GoTo({5, 0});
+    Send(53);
+    EXPECT_EQ((ViewCell{Ed().CursorViewRow(), Ed().cursorColumn}), (ViewCell{5, 2}));
+    s.direction = LadderSearch::kUp;
+    Ed().GoTo({1, 4});
+    Send(53);
+    EXPECT_EQ((ViewCell{Ed().CursorViewRow(), Ed().cursorColumn}), (ViewCell{1, 0}));
+    EXPECT_EQ(host().messages.size(), 2u) << "found, so no message";
 }
 
 TEST_F(LadderWindowTest, ReplaceAllStopsAtNo) {
@@ -274,6 +288,25 @@ TEST_F(LadderWindowTest, ReplaceAllStopsAtNo) {
     Send(54);
     EXPECT_EQ(host().messages.back().text, "Are You Sure ? Replace 'M1' with 'I3'.");
     EXPECT_EQ(Cell(1, 6), "M1");
+
+    // Empty cells are found and filled too: up from the start of line 4, the empty coil of line 3.
+    s.contactText = "  ";
+    s.newText = "Q2";
+    s.direction = LadderSearch::kUp;
+    Ed().GoTo({3, 0});
+    Answer(gui::Answer::Yes);
+    Send(54);
+    EXPECT_EQ(host().messages.back().text, "Are You Sure ? Replace '  ' with 'Q2'.");
+    EXPECT_EQ(Cell(2, 6), "Q2");
+    EXPECT_EQ(Program().lines[2].CoilType(), kCoilTypeNormal);
+    // And an empty new field empties what it finds.
+    s.contactText = "Q2";
+    s.newText = "  ";
+    s.direction = LadderSearch::kFromStart;
+    Answer(gui::Answer::Yes);
+    Send(54);
+    EXPECT_EQ(Cell(2, 6), "  ");
+    EXPECT_EQ(Program().lines[2].CoilType(), kBlank);
 }
 
 TEST_F(LadderWindowTest, LiveModeRefusesEditsSilently) {
@@ -295,6 +328,140 @@ TEST_F(LadderWindowTest, LiveModeRefusesEditsSilently) {
     // Moving still works.
     Key(gui::vk::Down);
     EXPECT_EQ(Ed().CursorViewRow(), 1);
+}
+
+// Inserting a comment row and cancelling its dialog leaves the document as it was, unmodified
+// included; so does a cancelled edit of an existing comment row.
+TEST_F(LadderWindowTest, CancelledCommentDialogsLeaveTheDocumentUnmodified) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"key N", [this] { Key('N'); }},
+        {"tool N", [this] { Send(31 + tool::InsertComment - 1); Click(0, 1); Send(31); child->OnMouseDown(gui::MouseButton::Right, CellPoint(0, 0)); }},
+        {"Space on a comment row", [this] { Ed().GoTo({0, 0}); Key(gui::vk::Space); }},
+    };
+    Put(1, 0, "I1");
+    ASSERT_TRUE(Ed().InsertCommentRow(0));
+    TheDocument().header.modified = false;
+    const LadderProgram before = Program();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ed().GoTo({2, 0});
+        OnDialog(21, [](gui::Dialog& d) {
+            d.Type(101, "never kept");
+            d.Press(gui::IdCancel);
+        });
+        c.act();
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_FALSE(TheDocument().header.modified);
+        EXPECT_EQ(TheDocument().header.commentCount, 1);
+        EXPECT_EQ(Program().rowKinds.bytes, before.rowKinds.bytes);
+        EXPECT_EQ(Program().comments[0].lines, before.comments[0].lines);
+    }
+}
+
+// Undo and redo reach every change: Clear Program, the symbol table and the title block go
+// through the same steps as the grid, and the Edit menu greys them when there is nothing to do.
+TEST_F(LadderWindowTest, UndoCoversClearProgramAndSymbols) {
+    MyFrame& frame = *client->Frame();
+    auto menuState = [&](int id) {
+        frame.RefreshCommands();
+        return frame.StateOf(id).enabled;
+    };
+    EXPECT_FALSE(menuState(cmd::Undo));
+    EXPECT_FALSE(menuState(cmd::Redo));
+    const std::vector<std::string> edit = frame.PopupTexts(2);
+    ASSERT_GE(edit.size(), 2u);
+    EXPECT_EQ(edit[0], "&Undo\tCtrl+Z");
+    EXPECT_EQ(edit[1], "&Redo\tCtrl+Y");
+
+    Put(0, 0, "I1");
+    OnDialog(16, [](gui::Dialog& d) {
+        d.Type(113, "Start");
+        d.Press(gui::IdOk);
+    });
+    client->OnCommand(cmd::Symbol);
+    const int symbol = SymbolIndex('I', '1');
+    EXPECT_EQ(Program().symbols.symbols[symbol], "Start");
+    EXPECT_TRUE(menuState(cmd::Undo));
+    client->OnCommand(cmd::ClearProgram);
+    EXPECT_EQ(Cell(0, 0), "  ");
+    Put(3, 0, "M1");
+    OnDialog(16, [](gui::Dialog& d) { d.Press(gui::IdCancel); });
+    client->OnCommand(cmd::Symbol); // cancelled: no step of its own
+
+    CtrlKey('Z'); // M1
+    EXPECT_EQ(Cell(3, 0), "  ");
+    CtrlKey('Z'); // the clear
+    EXPECT_EQ(Cell(0, 0), "I1");
+    EXPECT_EQ(Program().symbols.symbols[symbol], "Start") << "the symbol edited before the clear stays";
+    EXPECT_TRUE(menuState(cmd::Redo));
+    client->OnCommand(cmd::Undo); // the symbol, from the Edit menu
+    EXPECT_EQ(Program().symbols.symbols[symbol], "");
+    EXPECT_EQ(Cell(0, 0), "I1");
+    CtrlKey('Y');
+    CtrlKey('Y');
+    EXPECT_EQ(Cell(0, 0), "  ");
+    EXPECT_EQ(Program().symbols.symbols[symbol], "Start");
+    EXPECT_TRUE(TheDocument().header.modified);
+
+    // Nothing is undone while the ladder is live.
+    client->State().monitorMode = true;
+    EXPECT_FALSE(menuState(cmd::Undo));
+    CtrlKey('Z');
+    EXPECT_EQ(Program().symbols.symbols[symbol], "Start");
+    client->State().monitorMode = false;
+    // A new document starts without history.
+    Send(4);
+    EXPECT_FALSE(menuState(cmd::Undo));
+    EXPECT_FALSE(menuState(cmd::Redo));
+}
+
+// The info box shows an analog comparator's limits as the coil dialog does, in the input's format
+// with its unit; the second preset of a two-timer block is a live value (magenta) while live.
+TEST_F(LadderWindowTest, InfoBoxShowsAnalogValuesInTheirFormat) {
+    PutCoil(0, kCoilTypeNormal, "G1");
+    AnalogCompareRecord& g = Program().blocks.AnalogCompare(1);
+    g.SetModeAndSource(3, 3);
+    g.SetUnit(static_cast<int>(AnalogUnit::Freq));
+    g.SetLowerLimit(200);
+    g.SetUpperLimit(6000);
+    PutCoil(1, kCoilTypeNormal, "T1");
+    TimerRecord& t = Program().blocks.Timer(1);
+    t.SetMode(7);
+    t.SetTimeBases(7, kTimeBase1s, kTimeBase1s);
+    t.SetPreset1(25);
+    t.SetPreset2(40);
+    auto drawn = [&](const std::string& text) -> const gui::Host::DrawnText* {
+        for (const auto& d : host().texts)
+            if (d.text == text) return &d;
+        return nullptr;
+    };
+    host().recordTexts = true;
+    Ed().GoTo({0, 6});
+    host().texts.clear();
+    Grab(*child, "ladder_info_analog");
+    EXPECT_NE(drawn("002.00"), nullptr);
+    EXPECT_NE(drawn("060.00"), nullptr);
+    ASSERT_NE(drawn("Hz"), nullptr);
+    EXPECT_EQ(drawn("Hz")->x, child->Geometry().x0 + 572) << "the unit sits under the block's name";
+    EXPECT_EQ(drawn("00200"), nullptr);
+
+    Ed().GoTo({1, 6});
+    client->State().monitorMode = true;
+    host().texts.clear();
+    Grab(*child, "ladder_info_two_timers_live");
+    const gui::Host::DrawnText* second = drawn("0040");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->color, gui::Color::Rgb(255, 0, 255));
+    client->State().monitorMode = false;
+    host().texts.clear();
+    Grab(*child, "ladder_info_two_timers");
+    ASSERT_NE(drawn("0040"), nullptr);
+    EXPECT_EQ(drawn("0040")->color, gui::Color::Rgb(0, 0, 0));
+    host().recordTexts = false;
 }
 
 // Pictures to look at: every element form, links through comment rows, info boxes, live states.

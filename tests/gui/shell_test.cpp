@@ -220,3 +220,62 @@ TEST_F(ShellTest, AboutOpensTheMakersPageInTheBrowser) {
     ASSERT_EQ(host().shellOpened.size(), 1u);
     EXPECT_EQ(host().shellOpened[0].rfind("https://", 0), 0u);
 }
+
+// Ctrl+N/O/P/Q/R/T run their command even where the menu greys it; the command then tells why it
+// cannot act, or does nothing when there is nothing to act on.
+TEST_F(ShellTest, ShortcutsOfGreyedCommandsSayWhy) {
+    MyFrame& frame = StartApp().Frame();
+    MyEditClient& client = frame.Client();
+    RecordingWindow doc;
+    client.SetDocumentWindow(&doc);
+    constexpr int kNotLinked = 9, kMustQuitMonitor = 13;
+    struct Case {
+        const char* name;
+        int key, command;
+        bool document, ladder, monitor;
+        int notice; // the notice dialog shown, 0 = none
+    };
+    const Case cases[] = {
+        {"run unlinked", 'R', cmd::Run, true, true, false, kNotLinked},
+        {"stop unlinked", 'T', cmd::Stop, true, true, false, kNotLinked},
+        {"run before any document", 'R', cmd::Run, false, false, false, kNotLinked},
+        {"new while monitoring", 'N', cmd::New, true, true, true, kMustQuitMonitor},
+        {"open while monitoring", 'O', cmd::Open, true, false, true, kMustQuitMonitor},
+        {"print before any document", 'P', cmd::Print, false, false, false, 0},
+        {"quit a parameter monitor", 'Q', cmd::Quit, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellState& s = client.State();
+        s.documentOpen = c.document;
+        s.monitorMode = c.monitor;
+        s.linked = false;
+        TheDocument().header.kind = c.ladder ? DocumentKind::PlcLadder : DocumentKind::InverterParameters;
+        frame.RefreshCommands();
+        EXPECT_FALSE(frame.StateOf(c.command).enabled) << "the menu item is greyed";
+        host().dialogsRun.clear();
+        if (c.notice) OnDialog(c.notice, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        frame.PressKey(gui::vk::Control);
+        frame.PressKey(c.key);
+        frame.ReleaseKey(c.key);
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(host().dialogsRun, c.notice ? std::vector<int>{c.notice} : std::vector<int>{});
+        EXPECT_EQ(s.monitorMode, c.monitor) << "nothing ended the monitor";
+        EXPECT_TRUE(host().messages.empty());
+    }
+    client.State().monitorMode = false;
+    client.State().documentOpen = false;
+    client.SetDocumentWindow(nullptr);
+}
+
+// Tool tips name the command and its key.
+TEST_F(ShellTest, ToolBarButtonsShowTheirCommandAndKey) {
+    MyFrame& frame = StartApp().Frame();
+    EXPECT_EQ(frame.ToolTipOf(cmd::New), "New (Ctrl+N)");
+    EXPECT_EQ(frame.ToolTipOf(cmd::Run), "Ladder Run ! (Ctrl+R)");
+    EXPECT_EQ(frame.ToolTipOf(cmd::Symbol), "Symbol");
+    EXPECT_EQ(frame.ToolTipOf(cmd::HelpContent), "Content (F1)");
+    EXPECT_EQ(frame.ToolTipOf(cmd::FirstLadderTool), "Contact I (I, Shift+I normally closed)");
+    EXPECT_EQ(frame.ToolTipOf(cmd::FirstLadderTool + 10), "Vertical link (L)");
+    EXPECT_EQ(frame.ToolTipOf(cmd::LastLadderTool), "Insert comment row (N)");
+}

@@ -296,6 +296,10 @@ TEST_F(LadderEdit, FindMatchesKindsCaseSensitivelyBothWays) {
         {"M", false, {0, 2}, true},  {"M", false, {3, 6}, true}, {"M", false, {4, 4}, true},
         {"M", false, {4, 4}, false}, {"M", true, {3, 6}, true},  {"m", true, {1, 0}, true},
         {"m", true, {1, 0}, false},  {"MA", false, {4, 4}, true}, {"Q", false, {4, 4}, false},
+        // Two blanks (an empty field) find empty cells, forwards and up, over comment rows.
+        {"  ", false, {4, 6}, true}, {"  ", true, {4, 2}, true},  {"  ", true, {4, 0}, true},
+        {"  ", true, {3, 4}, true},  {"  ", true, {3, 2}, true},  {"  ", true, {3, 0}, true},
+        {"  ", true, {1, 6}, true},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(ed.Find({s.text, false, s.backward}), s.found) << s.text;
@@ -306,6 +310,12 @@ TEST_F(LadderEdit, FindMatchesKindsCaseSensitivelyBothWays) {
     EXPECT_TRUE(ed.Find({"Pump", true, false}));
     EXPECT_EQ(ed.CursorViewRow(), 1);
     EXPECT_FALSE(ed.Find({"Pum", true, false}));
+    EXPECT_FALSE(ed.Find({"", true, false})) << "an empty cell has no symbol";
+    // A full first line leaves no empty cell above line 2.
+    for (int c : {0, 2, 4}) Contact(0, c, "I1");
+    Coil(0, "Q1");
+    ed.GoTo({1, 0});
+    EXPECT_FALSE(ed.Find({"  ", false, true}));
 }
 
 TEST_F(LadderEdit, ReplaceRulesAtCoils) {
@@ -329,6 +339,13 @@ TEST_F(LadderEdit, ReplaceRulesAtCoils) {
     EXPECT_EQ(program.lines[2].CoilType(), kCoilTypeNormal) << "a new kind gets the normal type";
     EXPECT_EQ(ed.ReplaceAt({1, 6}, ' ', ' '), ReplaceCheck::Allowed);
     EXPECT_EQ(program.lines[1].CoilKind(), kBlank);
+    EXPECT_EQ(program.lines[1].CoilType(), kBlank);
+    // Filling empty cells: a coil put into an empty coil cell is a normal coil.
+    EXPECT_TRUE(ed.Matches({1, 6}, "  ", false));
+    EXPECT_EQ(ed.ReplaceAt({1, 6}, 'T', '3'), ReplaceCheck::Allowed);
+    EXPECT_EQ(program.lines[1].CoilType(), kCoilTypeNormal);
+    EXPECT_EQ(ed.ReplaceAt({1, 0}, 'i', '4'), ReplaceCheck::Allowed);
+    EXPECT_EQ(Cell(1, 0), "i4");
 }
 
 TEST_F(LadderEdit, ReplaceAllStopsWhereTheAnswerIsNo) {
@@ -380,11 +397,77 @@ TEST_F(LadderEdit, UndoAndRedoRestoreTheWholeProgram) {
     // A new edit drops what could be redone.
     Contact(1, 2, "Q1");
     EXPECT_FALSE(ed.Redo());
-    // A snapshot that changed nothing is dropped.
+    // A snapshot that changed nothing is dropped, and gives back what could be redone.
+    ASSERT_TRUE(ed.Undo());
     ed.Snapshot();
-    ed.DropSnapshotIfUnchanged();
+    EXPECT_FALSE(ed.CanRedo());
+    EXPECT_TRUE(ed.DropSnapshotIfUnchanged());
+    ASSERT_TRUE(ed.Redo());
+    EXPECT_EQ(Cell(0, 2), "Q1");
     ASSERT_TRUE(ed.Undo());
     EXPECT_EQ(Cell(0, 2), "  ");
+}
+
+// Symbols, the title block and whole-program operations share the one history: undoing an earlier
+// edit never takes a later change of another part with it.
+TEST_F(LadderEdit, UndoStepsOverEveryPartOfTheDocument) {
+    ParameterDocument params;
+    DocumentHistory history(program, header, &params);
+    LadderEditor doc(program, header, &history);
+    ASSERT_TRUE(doc.SetContact(0, 0, 'I', '1'));
+    history.Snapshot();
+    program.symbols.symbols[SymbolIndex('I', '1')] = "Start";
+    history.Snapshot();
+    ResetProgram(program, header);
+    history.Snapshot();
+    header.title[TitleField::Title] = "Pump";
+    history.Snapshot();
+    params.set.rows[3][0].setting = 4200;
+    params.stationDescriptions[1] = "Line 1";
+
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(params.set.rows[3][0].setting, 0);
+    EXPECT_EQ(params.stationDescriptions[1], "");
+    EXPECT_EQ(header.title[TitleField::Title], "Pump");
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(header.title[TitleField::Title], "");
+    EXPECT_EQ(Cell(0, 0), "  ") << "still cleared";
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(Cell(0, 0), "I1") << "the program before the clear";
+    EXPECT_EQ(program.symbols.symbols[SymbolIndex('I', '1')], "Start");
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(program.symbols.symbols[SymbolIndex('I', '1')], "");
+    EXPECT_EQ(Cell(0, 0), "I1");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Cell(0, 0), "  ");
+    EXPECT_FALSE(history.CanUndo());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(params.set.rows[3][0].setting, 4200);
+    EXPECT_EQ(header.title[TitleField::Title], "Pump");
+    EXPECT_EQ(Cell(0, 0), "  ");
+
+    // A value kept by Keep (written to a drive) survives every undo.
+    history.Keep([](DocumentState& s) { s.settings[3][0] = 4200; });
+    while (history.Undo()) {
+    }
+    EXPECT_EQ(params.set.rows[3][0].setting, 4200);
+}
+
+// A step begun and cancelled (a comment row inserted, its dialog cancelled) leaves the document
+// exactly as it was, unmodified included.
+TEST_F(LadderEdit, RevertRestoresTheModifiedFlag) {
+    header.modified = false;
+    ASSERT_TRUE(ed.InsertCommentRow(0));
+    EXPECT_TRUE(header.modified);
+    ed.Revert();
+    EXPECT_FALSE(header.modified);
+    EXPECT_EQ(header.commentCount, 0);
+    EXPECT_FALSE(ed.CanUndo());
+    // Backspace over an empty cell changes nothing and adds no step.
+    ed.GoTo({0, 2});
+    ed.Backspace();
+    EXPECT_FALSE(header.modified);
+    EXPECT_FALSE(ed.CanUndo());
 }
 
 } // namespace

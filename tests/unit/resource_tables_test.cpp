@@ -251,6 +251,9 @@ TEST(ResourceTables, MainMenuHasEveryItemInOrder) {
         {0, "<"},
         {0, "<"},
         {0, "&Edit"},
+        {207, "&Undo\tCtrl+Z"},
+        {208, "&Redo\tCtrl+Y"},
+        {0, "-"},
         {201, "Station &Title..."},
         {0, "-"},
         {202, "Clear &Program"},
@@ -441,6 +444,8 @@ TEST(ResourceTables, NamedIdsAllHaveTexts) {
         res::kStrDoubleUsedControl,
         res::kStrAnalogCaretLast,
         res::kStrEncoderCaret0 + 4,
+        res::kStrFirstLadderToolTip + 13,
+        res::kStrFirstOutputTypeTip + 3,
     };
     for (int id : ids)
         EXPECT_FALSE(ResText(id).empty()) << id;

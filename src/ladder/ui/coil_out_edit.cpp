@@ -180,6 +180,7 @@ void CoilOutEdit::SetupWindow() {
     NotedBlockWrite().Clear();
     TabSelect(kTabs, tab_);
     if (live_ != CoilLive::Off) Enable(kTabs, false);
+    for (int i = 0; i < 4; ++i) SetToolTip(kFirstOutputType + i, LoadString(res::kStrFirstOutputTypeTip + i));
     kind_ = kTabKinds[tab_];
 
     // The value fields refuse what their format cannot hold.

@@ -1,6 +1,7 @@
 #include "ladder/ui/ladder_painter.h"
 
 #include "gui/pictures.h"
+#include "ladder/block_fields.h"
 #include "ladder/ui/ladder_pointers.h"
 #include "ladder/simulator.h"
 #include "model/res_text.h"
@@ -235,7 +236,7 @@ void LadderPainter::InfoBox(gui::Surface& s) {
             text(484, 171, Format("%d", r.TimeBase2()));
             text(512, 154, Format("%d", mode));
             if (live) text(512, 171, timeText(st.timerValue2[static_cast<std::size_t>(n)], r.TimeBase2()), value);
-            text(512, 188, timeText(r.Preset2(), r.TimeBase2()));
+            text(512, 188, timeText(r.Preset2(), r.TimeBase2()), live ? value : kBlack);
         }
         break;
     }
@@ -279,9 +280,13 @@ void LadderPainter::InfoBox(gui::Surface& s) {
         text(572, 86, name);
         text(484, 69, "V" + Format("%d", r.Source()));
         text(512, 52, Format("%d", r.Mode()));
-        if (live) text(512, 69, Format("%5d", in_->analog->Value(r.Source(), r.Unit())), value);
-        text(512, 86, Format("%05d", r.LowerLimit()));
-        text(512, 103, Format("%05d", r.UpperLimit()));
+        // Values as the coil dialog shows them, in the input's format ("002.00"); the unit goes
+        // under the block's name, where the narrow symbol leaves room for it.
+        const AnalogFormat format = AnalogFormatOf(r.Source(), r.Unit());
+        if (live) text(512, 69, AnalogFieldText(in_->analog->Value(r.Source(), r.Unit()), format), value);
+        text(512, 86, AnalogFieldText(r.LowerLimit(), format));
+        text(512, 103, AnalogFieldText(r.UpperLimit(), format));
+        if (format.unitTextId) text(572, 103, LoadString(format.unitTextId));
         break;
     }
     case 'H': {

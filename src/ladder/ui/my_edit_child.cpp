@@ -63,7 +63,7 @@ bool IsBlockKind(std::uint8_t k) { return k && std::strchr("TCFGH", static_cast<
 
 MyEditChild::MyEditChild(MyEditClient* client)
     : gui::ChildWindow(client), client_(client),
-      editor_(TheDocument().program, TheDocument().header), painter_(std::make_unique<LadderPainter>()),
+      editor_(TheDocument().program, TheDocument().header, &TheDocument().history), painter_(std::make_unique<LadderPainter>()),
       simulator_(TheDocument().program, TheDocument().live, TheDocument().analog, TheDocument().pulses) {
     const gui::ScreenMetrics screen = gui::Screen();
     geometry_ = LadderGeometry::FromScreen(screen.width, screen.height, client->State().largeFonts);
@@ -97,6 +97,7 @@ void MyEditChild::Refresh() {
 
 void MyEditChild::ResetDocument(bool keepProgram) {
     CloseFindReplace();
+    showsLadder_ = true;
     tools_->ResetDocument();
     if (keepProgram) {
         editor_.ResetState();
@@ -131,6 +132,10 @@ void MyEditChild::OnUser(int code, int family) {
         case note::NewDocument:
         case note::OpenedDocument:
         case note::ToParameters:
+            // Another document, or the list rebuilt for another kind: nothing to undo into.
+            editor_.ForgetHistory();
+            showsLadder_ = false;
+            [[fallthrough]];
         case note::CommentsChanged:
             fromFile_ = false;
             parameterView_->Reset();
@@ -160,8 +165,11 @@ void MyEditChild::OnUser(int code, int family) {
         break;
     }
     case note::Rebuild:
+        // Also after undo and redo: the rows may have changed under the cursor and the mark.
         RefreshConnectors(TheDocument().program);
-        Invalidate();
+        if (editor_.markEnd > editor_.ViewRows()) editor_.ClearMark();
+        editor_.ClampView();
+        Refresh();
         break;
     case note::NewDocument:
     case note::OpenedDocument:
@@ -181,7 +189,12 @@ void MyEditChild::OnUser(int code, int family) {
         if (parameterView_) parameterView_->Reset();
         Invalidate();
         break;
-    case note::ToLadder: Refresh(); break;
+    case note::ToLadder:
+        // The tool bar's toggle sends this too; only a switch from the parameters starts afresh.
+        if (!showsLadder_) editor_.ForgetHistory();
+        showsLadder_ = true;
+        Refresh();
+        break;
     case note::OpenFind: OpenFind(); break;
     case note::OpenReplace:
         if (!IsLive()) OpenReplace();
@@ -266,12 +279,6 @@ void MyEditChild::OnKeyDown(int vk) {
         break;
     case 'N':
         if (!live && !ctrl) InsertComment();
-        break;
-    case 'Z':
-        if (!live && ctrl) ed.Undo();
-        break;
-    case 'Y':
-        if (!live && ctrl) ed.Redo();
         break;
     case 'V':
         if (!live && ctrl) PasteLines();
@@ -412,10 +419,12 @@ void MyEditChild::CoilDialog(int viewRow, char kind, int number, int outputType,
 }
 
 bool MyEditChild::EditComment(int viewRow) {
-    editor_.Snapshot();
-    CommentDialog dialog(this, viewRow);
-    const bool ok = dialog.Execute() == gui::IdOk;
-    editor_.DropSnapshotIfUnchanged();
+    bool ok = false;
+    {
+        const HistoryStep step(editor_.History());
+        CommentDialog dialog(this, viewRow);
+        ok = dialog.Execute() == gui::IdOk;
+    }
     if (ok) editor_.Header().modified = true;
     return ok;
 }

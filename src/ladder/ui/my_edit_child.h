@@ -89,6 +89,7 @@ private:
     MyEditClient* client_;
     DocumentView* parameterView_ = nullptr;
     bool fromFile_ = false;
+    bool showsLadder_ = false; // the window last showed a ladder (27 and 28 switch it)
     LadderGeometry geometry_;
     LadderEditor editor_;
     std::unique_ptr<LadderPainter> painter_;

@@ -190,7 +190,7 @@ void DriveOperations::ShowFailure(Outcome outcome) {
         const int id = ExceptionMessageId(comm_.ReplyExceptionCode());
         gui::Beep();
         gui::MessageBox(ResText(id ? id : res::kStrCommunicationError), ResText(res::kStrError),
-                        gui::MbOk | gui::MbIconWarning);
+                        gui::MbOk | gui::MbIconInformation);
         break;
     }
     default: break;
@@ -368,6 +368,7 @@ void DriveOperations::Unlink() {
 
 void DriveOperations::CmStationTitle() {
     client_.CloseFindReplace();
+    const HistoryStep step(TheDocument().history);
     StationDesc dialog(&client_, TheDocument().params.stationDescriptions);
     if (dialog.Execute() != gui::IdOk) return;
     if (DocumentHeader* header = client_.State().document) header->modified = true;
@@ -462,6 +463,8 @@ bool DriveOperations::ReadLadder(int station) {
         client_.Docs().SwitchKind(DocumentKind::PlcLadder, false);
         doc.header.fileName = WithExtension(doc.header.fileName, res::kStrLadderNamePattern);
     }
+    // The drive's program replaces the document's, as an opened file would: nothing to undo into.
+    doc.history.Forget();
     doc.program.lines = work->lines;
     doc.program.links = work->links;
     doc.program.blocks = work->blocks;
@@ -509,6 +512,7 @@ bool DriveOperations::ReadParameters(int station) {
     state.compareDocument = false;
     client_.NotifyDocument(kNoteParameterTable);
     ShowModel();
+    doc.history.Forget();
     for (std::size_t i = 0; i < order.size(); ++i) doc.params.set.Row(order[i]).setting = values[i];
     // The values are the drive's now, no longer a comparison of files.
     doc.params.compareMode = CompareMode::None;

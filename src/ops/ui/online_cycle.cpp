@@ -245,7 +245,7 @@ void OnlineCycle::ShowFailure(bool monitor) {
             const int id = ExceptionMessageId(comm.ReplyExceptionCode());
             gui::Beep();
             gui::MessageBox(ResText(id ? id : res::kStrCommunicationError), ResText(res::kStrError),
-                            gui::MbOk | gui::MbIconWarning);
+                            gui::MbOk | gui::MbIconInformation);
         }
         online.monitorDialogBusy = false;
     }

@@ -40,6 +40,7 @@ void PrintCommands::RefreshPreview() {
 void PrintCommands::CmPrintTitle() {
     client_.CloseFindReplace();
     AppDocument& doc = TheDocument();
+    const HistoryStep step(doc.history);
     FilePrintTitleDialog dialog(&client_, doc.header.title);
     if (dialog.Execute() != gui::IdOk) return;
     doc.header.modified = true;

@@ -50,6 +50,9 @@ const MenuEntry kMainMenu[] = {
     {K::EndPopup, 0, nullptr},
 
     {K::Popup, 0, "&Edit"},
+    {K::Item, 207, "&Undo\tCtrl+Z"},
+    {K::Item, 208, "&Redo\tCtrl+Y"},
+    {K::Separator, 0, nullptr},
     {K::Item, 201, "Station &Title..."},
     {K::Separator, 0, nullptr},
     {K::Item, 202, "Clear &Program"},
