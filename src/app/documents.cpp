@@ -10,6 +10,7 @@
 #include "gui/host.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/res_text.h"
+#include "ops/ui/drive_operations.h"
 #include "ops/ui/online_cycle.h"
 #include "params/drive_models.h"
 #include "params/parameter_set.h"
@@ -124,9 +125,12 @@ bool Documents::AskToSave(int textId, int captionId, bool withCancel) {
 void Documents::StopSimulation() { client_.Online().AutoStopSimulator(); }
 
 std::string Documents::ModelText() const {
-    // A comparison has a model only when its defaults were the point of it.
+    // While a station is linked the pane names the drive the program talks to; otherwise the
+    // document's model. A comparison has a model only when its defaults were the point of it.
     std::string name;
-    if (!client_.State().compareDocument)
+    if (client_.State().linked && client_.Drive().ModelCode() != 0)
+        name = ModelName(client_.Drive().ModelCode());
+    else if (!client_.State().compareDocument)
         name = ModelName(doc_.header.modelCode);
     else if (doc_.params.compareMode == CompareMode::FilesWithDefault)
         name = ModelName(doc_.params.set.modelCode);

@@ -14,6 +14,7 @@
 #include "link/ui/link_dialogs.h"
 #include "model/document_file.h"
 #include "ops/ui/drive_operations.h"
+#include "params/drive_models.h"
 #include "params/ui/comp_file_def.h"
 #include "params/ui/comp_inv_def.h"
 #include "params/ui/comp_two_file.h"
@@ -505,7 +506,8 @@ TEST_F(CompareDriveTest, InverterWithDefaultListsWhereTheDriveDiffers) {
     EXPECT_EQ(Client().Drive().CurrentStation(), 3);
     EXPECT_EQ(frame_->StatusText(PaneStation), "Linking   003");
     EXPECT_EQ(frame_->StatusText(PaneFile), "None.cmp");
-    EXPECT_EQ(frame_->StatusText(PaneModel), "Model: xxxxxx xx x");
+    // While linked the pane names the linked drive, whatever the document.
+    EXPECT_EQ(frame_->StatusText(PaneModel), "Model:" + ModelName(201));
     Grab(*Client().Docs().Window(), "compare_inverter_with_default");
 
     // The same drive against the 50 Hz defaults differs in more rows; the unsaved comparison is

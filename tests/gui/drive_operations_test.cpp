@@ -211,8 +211,10 @@ TEST_F(DriveOperationsTest, LinkDialogSettingsTakeEffectAtOnceAndDefaultKeepsThe
 }
 
 TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
-    StartBus({2});
+    StartBus({2}, DriveIdentity{415, 230, false});
     Start();
+    NewDocument(DocumentKind::InverterParameters);
+    const std::string documentModel = Pane(PaneModel);
     Link("1-3");
     ASSERT_TRUE(Ops().Linked());
     EXPECT_EQ(Ops().Stations().count, 3);
@@ -221,6 +223,14 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     EXPECT_EQ(Ops().Stations()[2], 0);
     EXPECT_EQ(Ops().CurrentStation(), 2);
     EXPECT_EQ(Pane(PaneStation), "Linking   002");
+    // The panes name the linked drive, also after a new document; unlinked, the document again.
+    EXPECT_EQ(Pane(PaneVersion), "Ver: 2.30");
+    EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(415));
+    NewDocument(DocumentKind::PlcLadder);
+    EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(415));
+    Ops().Unlink();
+    EXPECT_EQ(Pane(PaneModel), documentModel);
+    EXPECT_EQ(Pane(PaneVersion), "Ver: x.xx");
 }
 
 TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {

@@ -528,6 +528,8 @@ TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
         EXPECT_FALSE(State().view.inverterStatus);
         EXPECT_TRUE(State().linked);
         EXPECT_EQ(server_->RequestsHandled() > handled, leave == cmd::Monitor);
+        // The drive's version stays known while it is linked.
+        EXPECT_NE(frame_->StatusText(PaneVersion), ResText(res::kStrVersionUnknown));
         server_->ClearFaults();
     }
 }

@@ -162,6 +162,20 @@ void DriveOperations::ShowModel() {
     ShowPane(PaneModel, text);
 }
 
+void DriveOperations::ShowIdentity() {
+    // The panes name the station now current; a drive that does not tell leaves them as they are,
+    // the link itself stands on the probe.
+    const int station = currentStation_;
+    if (Exchange(ReadVersion(station)) == Outcome::Ok) {
+        version_ = comm_.ReplyWord(0);
+        ShowVersion();
+    }
+    if (Exchange(ReadHorsepowerCode(station)) == Outcome::Ok) {
+        modelCode_ = comm_.ReplyWord(0);
+        ShowModel();
+    }
+}
+
 void DriveOperations::ShowLadderState() {
     ShowPane(PaneLadder,
              LoadString(client_.State().ladderRunning ? res::kStrLadderStatusRun : res::kStrLadderStatusStop));
@@ -302,6 +316,7 @@ void DriveOperations::CmLink() {
                 SetCurrentStation(stations_[i]);
                 break;
             }
+        ShowIdentity();
     } else if (stations_.count == 0) {
         // A field without any number: look for whoever answers.
         int first = 0;
@@ -316,6 +331,7 @@ void DriveOperations::CmLink() {
         }
         // The first station that answered, so that single-station requests reach a drive.
         SetCurrentStation(first);
+        ShowIdentity();
     } else {
         const int station = stations_[0];
         SetCurrentStation(station);
@@ -361,6 +377,8 @@ void DriveOperations::Unlink() {
     }
     ShowPane(PaneStation, LoadString(res::kStrNoStationLinked));
     ShowPane(PaneVersion, LoadString(res::kStrVersionUnknown));
+    // Without a station the model pane names the document's model again.
+    client_.Docs().ShowDocumentStatus();
     state.editMode = EditMode::OfflineEdit;
     ShowEditMode();
     state.busy = false;

@@ -74,6 +74,8 @@ private:
     void ShowStation();
     void ShowVersion();
     void ShowModel();
+    // Version and model of the current station after a link to several stations.
+    void ShowIdentity();
     void ShowLadderState();
     void ShowEditMode();
 

@@ -191,7 +191,8 @@ void OnlineCycle::CmQuit() {
     s.simulatorMode = s.simulationRunning = s.monitorMode = s.ladderRunning = false;
     s.busy = false;
     ShowLadderStatus(false);
-    client_.Frame()->SetStatusText(PaneVersion, ResText(res::kStrVersionUnknown));
+    // A linked drive's version is still known.
+    if (!s.linked) client_.Frame()->SetStatusText(PaneVersion, ResText(res::kStrVersionUnknown));
     client_.StopSimulationClocks();
     if (LadderSimulator* sim = Simulator()) sim->Stop();
     AppDocument& doc = TheDocument();
