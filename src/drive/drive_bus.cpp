@@ -6,17 +6,25 @@
 
 #include <cctype>
 #include <charconv>
+#include <climits>
+#include <cstdio>
 
 namespace {
-bool ParseInt(std::string_view s, int& out) {
+// Decimal or 0x-hex, nothing else around it. Numbers too large for the type come back as the
+// largest, so that the caller's range check refuses them.
+std::optional<long long> ParseNumber(std::string_view s) {
     int base = 10;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         s.remove_prefix(2);
         base = 16;
     }
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
-    return ec == std::errc() && p == s.data() + s.size();
+    if (s.empty()) return std::nullopt;
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (p != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return s[0] == '-' ? LLONG_MIN : LLONG_MAX;
+    if (ec != std::errc()) return std::nullopt;
+    return v;
 }
 
 // Binary bytes of a frame, or nothing when it is no well-formed upper-case frame with a right LRC.
@@ -53,44 +61,107 @@ bool Touches(const FaultRule& rule, int station, int start, int count) {
 }
 }  // namespace
 
+namespace {
+struct KindInfo {
+    const char* name;
+    FaultKind kind;
+    const char* arg;  // nullptr: the kind takes no number
+    int low, high;
+    const char* help;
+};
+
+// The help texts end with the kind's range; '\n' breaks a text onto a second line.
+const KindInfo kKinds[] = {
+    {"none", FaultKind::NoReply, nullptr, 0, 0, "no reply"},
+    {"late", FaultKind::LateReply, "MS", 1, 60000, "the reply leaves MS ms late"},
+    {"lrc", FaultKind::WrongLrc, nullptr, 0, 0, "the reply's LRC is wrong"},
+    {"lower", FaultKind::LowerCaseHex, nullptr, 0, 0, "the reply in lower-case hex, LRC right"},
+    {"exception", FaultKind::Exception, "CODE", 0x01, 0xFF, "exception CODE instead of the reply"},
+    {"long", FaultKind::LongReply, "BYTES", 11, 4096,
+     "a read reply BYTES long; the program takes 256"},
+    {"silent-after", FaultKind::SilentAfter, "N", 0, 1000000,
+     "the station answers N requests, then no more"},
+    {"echo", FaultKind::Echo, nullptr, 0, 0,
+     "the request comes back first, as from a 2-wire adapter;\nalso when no reply follows"},
+    {"noise", FaultKind::Noise, "N", 1, 1000, "N junk bytes (never ':' or LF) before the reply"},
+    {"twice", FaultKind::Twice, "MS", 0, 60000, "the reply again, MS ms after its first copy"},
+    {"busy", FaultKind::Busy, "MS", 1, 60000,
+     "the reply leaves MS ms late, and requests to the\nstation in those MS ms get no reply"},
+    {"station", FaultKind::WrongStation, "N", 0, 255, "the reply carries station N, LRC right"},
+};
+}  // namespace
+
 bool ParseFaultRule(std::string_view text, FaultRule& rule, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "bad fault \"" + std::string(text) + "\": " + why;
         return false;
     };
     rule = FaultRule{};
-    // The kind, then parts each led by its mark.
-    std::size_t at = text.find_first_of(":@#*");
+    // The kind, then parts each led by its mark, each at most once.
+    const std::string_view marks = ":@#*";
+    std::size_t at = text.find_first_of(marks);
     std::string kind(text.substr(0, at));
-    std::string value, station, reg, times;
+    std::optional<std::string> parts[4];
     while (at != std::string_view::npos) {
         char mark = text[at];
-        std::size_t next = text.find_first_of(":@#*", at + 1);
-        std::string part(text.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
-        (mark == ':' ? value : mark == '@' ? station : mark == '#' ? reg : times) = part;
+        std::size_t next = text.find_first_of(marks, at + 1);
+        auto& part = parts[marks.find(mark)];
+        if (part) return fail(std::string("'") + mark + "' given twice");
+        std::size_t length = next == std::string_view::npos ? next : next - at - 1;
+        part = std::string(text.substr(at + 1, length));
         at = next;
     }
-    struct Named {
-        const char* name;
-        FaultKind kind;
-        bool needsValue;
-    };
-    static const Named kinds[] = {
-        {"none", FaultKind::NoReply, false},      {"late", FaultKind::LateReply, true},
-        {"lrc", FaultKind::WrongLrc, false},      {"lower", FaultKind::LowerCaseHex, false},
-        {"exception", FaultKind::Exception, true}, {"long", FaultKind::LongReply, true},
-        {"silent-after", FaultKind::SilentAfter, true},
-    };
-    const Named* found = nullptr;
-    for (const Named& n : kinds)
-        if (kind == n.name) found = &n;
-    if (!found) return fail("unknown kind \"" + kind + "\"");
+    const KindInfo* found = nullptr;
+    for (const KindInfo& k : kKinds)
+        if (kind == k.name) found = &k;
+    if (!found) return fail("unknown kind \"" + kind + "\" (see --help)");
     rule.kind = found->kind;
-    if (found->needsValue && !ParseInt(value, rule.value)) return fail("needs a number after ':'");
-    if (!station.empty() && !ParseInt(station, rule.station)) return fail("station after '@'");
-    if (!reg.empty() && !ParseInt(reg, rule.reg)) return fail("register after '#'");
-    if (!times.empty() && !ParseInt(times, rule.times)) return fail("count after '*'");
+
+    // One number of a part into out, within low..high.
+    auto number = [&](const std::optional<std::string>& part, const std::string& what,
+                      long long low, long long high, int& out) {
+        auto v = ParseNumber(*part);
+        if (!v) return fail(what + " is not a number: \"" + *part + "\"");
+        if (*v < low || *v > high) {
+            char range[64];
+            std::snprintf(range, sizeof range, "%lld..%lld", low, high);
+            return fail(what + " must be " + range + ", not " + *part);
+        }
+        out = static_cast<int>(*v);
+        return true;
+    };
+    if (found->arg) {
+        std::string form = std::string(found->name) + ":" + found->arg;
+        if (!parts[0] || parts[0]->empty())
+            return fail(std::string(found->name) + " needs a number: " + form);
+        if (!number(parts[0], form, found->low, found->high, rule.value)) return false;
+    } else if (parts[0]) {
+        return fail(std::string(found->name) + " takes no number");
+    }
+    if (parts[1] && !number(parts[1], "@STATION", 1, 255, rule.station)) return false;
+    if (parts[2] && !number(parts[2], "#REGISTER", 0, 0xFFFF, rule.reg)) return false;
+    if (parts[3] && !number(parts[3], "*TIMES", 1, 1000000, rule.times)) return false;
     return true;
+}
+
+std::string FaultKindsHelp(std::string_view indent) {
+    const int nameWidth = 16;
+    std::string out;
+    for (const KindInfo& k : kKinds) {
+        std::string name = k.name;
+        if (k.arg) name += std::string(":") + k.arg;
+        std::string help = k.help;
+        if (k.arg)
+            help += " (" + std::string(k.arg) + " " + std::to_string(k.low) + ".." +
+                    std::to_string(k.high) + ")";
+        const std::string continued = "\n" + std::string(indent) + std::string(nameWidth, ' ');
+        for (std::size_t at = help.find('\n'); at != std::string::npos;
+             at = help.find('\n', at + continued.size()))
+            help.replace(at, 1, continued);
+        name.resize(std::max<std::size_t>(name.size() + 1, nameWidth), ' ');
+        out += std::string(indent) + name + help + "\n";
+    }
+    return out;
 }
 
 void DriveBus::AddStation(int station, const DriveIdentity& identity) {
@@ -108,36 +179,62 @@ std::vector<int> DriveBus::StationNumbers() const {
     return n;
 }
 
-std::optional<BusReply> DriveBus::Handle(std::string_view frame) {
+BusAnswer DriveBus::Handle(std::string_view frame, std::chrono::steady_clock::time_point arrived) {
+    BusAnswer out;
     auto bytes = FrameBytes(frame);
-    if (!bytes || bytes->size() < 2) return std::nullopt;
-    Request req;
-    req.bytes = *bytes;
-    req.station = req.bytes[0];
-    req.function = req.bytes[1];
-    req.start = std::max(WordAt(req.bytes, 2), 0);
-    if (req.function == kReadHolding || req.function == kWriteMultiple) req.count = std::max(WordAt(req.bytes, 4), 0);
-    else if (req.function == kWriteSingle) req.count = 1;
+    std::optional<Request> parsed;
+    if (bytes && bytes->size() >= 2) {
+        Request req;
+        req.bytes = *bytes;
+        req.station = req.bytes[0];
+        req.function = req.bytes[1];
+        req.start = std::max(WordAt(req.bytes, 2), 0);
+        if (req.function == kReadHolding || req.function == kWriteMultiple)
+            req.count = std::max(WordAt(req.bytes, 4), 0);
+        else if (req.function == kWriteSingle)
+            req.count = 1;
+        parsed = std::move(req);
+    }
+    // The adapter hears whatever its own transmitter sends, whether a drive answers or not; a
+    // frame too broken to address only meets echo faults that do not pick stations or registers.
+    for (FaultRule& f : faults_) {
+        if (f.kind != FaultKind::Echo || f.times == 0) continue;
+        bool touched = parsed ? Touches(f, parsed->station, parsed->start, parsed->count)
+                              : f.station == 0 && f.reg < 0;
+        if (!touched) continue;
+        if (f.times > 0) --f.times;
+        out.echo = std::string(frame);
+        break;
+    }
+    if (!parsed) return out;
+    const Request& req = *parsed;
     ++requests_;
     if (req.station == kBroadcastStation) {
-        ApplyBroadcast(req);
-        return std::nullopt;
+        ApplyBroadcast(req, arrived);
+        return out;
     }
     DriveStation* drive = Station(req.station);
-    if (!drive) return std::nullopt;
+    if (!drive || Busy(req.station, arrived)) return out;
     int seen = ++requestsPerStation_[req.station];
     for (const FaultRule& f : faults_)
         if (f.kind == FaultKind::SilentAfter && (f.station == 0 || f.station == req.station) && seen > f.value)
-            return std::nullopt;
+            return out;
     auto reply = Answer(*drive, req);
-    if (!reply) return std::nullopt;
-    return ApplyFaults(req, std::move(*reply));
+    if (reply) out.reply = ApplyFaults(req, std::move(*reply), arrived);
+    return out;
 }
 
-void DriveBus::ApplyBroadcast(const Request& req) {
-    // Every drive takes a broadcast write that it would accept on its own; none answers.
+bool DriveBus::Busy(int station, std::chrono::steady_clock::time_point at) const {
+    auto it = busyUntil_.find(station);
+    return it != busyUntil_.end() && at < it->second;
+}
+
+void DriveBus::ApplyBroadcast(const Request& req, std::chrono::steady_clock::time_point arrived) {
+    // Every drive takes a broadcast write that it would accept on its own; none answers. A busy
+    // drive does not hear it.
     if (req.function != kWriteSingle && req.function != kWriteMultiple) return;
-    for (auto& [n, drive] : stations_) Answer(*drive, req);
+    for (auto& [n, drive] : stations_)
+        if (!Busy(n, arrived)) Answer(*drive, req);
 }
 
 std::optional<std::string> DriveBus::Answer(DriveStation& drive, const Request& req) {
@@ -188,24 +285,24 @@ std::optional<std::string> DriveBus::Answer(DriveStation& drive, const Request& 
     }
 }
 
-std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string reply) {
-    BusReply out{std::move(reply), std::chrono::milliseconds(0)};
+std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string reply,
+                                               std::chrono::steady_clock::time_point arrived) {
+    using std::chrono::milliseconds;
+    BusReply out{std::move(reply), milliseconds(0), std::nullopt};
+    // What the reply says is settled first, how it is written afterwards, so that a changed
+    // station or a lower-case reply always keeps the LRC its fault promises.
+    std::optional<int> station;
+    bool wrongLrc = false, lowerCase = false;
+    int noise = 0;
     for (FaultRule& f : faults_) {
-        if (f.kind == FaultKind::SilentAfter || f.times == 0) continue;
+        if (f.kind == FaultKind::SilentAfter || f.kind == FaultKind::Echo || f.times == 0) continue;
         if (!Touches(f, req.station, req.start, req.count)) continue;
         if (f.times > 0) --f.times;
         switch (f.kind) {
             case FaultKind::NoReply: return std::nullopt;
-            case FaultKind::LateReply: out.delay += std::chrono::milliseconds(f.value); break;
-            case FaultKind::WrongLrc: {
-                std::size_t at = out.bytes.size() - 3;  // low LRC digit
-                int d = HexDigitValue(out.bytes[at]);
-                out.bytes[at] = "0123456789ABCDEF"[(d + 1) & 0xF];
-                break;
-            }
-            case FaultKind::LowerCaseHex:
-                for (char& c : out.bytes) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                break;
+            case FaultKind::LateReply: out.delay += milliseconds(f.value); break;
+            case FaultKind::WrongLrc: wrongLrc = true; break;
+            case FaultKind::LowerCaseHex: lowerCase = true; break;
             case FaultKind::Exception:
                 out.bytes = ExceptionFrame(req.station, req.function, static_cast<std::uint8_t>(f.value));
                 break;
@@ -218,8 +315,39 @@ std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string re
                 out.bytes = Frame(b);
                 break;
             }
-            case FaultKind::SilentAfter: break;
+            case FaultKind::Noise: noise += f.value; break;
+            case FaultKind::Twice: out.repeatAfter = milliseconds(f.value); break;
+            case FaultKind::Busy: {
+                out.delay += milliseconds(f.value);
+                auto& until = busyUntil_[req.station];
+                until = std::max(until, arrived + milliseconds(f.value));
+                break;
+            }
+            case FaultKind::WrongStation: station = f.value; break;
+            case FaultKind::SilentAfter:
+            case FaultKind::Echo: break;
         }
+    }
+    if (station) {
+        auto b = FrameBytes(out.bytes);
+        if (b) {
+            (*b)[0] = static_cast<std::uint8_t>(*station);
+            out.bytes = Frame(*b);
+        }
+    }
+    if (wrongLrc) {
+        std::size_t at = out.bytes.size() - 3;  // low LRC digit
+        int d = HexDigitValue(out.bytes[at]);
+        out.bytes[at] = "0123456789ABCDEF"[(d + 1) & 0xF];
+    }
+    if (lowerCase)
+        for (char& c : out.bytes)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (noise > 0) {
+        std::string junk;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(noise); ++i)
+            junk += kNoiseBytes[i % sizeof kNoiseBytes];
+        out.bytes = junk + out.bytes;
     }
     return out;
 }

@@ -18,26 +18,44 @@ enum class FaultKind {
     LateReply,     // the reply leaves after value ms
     WrongLrc,      // the reply's LRC is off by one
     LowerCaseHex,  // the reply's hex digits in lower case (LRC right)
-    Exception,     // the reply is exception value (0x51..0x55) instead
+    Exception,     // the reply is exception value (0x01..0xFF) instead
     LongReply,     // the reply is padded to value bytes (more than the 256 the program takes)
     SilentAfter,   // the station answers value requests, then never again
+    Echo,          // the request comes back first, as from a 2-wire adapter that hears itself
+    Noise,         // value junk bytes (never ':' or LF) before the reply's ':'
+    Twice,         // the reply is sent again value ms after its first copy has left
+    Busy,          // the reply leaves value ms late; the station ignores requests until then
+    WrongStation,  // the reply carries station value (LRC right)
 };
 
 struct FaultRule {
     FaultKind kind = FaultKind::NoReply;
     int station = 0;      // 0: any station
     int reg = -1;         // -1: any register; else requests whose registers include it
-    int value = 0;        // ms, exception code, length or request count
+    int value = 0;        // ms, exception code, length, request count, bytes or station
     int times = -1;       // how many replies it spoils; -1: no end
 };
 
-// "late:600@1#0x0087*2": kind[:value][@station][#register][*times]. Kinds: none, late, lrc, lower,
-// exception, long, silent-after. False with a message for anything else.
+// "late:600@1#0x0087*2": kind[:value][@station][#register][*times]. False with a message naming the
+// text for an unknown kind, a missing, malformed or out-of-range number, or a part given twice.
 bool ParseFaultRule(std::string_view text, FaultRule& rule, std::string* error);
+// One line per kind ("late:MS   the reply leaves MS ms late (1..60000)"), each led by indent.
+std::string FaultKindsHelp(std::string_view indent);
+
+// The junk a Noise fault sends, one byte after the other, round and round.
+inline constexpr char kNoiseBytes[] = {'\x00', '\xFF', '?', '\x80', '\r', 'A'};
 
 struct BusReply {
     std::string bytes;
     std::chrono::milliseconds delay{0};  // beyond the line's own turnaround
+    // Set: the same bytes leave once more, this long after the last byte of the first copy.
+    std::optional<std::chrono::milliseconds> repeatAfter;
+};
+
+// What goes back on the line for one request frame.
+struct BusAnswer {
+    std::string echo;  // the request itself (Echo fault): it leaves as the request arrives
+    std::optional<BusReply> reply;
 };
 
 class DriveBus {
@@ -47,12 +65,17 @@ public:
     DriveStation* Station(int station);
     std::vector<int> StationNumbers() const;
 
-    // One complete frame, ':' to LF. Frames with a bad LRC or layout, for absent stations, and to
-    // station 0 get no reply (station 0 writes are applied by every drive).
-    std::optional<BusReply> Handle(std::string_view frame);
+    // One complete frame, ':' to LF, whose last byte reached the drives at arrived. Frames with a
+    // bad LRC or layout, for absent stations, and to station 0 get no reply (station 0 writes are
+    // applied by every drive), and so do requests to a station kept busy by a Busy fault.
+    BusAnswer Handle(std::string_view frame, std::chrono::steady_clock::time_point arrived);
 
     void AddFault(const FaultRule& rule) { faults_.push_back(rule); }
-    void ClearFaults() { faults_.clear(); }
+    // Also ends the busy time a Busy fault started.
+    void ClearFaults() {
+        faults_.clear();
+        busyUntil_.clear();
+    }
     int RequestsHandled() const { return requests_; }
 
     // The motor model moves on; every 400 ms the ladders scan, every 1 s / 1 min their clocks tick.
@@ -67,12 +90,15 @@ private:
         std::vector<std::uint8_t> bytes;  // station .. last data byte
     };
     std::optional<std::string> Answer(DriveStation& drive, const Request& req);
-    std::optional<BusReply> ApplyFaults(const Request& req, std::string reply);
-    void ApplyBroadcast(const Request& req);
+    std::optional<BusReply> ApplyFaults(const Request& req, std::string reply,
+                                        std::chrono::steady_clock::time_point arrived);
+    void ApplyBroadcast(const Request& req, std::chrono::steady_clock::time_point arrived);
+    bool Busy(int station, std::chrono::steady_clock::time_point at) const;
 
     std::map<int, std::unique_ptr<DriveStation>> stations_;
     std::map<int, int> requestsPerStation_;
     std::vector<FaultRule> faults_;
+    std::map<int, std::chrono::steady_clock::time_point> busyUntil_;  // by station
     int requests_ = 0;
 
     bool clockStarted_ = false;

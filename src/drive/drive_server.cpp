@@ -127,14 +127,22 @@ void DriveServer::TakeBytes(const char* data, std::size_t n, Clock::time_point n
         if (partial_.size() > 600) partial_.clear();
         if (c != '\n') continue;
         // On a real line the last byte arrives one frame-time after the first.
-        Clock::time_point end = partialStart_ + CharTime(static_cast<int>(partial_.size()));
-        std::optional<BusReply> reply;
+        Clock::time_point end =
+            std::max(partialStart_ + CharTime(static_cast<int>(partial_.size())), now);
+        BusAnswer answer;
         {
             std::lock_guard lock(mutex_);
-            reply = bus_.Handle(partial_);
+            answer = bus_.Handle(partial_, end);
         }
         partial_.clear();
-        if (reply) Schedule(std::move(*reply), std::max(end, now));
+        if (!answer.echo.empty()) {
+            // The adapter echoes each byte as it goes out: the echo ends with the request.
+            Pending echo;
+            echo.start = end - CharTime(static_cast<int>(answer.echo.size()));
+            echo.bytes = std::move(answer.echo);
+            Enqueue(std::move(echo));
+        }
+        if (answer.reply) Schedule(std::move(*answer.reply), end);
     }
 }
 
@@ -142,14 +150,20 @@ void DriveServer::Schedule(BusReply reply, Clock::time_point requestEnd) {
     Pending p;
     p.start = requestEnd + options_.turnaround + reply.delay;
     p.bytes = std::move(reply.bytes);
+    p.repeatAfter = reply.repeatAfter;
+    Enqueue(std::move(p));
+}
+
+void DriveServer::Enqueue(Pending p) {
     auto at = std::upper_bound(pending_.begin(), pending_.end(), p.start,
                                [](Clock::time_point t, const Pending& q) { return t < q.start; });
-    // A reply already on the line keeps its place at the front.
+    // Bytes already on the line keep their place at the front.
     if (at == pending_.begin() && !pending_.empty() && pending_.front().sent > 0) ++at;
     pending_.insert(at, std::move(p));
 }
 
-Clock::time_point DriveServer::Transmit(Clock::time_point now) {
+Clock::time_point DriveServer::Transmit(Clock::time_point now, bool& blocked) {
+    blocked = false;
     while (!pending_.empty()) {
         Pending& p = pending_.front();
         if (p.sent == 0) {
@@ -169,10 +183,23 @@ Clock::time_point DriveServer::Transmit(Clock::time_point now) {
             ssize_t n = ::write(fd_, p.bytes.data() + p.sent, due - p.sent);
             if (n < 0 && errno != EAGAIN && errno != EINTR) n = static_cast<ssize_t>(due - p.sent);  // lost
             if (n > 0) p.sent += static_cast<std::size_t>(n);
+            // A reader that stopped reading: wait for room rather than try again at once.
+            if (p.sent < due) {
+                blocked = true;
+                return now;
+            }
         }
         if (p.sent >= p.bytes.size()) {
             lineFree_ = p.start + CharTime(static_cast<int>(p.bytes.size()));
+            std::optional<Pending> again;
+            if (p.repeatAfter) {
+                // From when the last byte really left, which a blocked line may have delayed.
+                again.emplace();
+                again->start = std::max(lineFree_, now) + *p.repeatAfter;
+                again->bytes = std::move(p.bytes);
+            }
             pending_.pop_front();
+            if (again) Enqueue(std::move(*again));
             continue;
         }
         return p.start + CharTime(static_cast<int>(p.sent) + 1);
@@ -192,20 +219,23 @@ void DriveServer::Loop() {
     auto nextModel = Clock::now() + std::chrono::milliseconds(50);
     while (running_.load()) {
         auto now = Clock::now();
-        auto nextOut = Transmit(now);
+        bool blocked = false;
+        auto nextOut = Transmit(now, blocked);
         if (now >= nextModel) {
             std::lock_guard lock(mutex_);
             bus_.Advance(now);
             nextModel = now + std::chrono::milliseconds(50);
         }
-        auto wakeAt = std::min(nextOut, nextModel);
+        // Blocked output is due already: room on the line, a request, the model or Stop wake us.
+        auto wakeAt = blocked ? nextModel : std::min(nextOut, nextModel);
         auto waitUs = std::chrono::duration_cast<std::chrono::microseconds>(wakeAt - Clock::now()).count();
         timespec ts{};
         if (waitUs > 0) {
             ts.tv_sec = waitUs / 1000000;
             ts.tv_nsec = (waitUs % 1000000) * 1000;
         }
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        auto lineEvents = static_cast<short>(POLLIN | (blocked ? POLLOUT : 0));
+        pollfd fds[2] = {{fd_, lineEvents, 0}, {wake_[0], POLLIN, 0}};
         int r = ppoll(fds, 2, &ts, nullptr);
         if (r <= 0) continue;
         if (fds[1].revents & POLLIN) {

@@ -1,6 +1,7 @@
 // Serves a DriveBus on a pseudo-terminal (or a given serial device) from a thread of its own:
 // collects request frames, answers them after the line's turnaround, and paces the reply bytes at
-// the baud rate (10 bits a character) so that timings look like a real line.
+// the baud rate (10 bits a character) so that timings look like a real line. An echo of the request
+// is paced the same way but starts with the request, so it is over when the request is.
 #pragma once
 
 #include "drive/drive_bus.h"
@@ -10,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,12 +55,17 @@ private:
         std::chrono::steady_clock::time_point start;
         std::string bytes;
         std::size_t sent = 0;
+        std::optional<std::chrono::milliseconds> repeatAfter;
     };
     void Loop();
     void TakeBytes(const char* data, std::size_t n, std::chrono::steady_clock::time_point now);
     void Schedule(BusReply reply, std::chrono::steady_clock::time_point requestEnd);
-    // Writes what is due; returns the time the next bytes are due (or max when none wait).
-    std::chrono::steady_clock::time_point Transmit(std::chrono::steady_clock::time_point now);
+    // Puts bytes on the line's queue by their start time.
+    void Enqueue(Pending p);
+    // Writes what is due; returns the time the next bytes are due (or max when none wait). blocked:
+    // the line took less than was due, so the next bytes wait for it to become writable.
+    std::chrono::steady_clock::time_point Transmit(std::chrono::steady_clock::time_point now,
+                                                   bool& blocked);
 
     DriveServerOptions options_;
     DriveBus bus_;

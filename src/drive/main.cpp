@@ -1,13 +1,16 @@
 // kelmora-drive: an emulated bus of drives on a pseudo-terminal or a serial device.
 #include "drive/drive_server.h"
-#include "link/link_settings.h"
 #include "res/linked_resources.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -21,28 +24,62 @@ const char kUsage[] =
     "Emulates drives with a built-in PLC on one Modbus ASCII line. Without --device it opens a\n"
     "pseudo-terminal and prints its path; point the program at it with KELMORA_COM1=PATH.\n"
     "\n"
-    "  --stations LIST     station numbers, e.g. 1,3,5-8 (default 1)\n"
+    "  --stations LIST     station numbers 1..254, e.g. 1,3,5-8 (default 1)\n"
     "  --link PATH         also make a symlink PATH to the pseudo-terminal\n"
     "  --device PATH       serve a serial device instead of a pseudo-terminal\n"
     "  --baud N            4800, 9600, 19200 or 38400 (default 38400), for the reply pacing\n"
     "  --no-pacing         send replies at once instead of at 10 bits a character\n"
-    "  --turnaround MS     time between request and reply (default 2)\n"
+    "  --turnaround MS     time between request and reply, 0..10000 (default 2)\n"
     "  --model CODE        drive horsepower code, parameter 15-00 (default 201)\n"
     "  --version N         software version, parameter 15-01 (default 230, shown as 2.30)\n"
     "  --50hz              parameters start from the 50 Hz defaults (default 60 Hz)\n"
-    "  --analog V3,V4,V5   raw values of the analog inputs (default 0,0,0)\n"
-    "  --fault FAULT       inject a fault; repeatable. FAULT is KIND[:N][@STATION][#REGISTER][*TIMES]\n"
-    "                      KIND: none (no reply), late:MS, lrc (wrong LRC), lower (lower-case hex),\n"
-    "                      exception:CODE, long:BYTES, silent-after:N (requests)\n"
+    "  --analog V3,V4,V5   raw values of the analog inputs, 0..65535 each (default 0,0,0)\n"
+    "  --fault FAULT       inject a fault; repeatable.\n"
+    "                      FAULT is KIND[:N][@STATION][#REGISTER][*TIMES]:\n"
+    "                      it touches requests to STATION (1..255; default any) that include\n"
+    "                      REGISTER (0..0xFFFF; default any), the first TIMES times it applies\n"
+    "                      (default always). Numbers are decimal or 0x-hex. KIND is one of:\n";
+
+const char kUsageEnd[] =
     "                      e.g. --fault late:600@1#0x87*1 --fault exception:0x52#0x0098\n"
     "  --help              this text\n";
 
-bool Number(const char* s, int& out) {
+// A whole number in low..high, decimal or 0x-hex, nothing after it.
+bool Number(const char* s, long low, long high, int& out) {
+    errno = 0;
     char* end = nullptr;
     long v = std::strtol(s, &end, 0);
-    if (!s[0] || *end) return false;
+    if (!s[0] || *end || errno == ERANGE || v < low || v > high) return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// "1,3,5-8": numbers and ranges 1..254 (either way round) separated by commas, nothing else.
+bool ParseStations(const std::string& text, std::vector<int>& out) {
+    std::set<int> taken;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        std::size_t length = comma == std::string::npos ? comma : comma - at;
+        std::string item = text.substr(at, length);
+        std::size_t dash = item.find('-', 1);
+        auto station = [](const std::string& s, int& n) {
+            return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos &&
+                   Number(s.c_str(), 1, 254, n);
+        };
+        int lo = 0, hi = 0;
+        if (dash == std::string::npos) {
+            if (!station(item, lo)) return false;
+            hi = lo;
+        } else if (!station(item.substr(0, dash), lo) || !station(item.substr(dash + 1), hi)) {
+            return false;
+        }
+        for (int s = std::min(lo, hi); s <= std::max(lo, hi); ++s) taken.insert(s);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    out.assign(taken.begin(), taken.end());
+    return !out.empty();
 }
 }  // namespace
 
@@ -59,15 +96,18 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        auto number = [&](int& out) {
+        auto number = [&](int& out, long low, long high) {
             const char* v = value();
-            if (!Number(v, out)) {
-                std::fprintf(stderr, "kelmora-drive: %s: not a number: %s\n", a.c_str(), v);
+            if (!Number(v, low, high, out)) {
+                std::fprintf(stderr, "kelmora-drive: %s: \"%s\" is not a number in %ld..%ld\n",
+                             a.c_str(), v, low, high);
                 std::exit(2);
             }
         };
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(FaultKindsHelp("                      ").c_str(), stdout);
+            std::fputs(kUsageEnd, stdout);
             return 0;
         } else if (a == "--stations") {
             stations = value();
@@ -76,27 +116,36 @@ int main(int argc, char** argv) {
         } else if (a == "--device") {
             options.device = value();
         } else if (a == "--baud") {
-            number(options.baudRate);
-            if (options.baudRate != 4800 && options.baudRate != 9600 && options.baudRate != 19200 &&
-                options.baudRate != 38400) {
-                std::fprintf(stderr, "kelmora-drive: --baud: 4800, 9600, 19200 or 38400\n");
+            const char* v = value();
+            int b = 0;
+            if (!Number(v, 0, 1000000, b) || (b != 4800 && b != 9600 && b != 19200 && b != 38400)) {
+                std::fprintf(stderr, "kelmora-drive: --baud: \"%s\" is not 4800, 9600, 19200 or 38400\n",
+                             v);
                 return 2;
             }
+            options.baudRate = b;
         } else if (a == "--no-pacing") {
             options.pacing = false;
         } else if (a == "--turnaround") {
             int ms = 0;
-            number(ms);
-            options.turnaround = std::chrono::milliseconds(std::max(ms, 0));
+            number(ms, 0, 10000);
+            options.turnaround = std::chrono::milliseconds(ms);
         } else if (a == "--model") {
-            number(options.identity.modelCode);
+            number(options.identity.modelCode, 0, 0xFFFF);
         } else if (a == "--version") {
-            number(options.identity.version);
+            number(options.identity.version, 0, 0xFFFF);
         } else if (a == "--50hz") {
             options.identity.use50Hz = true;
         } else if (a == "--analog") {
-            if (std::sscanf(value(), "%d,%d,%d", &options.analog[0], &options.analog[1], &options.analog[2]) != 3) {
-                std::fprintf(stderr, "kelmora-drive: --analog needs V3,V4,V5\n");
+            std::string v = value();
+            std::size_t c1 = v.find(','), c2 = c1 == std::string::npos ? c1 : v.find(',', c1 + 1);
+            int* in = options.analog;
+            if (c2 == std::string::npos || !Number(v.substr(0, c1).c_str(), 0, 0xFFFF, in[0]) ||
+                !Number(v.substr(c1 + 1, c2 - c1 - 1).c_str(), 0, 0xFFFF, in[1]) ||
+                !Number(v.substr(c2 + 1).c_str(), 0, 0xFFFF, in[2])) {
+                std::fprintf(stderr,
+                             "kelmora-drive: --analog needs V3,V4,V5, each 0..65535, not \"%s\"\n",
+                             v.c_str());
                 return 2;
             }
         } else if (a == "--fault") {
@@ -112,13 +161,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    StationList list = ParseStationList(stations);
-    if (list.count == 0) {
-        std::fprintf(stderr, "kelmora-drive: no station in \"%s\"\n", stations.c_str());
+    if (!ParseStations(stations, options.stations)) {
+        std::fprintf(stderr,
+                     "kelmora-drive: --stations: \"%s\" is no list of stations 1..254 such as 1,3,5-8\n",
+                     stations.c_str());
         return 2;
     }
-    options.stations.clear();
-    for (int k = 0; k < list.count; ++k) options.stations.push_back(list[k]);
 
     DriveServer server(options);
     std::string error;
@@ -128,8 +176,9 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", server.DevicePath().c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "kelmora-drive: %d station(s) (%d..%d) on %s%s%s, %d baud%s\n", list.count, list[0],
-                 list[list.count - 1], server.DevicePath().c_str(), options.linkPath.empty() ? "" : " via ",
+    std::fprintf(stderr, "kelmora-drive: %zu station(s) (%d..%d) on %s%s%s, %d baud%s\n",
+                 options.stations.size(), options.stations.front(), options.stations.back(),
+                 server.DevicePath().c_str(), options.linkPath.empty() ? "" : " via ",
                  options.linkPath.c_str(), options.baudRate, options.pacing ? "" : ", no pacing");
 
     struct sigaction sa {};

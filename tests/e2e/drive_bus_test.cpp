@@ -8,7 +8,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -74,31 +77,114 @@ LadderProgram SmallProgram() {
     return p;
 }
 
-int Spawn(const std::vector<std::string>& args, pid_t* pid, int* out = nullptr) {
+// Starts a program; out and err, when given, get the read ends of its standard output and error.
+int Spawn(const std::vector<std::string>& args, pid_t* pid, int* out = nullptr,
+          int* err = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    int pipefd[2] = {-1, -1};
-    if (out) {
-        if (pipe(pipefd) != 0) return -1;
-        posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-        posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    int pipes[2][2] = {{-1, -1}, {-1, -1}};
+    int* ends[2] = {out, err};
+    for (int k = 0; k < 2; ++k) {
+        if (!ends[k]) continue;
+        if (pipe(pipes[k]) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&fa, pipes[k][1], k + 1);
+        posix_spawn_file_actions_addclose(&fa, pipes[k][0]);
     }
     int rc = posix_spawn(pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
-    if (out) {
-        close(pipefd[1]);
-        *out = pipefd[0];
+    for (int k = 0; k < 2; ++k) {
+        if (!ends[k]) continue;
+        close(pipes[k][1]);
+        *ends[k] = pipes[k][0];
     }
     return rc;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
 }
 
 int WaitExit(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+std::string FrameOf(std::vector<std::uint8_t> b) {
+    return EncodeFrame(b.data(), static_cast<int>(b.size()));
+}
+std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(v); }
+// A read of one register below 0x100, and the reply carrying value.
+std::string ReadOne(int station, int reg) { return FrameOf({Byte(station), kReadHolding, 0, Byte(reg), 0, 1}); }
+std::string WordReply(int station, int value) {
+    return FrameOf({Byte(station), kReadHolding, 2, Byte(value >> 8), Byte(value & 0xFF)});
+}
+
+// A client on the pseudo-terminal that takes bytes as they come and notes when each arrived.
+class RawClient {
+public:
+    explicit RawClient(const std::string& path)
+        : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~RawClient() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Ok() const { return fd_ >= 0; }
+    void Send(const std::string& bytes) {
+        EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Listens for span, or until it has heard `enough` bytes in all.
+    void Listen(std::chrono::milliseconds span, std::size_t enough = SIZE_MAX) {
+        auto until = Clock::now() + span;
+        for (auto now = Clock::now(); now < until && heard.size() < enough; now = Clock::now()) {
+            pollfd p{fd_, POLLIN, 0};
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+            if (poll(&p, 1, static_cast<int>(ms)) <= 0) continue;
+            char buf[8192];
+            ssize_t n = read(fd_, buf, sizeof buf);
+            auto at = Clock::now();
+            for (ssize_t i = 0; i < n; ++i) {
+                heard += buf[i];
+                times.push_back(at);
+            }
+        }
+    }
+    // When the byte at index arrived, counted from t0.
+    std::chrono::milliseconds At(std::size_t index, Clock::time_point t0) const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(times.at(index) - t0);
+    }
+
+    std::string heard;
+    std::vector<Clock::time_point> times;
+
+private:
+    int fd_;
+};
+
+std::vector<FaultRule> Faults(const std::vector<const char*>& texts) {
+    std::vector<FaultRule> rules;
+    for (const char* t : texts) {
+        FaultRule f;
+        std::string error;
+        EXPECT_TRUE(ParseFaultRule(t, f, &error)) << error;
+        rules.push_back(f);
+    }
+    return rules;
+}
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 const std::string kDrive = std::string(KELMORA_BIN_DIR) + "/kelmora-drive";
@@ -198,14 +284,59 @@ TEST(DriveBus, ResettingTheParametersAndThePlcFromParameter1506) {
     EXPECT_TRUE(d.Send(WriteParameter(1, {15, 6}, 1113)).exception);
 }
 
-TEST(KelmoraDrive, HelpAndBadArguments) {
+TEST(KelmoraDrive, HelpNamesEveryFaultKind) {
     pid_t pid;
-    ASSERT_EQ(Spawn({kDrive, "--help"}, &pid), 0);
+    int out = -1;
+    ASSERT_EQ(Spawn({kDrive, "--help"}, &pid, &out), 0);
+    std::string help = ReadAll(out);
     EXPECT_EQ(WaitExit(pid), 0);
-    ASSERT_EQ(Spawn({kDrive, "--baud", "1200"}, &pid), 0);
-    EXPECT_EQ(WaitExit(pid), 2);
-    ASSERT_EQ(Spawn({kDrive, "--fault", "sometimes"}, &pid), 0);
-    EXPECT_EQ(WaitExit(pid), 2);
+    for (const char* kind : {"none ", "late:MS", "lrc ", "lower ", "exception:CODE", "long:BYTES",
+                             "silent-after:N", "echo ", "noise:N", "twice:MS", "busy:MS", "station:N"})
+        EXPECT_NE(help.find(kind), std::string::npos) << kind;
+}
+
+TEST(KelmoraDrive, RefusesBadArgumentsNamingThem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;  // a part of what it says on standard error
+    } cases[] = {
+        {{"--fault", "exception:0x100"},
+         "bad fault \"exception:0x100\": exception:CODE must be 1..255, not 0x100"},
+        {{"--fault", "late:-500"}, "bad fault \"late:-500\": late:MS must be 1..60000, not -500"},
+        {{"--fault", "station:300"}, "\"station:300\": station:N must be 0..255"},
+        {{"--fault", "noise:0"}, "\"noise:0\": noise:N must be 1..1000"},
+        {{"--fault", "busy"}, "\"busy\": busy needs a number"},
+        {{"--fault", "twice:"}, "\"twice:\": twice needs a number"},
+        {{"--fault", "twice:100ms"}, "\"twice:100ms\": twice:MS is not a number"},
+        {{"--fault", "late:99999999999999999999"}, "late:MS must be 1..60000"},
+        {{"--fault", "echo:1"}, "\"echo:1\": echo takes no number"},
+        {{"--fault", "echo@0"}, "\"echo@0\": @STATION must be 1..255"},
+        {{"--fault", "lrc#0x10000"}, "#REGISTER must be 0..65535"},
+        {{"--fault", "none*0"}, "*TIMES must be 1..1000000"},
+        {{"--fault", "late:5@1@2"}, "\"late:5@1@2\": '@' given twice"},
+        {{"--fault", "sometimes"}, "unknown kind \"sometimes\""},
+        {{"--stations", "1,300"}, "--stations: \"1,300\""},
+        {{"--stations", "1-x"}, "--stations: \"1-x\""},
+        {{"--stations", ""}, "--stations: \"\""},
+        {{"--baud", "1200"}, "--baud: \"1200\""},
+        {{"--turnaround", "-5"}, "--turnaround: \"-5\""},
+        {{"--model", "70000"}, "--model: \"70000\""},
+        {{"--analog", "1,2,3x"}, "--analog needs V3,V4,V5, each 0..65535, not \"1,2,3x\""},
+        {{"--analog", "1,2"}, "--analog needs"},
+        {{"--fault"}, "--fault needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        // A device that cannot open: an argument wrongly taken ends in status 1, not in a hang.
+        std::vector<std::string> args = {kDrive, "--device", "/nonexistent/kelmora-tty"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        pid_t pid;
+        int err = -1;
+        ASSERT_EQ(Spawn(args, &pid, nullptr, &err), 0);
+        std::string said = ReadAll(err);
+        EXPECT_EQ(WaitExit(pid), 2);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    }
 }
 
 TEST(KelmoraDrive, ServesItsStationsThroughTheLinkItMakes) {
@@ -244,7 +375,7 @@ TEST(KelmoraDrive, ServesItsStationsThroughTheLinkItMakes) {
 TEST(DriveBus, RequestsTheDriveRefusesOrIgnores) {
     DriveBus bus;
     bus.AddStation(1, DriveIdentity{});
-    auto frame = [](std::vector<std::uint8_t> b) { return EncodeFrame(b.data(), static_cast<int>(b.size())); };
+    auto frame = FrameOf;
     struct Case {
         std::string request;
         const char* reply;  // nullptr: no reply
@@ -263,7 +394,7 @@ TEST(DriveBus, RequestsTheDriveRefusesOrIgnores) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
-        auto r = bus.Handle(c.request);
+        auto r = bus.Handle(c.request, std::chrono::steady_clock::now()).reply;
         if (!c.reply) {
             EXPECT_FALSE(r.has_value());
             continue;
@@ -287,10 +418,28 @@ TEST(DriveBus, FaultSpecifications) {
         {"silent-after:10@2", true, FaultKind::SilentAfter, 10, 2, -1, -1},
         {"long:300*1", true, FaultKind::LongReply, 300, 0, -1, 1},
         {"lower@3", true, FaultKind::LowerCaseHex, 0, 3, -1, -1},
+        {"echo@2*5", true, FaultKind::Echo, 0, 2, -1, 5},
+        {"noise:1000#0x10", true, FaultKind::Noise, 1000, 0, 0x10, -1},
+        {"twice:0", true, FaultKind::Twice, 0, 0, -1, -1},
+        {"busy:0x3E8@254", true, FaultKind::Busy, 1000, 254, -1, -1},
+        {"station:0@1#0xFFFF*1000000", true, FaultKind::WrongStation, 0, 1, 0xFFFF, 1000000},
+        {"station:255", true, FaultKind::WrongStation, 255, 0, -1, -1},
+        {"exception:1", true, FaultKind::Exception, 1, 0, -1, -1},
         {"late", false, FaultKind::NoReply, 0, 0, -1, -1},
         {"late:abc", false, FaultKind::NoReply, 0, 0, -1, -1},
         {"slow:5", false, FaultKind::NoReply, 0, 0, -1, -1},
         {"lrc@x", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"exception:0", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"long:10", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"silent-after:-1", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"noise:1001", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"twice:-1", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"busy:0", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"station:-1", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"station:0x", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"station: 5", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"late:+5", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"echo@256", false, FaultKind::NoReply, 0, 0, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -307,4 +456,178 @@ TEST(DriveBus, FaultSpecifications) {
         EXPECT_EQ(f.reg, c.reg);
         EXPECT_EQ(f.times, c.times);
     }
+}
+
+TEST(DriveLine, WhatARawClientHearsUnderEachFault) {
+    const std::string version1 = ReadOne(1, kRegVersion), model1 = ReadOne(1, kRegHorsepowerCode);
+    const std::string version2 = ReadOne(2, kRegVersion), absent = ReadOne(5, kRegVersion);
+    const std::string broadcast = FrameOf({0, kWriteSingle, 0x01, 0x02, 0x0B, 0xB8});
+    const std::string badLrc = ":010300870001FF\r\n";
+    const std::string v1 = WordReply(1, 230), m1 = WordReply(1, 201), v2 = WordReply(2, 230);
+    const std::string noise(kNoiseBytes, sizeof kNoiseBytes);
+    struct Case {
+        std::vector<const char*> faults;
+        std::string requests;  // sent in one write
+        std::string heard;
+        int listenMs = 250;
+    } cases[] = {
+        {{"echo"}, version1, version1 + v1},
+        {{"echo"}, absent, absent},
+        {{"echo"}, broadcast, broadcast},
+        {{"echo"}, badLrc, badLrc},
+        {{"echo", "none"}, version1, version1},
+        // Requests sent back to back: every echo is out before the first reply's turnaround.
+        {{"echo*1"}, version1 + version1, version1 + v1 + v1},
+        {{"echo@2"}, version1, v1},
+        {{"echo@2"}, version2, version2 + v2},
+        {{"echo#0x86"}, version1 + model1, model1 + v1 + m1},
+        {{"noise:8"}, version1, std::string("\x00\xFF?\x80\rA\x00\xFF", 8) + v1},
+        {{"noise:700"}, version1, [&] {
+             std::string n;
+             while (n.size() < 700) n += noise;
+             return n.substr(0, 700) + v1;
+         }()},
+        {{"noise:3*1"}, version1 + version1, noise.substr(0, 3) + v1 + v1},
+        {{"station:7"}, version1, ":07030200E60E\r\n"},
+        {{"station:0xAB", "lower"}, version1, ":ab030200e66a\r\n"},
+        {{"station:7#0x86"}, version1 + model1, v1 + WordReply(7, 201)},
+        {{"station:2@1"}, version1 + version2, v2 + v2},
+        {{"exception:0x52", "station:9"}, version1, FrameOf({9, 0x83, 0x52})},
+        {{"twice:0"}, version1, v1 + v1},
+        // The second copy comes after the answer to the next request: a stale frame in its place.
+        {{"twice:60*1"}, version1 + model1, v1 + m1 + v1},
+        {{"busy:300@1"}, version1 + model1 + version2, v2 + v1, 700},
+        {{"busy:300*1", "echo"}, version1 + model1, version1 + model1 + v1, 700},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const char* f : c.faults) name += std::string(f) + " ";
+        SCOPED_TRACE(name);
+        DriveServerOptions o = FastBus({1, 2});
+        o.faults = Faults(c.faults);
+        DriveServer server(o);
+        ASSERT_TRUE(server.Start());
+        RawClient client(server.DevicePath());
+        ASSERT_TRUE(client.Ok());
+        client.Send(c.requests);
+        client.Listen(std::chrono::milliseconds(c.listenMs));
+        EXPECT_EQ(client.heard, c.heard);
+    }
+}
+
+TEST(DriveLine, EchoIsPacedWithTheRequestAndTheReplyFollowsTheTurnaround) {
+    DriveServerOptions o = FastBus({1});
+    o.pacing = true;
+    o.baudRate = 4800;  // 2.08 ms a character
+    o.turnaround = 200ms;
+    o.faults = Faults({"echo"});
+    DriveServer server(o);
+    ASSERT_TRUE(server.Start());
+    RawClient client(server.DevicePath());
+    const std::string request = ReadOne(1, kRegVersion);
+    auto t0 = Clock::now();
+    client.Send(request);
+    client.Listen(1s, 2 * request.size() - 2);
+    ASSERT_EQ(client.heard, request + WordReply(1, 230));
+    EXPECT_LT(client.At(0, t0), 150ms) << "the echo starts with the request";
+    EXPECT_GE(client.At(request.size() - 1, t0), 30ms) << "17 characters at 4800 baud take 35 ms";
+    EXPECT_GE(client.At(request.size(), t0), 230ms) << "request, then the turnaround, then the reply";
+}
+
+TEST(DriveLine, TwiceSendsTheCopyAfterTheGapAndBusyIgnoresTheStationMeanwhile) {
+    const std::string version1 = ReadOne(1, kRegVersion), v1 = WordReply(1, 230);
+    {
+        DriveServerOptions o = FastBus({1});
+        o.faults = Faults({"twice:300"});
+        DriveServer server(o);
+        ASSERT_TRUE(server.Start());
+        RawClient client(server.DevicePath());
+        auto t0 = Clock::now();
+        client.Send(version1);
+        client.Listen(1500ms, 2 * v1.size());
+        ASSERT_EQ(client.heard, v1 + v1);
+        EXPECT_LT(client.At(0, t0), 200ms);
+        EXPECT_GE(client.At(v1.size(), t0), 300ms);
+        auto gap = client.times[v1.size()] - client.times[v1.size() - 1];
+        EXPECT_GE(gap, 250ms);
+        EXPECT_LT(gap, 700ms);
+    }
+    {
+        DriveServerOptions o = FastBus({1, 2});
+        o.faults = Faults({"busy:400@1*1"});
+        DriveServer server(o);
+        ASSERT_TRUE(server.Start());
+        RawClient client(server.DevicePath());
+        auto t0 = Clock::now();
+        client.Send(version1);
+        std::this_thread::sleep_for(150ms);
+        client.Send(ReadOne(1, kRegHorsepowerCode) + ReadOne(2, kRegVersion));
+        client.Listen(900ms);
+        ASSERT_EQ(client.heard, WordReply(2, 230) + v1) << "station 1 ignores it while busy";
+        EXPECT_LT(client.At(0, t0), 400ms) << "station 2 is not busy";
+        EXPECT_GE(client.At(v1.size(), t0), 400ms);
+        // The busy time is over: station 1 answers at once.
+        client.heard.clear();
+        client.times.clear();
+        auto t1 = Clock::now();
+        client.Send(version1);
+        client.Listen(1s, v1.size());
+        EXPECT_EQ(client.heard, v1);
+        EXPECT_LT(client.At(0, t1), 200ms);
+    }
+}
+
+TEST(DriveBus, BusyTimeRunsFromTheRequestForItsMilliseconds) {
+    DriveBus bus;
+    bus.AddStation(1, DriveIdentity{});
+    bus.AddStation(2, DriveIdentity{});
+    bus.AddFault(Faults({"busy:400@1"})[0]);
+    auto t0 = Clock::now();
+    auto first = bus.Handle(ReadOne(1, kRegVersion), t0).reply;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->delay, 400ms);
+    EXPECT_FALSE(bus.Handle(ReadOne(1, kRegHorsepowerCode), t0 + 399ms).reply);
+    auto other = bus.Handle(ReadOne(2, kRegVersion), t0 + 100ms).reply;
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->delay, 0ms);
+    auto next = bus.Handle(ReadOne(1, kRegHorsepowerCode), t0 + 400ms).reply;
+    ASSERT_TRUE(next) << "busy until 400 ms after the request, not longer";
+    EXPECT_EQ(next->delay, 400ms) << "and the fault strikes again";
+    bus.ClearFaults();
+    auto cleared = bus.Handle(ReadOne(1, kRegVersion), t0 + 500ms).reply;
+    ASSERT_TRUE(cleared) << "clearing the faults ends the busy time";
+    EXPECT_EQ(cleared->delay, 0ms);
+}
+
+TEST(DriveLine, BlockedOutputWaitsWithoutSpinningAndStillStops) {
+    DriveServerOptions o = FastBus({1});
+    o.faults = Faults({"long:4095"});
+    DriveServer server(o);
+    ASSERT_TRUE(server.Start());
+    RawClient client(server.DevicePath());
+    std::string burst;
+    for (int i = 0; i < 40; ++i) burst += ReadOne(1, kRegVersion);
+    // 40 replies of 4095 bytes: far more than the pseudo-terminal holds while nobody reads.
+    client.Send(burst);
+    std::this_thread::sleep_for(300ms);
+    double cpu0 = ProcessCpuSeconds();
+    auto wall0 = Clock::now();
+    std::this_thread::sleep_for(1s);
+    double cpu = ProcessCpuSeconds() - cpu0;
+    double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+    EXPECT_LT(cpu, 0.1 * wall) << "the server spins while its line is full";
+
+    // Nothing was lost or torn while the line was full.
+    client.Listen(10s, 40 * 4095);
+    ASSERT_EQ(client.heard.size(), 40u * 4095);
+    for (std::size_t i = 1; i < 40; ++i)
+        EXPECT_EQ(client.heard.compare(i * 4095, 4095, client.heard, 0, 4095), 0) << i;
+    EXPECT_EQ(client.heard.substr(4093, 2), "\r\n");
+
+    // Full again: Stop still comes back at once.
+    client.Send(burst);
+    std::this_thread::sleep_for(300ms);
+    auto t = Clock::now();
+    server.Stop();
+    EXPECT_LT(Clock::now() - t, 500ms);
 }
