@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -180,6 +181,21 @@ std::vector<FaultRule> Faults(const std::vector<const char*>& texts) {
     }
     return rules;
 }
+
+// The emulator with faults from their texts, and a raw client on its line.
+struct RawLine {
+    RawLine(DriveServerOptions options, const std::vector<const char*>& faults)
+        : server([&] {
+              options.faults = Faults(faults);
+              return options;
+          }()) {
+        if (server.Start()) client.emplace(server.DevicePath());
+    }
+    bool Ok() const { return client && client->Ok(); }
+
+    DriveServer server;
+    std::optional<RawClient> client;
+};
 
 double ProcessCpuSeconds() {
     timespec ts{};
@@ -503,12 +519,9 @@ TEST(DriveLine, WhatARawClientHearsUnderEachFault) {
         std::string name;
         for (const char* f : c.faults) name += std::string(f) + " ";
         SCOPED_TRACE(name);
-        DriveServerOptions o = FastBus({1, 2});
-        o.faults = Faults(c.faults);
-        DriveServer server(o);
-        ASSERT_TRUE(server.Start());
-        RawClient client(server.DevicePath());
-        ASSERT_TRUE(client.Ok());
+        RawLine line(FastBus({1, 2}), c.faults);
+        ASSERT_TRUE(line.Ok());
+        RawClient& client = *line.client;
         client.Send(c.requests);
         client.Listen(std::chrono::milliseconds(c.listenMs));
         EXPECT_EQ(client.heard, c.heard);
@@ -520,10 +533,9 @@ TEST(DriveLine, EchoIsPacedWithTheRequestAndTheReplyFollowsTheTurnaround) {
     o.pacing = true;
     o.baudRate = 4800;  // 2.08 ms a character
     o.turnaround = 200ms;
-    o.faults = Faults({"echo"});
-    DriveServer server(o);
-    ASSERT_TRUE(server.Start());
-    RawClient client(server.DevicePath());
+    RawLine line(o, {"echo"});
+    ASSERT_TRUE(line.Ok());
+    RawClient& client = *line.client;
     const std::string request = ReadOne(1, kRegVersion);
     auto t0 = Clock::now();
     client.Send(request);
@@ -537,11 +549,9 @@ TEST(DriveLine, EchoIsPacedWithTheRequestAndTheReplyFollowsTheTurnaround) {
 TEST(DriveLine, TwiceSendsTheCopyAfterTheGapAndBusyIgnoresTheStationMeanwhile) {
     const std::string version1 = ReadOne(1, kRegVersion), v1 = WordReply(1, 230);
     {
-        DriveServerOptions o = FastBus({1});
-        o.faults = Faults({"twice:300"});
-        DriveServer server(o);
-        ASSERT_TRUE(server.Start());
-        RawClient client(server.DevicePath());
+        RawLine line(FastBus({1}), {"twice:300"});
+        ASSERT_TRUE(line.Ok());
+        RawClient& client = *line.client;
         auto t0 = Clock::now();
         client.Send(version1);
         client.Listen(1500ms, 2 * v1.size());
@@ -553,11 +563,9 @@ TEST(DriveLine, TwiceSendsTheCopyAfterTheGapAndBusyIgnoresTheStationMeanwhile) {
         EXPECT_LT(gap, 700ms);
     }
     {
-        DriveServerOptions o = FastBus({1, 2});
-        o.faults = Faults({"busy:400@1*1"});
-        DriveServer server(o);
-        ASSERT_TRUE(server.Start());
-        RawClient client(server.DevicePath());
+        RawLine line(FastBus({1, 2}), {"busy:400@1*1"});
+        ASSERT_TRUE(line.Ok());
+        RawClient& client = *line.client;
         auto t0 = Clock::now();
         client.Send(version1);
         std::this_thread::sleep_for(150ms);
@@ -600,11 +608,9 @@ TEST(DriveBus, BusyTimeRunsFromTheRequestForItsMilliseconds) {
 }
 
 TEST(DriveLine, BlockedOutputWaitsWithoutSpinningAndStillStops) {
-    DriveServerOptions o = FastBus({1});
-    o.faults = Faults({"long:4095"});
-    DriveServer server(o);
-    ASSERT_TRUE(server.Start());
-    RawClient client(server.DevicePath());
+    RawLine line(FastBus({1}), {"long:4095"});
+    ASSERT_TRUE(line.Ok());
+    RawClient& client = *line.client;
     std::string burst;
     for (int i = 0; i < 40; ++i) burst += ReadOne(1, kRegVersion);
     // 40 replies of 4095 bytes: far more than the pseudo-terminal holds while nobody reads.
@@ -628,6 +634,6 @@ TEST(DriveLine, BlockedOutputWaitsWithoutSpinningAndStillStops) {
     client.Send(burst);
     std::this_thread::sleep_for(300ms);
     auto t = Clock::now();
-    server.Stop();
+    line.server.Stop();
     EXPECT_LT(Clock::now() - t, 500ms);
 }
