@@ -63,8 +63,9 @@ CommandStatus CommandEnable(int id, const ShellState& s) {
     case cmd::StationTitle: st.enabled = D && !s.IsLadder() && !Cp; break;
     case cmd::ClearProgram:
     case cmd::ClearComments:
-    case cmd::Symbol:
-    case cmd::Find: st.enabled = L; break;
+    case cmd::Symbol: st.enabled = L; break;
+    // The parameter list finds its rows by code or name.
+    case cmd::Find: st.enabled = D; break;
     case cmd::Replace: st.enabled = L && !Mo && !R; break;
     // Nothing of the document changes while it is live, undo included.
     case cmd::Undo: st.enabled = D && !live && s.history && s.history->CanUndo(); break;

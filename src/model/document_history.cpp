@@ -70,27 +70,20 @@ void DocumentHistory::Snapshot() {
     redo_.clear();
 }
 
-bool DocumentHistory::Undo() {
-    if (undo_.empty()) return false;
+bool DocumentHistory::Step(std::vector<DocumentState>& from, std::vector<DocumentState>& to) {
+    if (from.empty()) return false;
     droppedRedo_.clear();
-    redo_.push_back(Capture());
-    DocumentState back = std::move(undo_.back());
-    undo_.pop_back();
-    Restore(std::move(back));
+    to.push_back(Capture());
+    DocumentState next = std::move(from.back());
+    from.pop_back();
+    Restore(std::move(next));
     header_.modified = true;
     return true;
 }
 
-bool DocumentHistory::Redo() {
-    if (redo_.empty()) return false;
-    droppedRedo_.clear();
-    undo_.push_back(Capture());
-    DocumentState forward = std::move(redo_.back());
-    redo_.pop_back();
-    Restore(std::move(forward));
-    header_.modified = true;
-    return true;
-}
+bool DocumentHistory::Undo() { return Step(undo_, redo_); }
+
+bool DocumentHistory::Redo() { return Step(redo_, undo_); }
 
 void DocumentHistory::Forget() {
     undo_.clear();

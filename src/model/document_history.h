@@ -52,6 +52,8 @@ public:
     void Keep(const std::function<void(DocumentState&)>& change);
 
 private:
+    // Undo and redo: the present state goes to `to`, the last of `from` becomes the present.
+    bool Step(std::vector<DocumentState>& from, std::vector<DocumentState>& to);
     DocumentState Capture() const;
     void Restore(DocumentState&& state);
     bool SameAsNow(const DocumentState& state) const;

@@ -217,6 +217,7 @@ constexpr int kStrOldModuleQuestion = 6013;
 constexpr int kStrNewModuleNotice = 6016; // "VELDRIX module is new version!\n\nParameter 3-11 ..."
 constexpr int kStrTimeOutNextStation = 6017;  // "TIME-OUT !!\nContinue to Next Station ?"
 constexpr int kStrContinueNextStation = 6018; // "Continue to Next Station ?"
+constexpr int kStrParameterNotFound = 6101;   // "Search Parameter '%s' not found."
 
 // ---- 7001..7054 printout labels ---------------------------------------------------------------
 constexpr int kStrPrintTitle = 7001;        // "Title" .. 7054 "Function", see strings.cpp

@@ -61,6 +61,7 @@ TEST(CommandTable, EnableRules) {
         {cmd::StationTitle, "D", true}, {cmd::StationTitle, "DC", false},
         {cmd::StationTitle, "DL", false}, {cmd::PasswordSet, "DK", true},
         {cmd::PasswordSet, "DKM", false}, {cmd::Read, "K", true}, {cmd::Read, "D", false},
+        {cmd::Find, "D", true},         {cmd::Find, "", false},    {cmd::Undo, "DL", false},
     };
     for (const Case& c : cases) {
         DocumentHeader h;

@@ -10,7 +10,7 @@ using TemplatesTest = GuiTest;
 
 TEST_F(TemplatesTest, EveryTemplateBuildsWithItsNumberedControls) {
     const vdxres::Tables& t = kelmora_vdxres;
-    ASSERT_EQ(t.dialogCount, 50);
+    ASSERT_EQ(t.dialogCount, 51);
     for (int i = 0; i < t.dialogCount; ++i) {
         const vdxres::Dialog& d = t.dialogs[i];
         gui::Dialog dialog(nullptr, d.id);

@@ -1,3 +1,4 @@
+#include "params/parameter_find.h"
 #include "params/parameter_set.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,31 @@ TEST(ParameterSet, ListTextsFollowTheRowsAndTheLinkState) {
     EXPECT_EQ(BuildListTexts(set, true), 155);
     EXPECT_EQ(t.name[0], "Motor Rated Voltage (V AC)");
     EXPECT_EQ(t.name[155], "");
+}
+
+// Find in the list: a code in any spelling jumps to its row; words of a name find the next row
+// whose name holds them all, going round to the top.
+TEST(ParameterSet, FindListRowByCodeOrWords) {
+    auto doc = NewDocument(1205, true);
+    const int count = BuildListTexts(doc->set, false);
+    const ListTexts& t = doc->set.listTexts;
+    const int upper = CodeToPosition(Code(300));
+    const int accel = CodeToPosition(Code(900));
+    const int decel = CodeToPosition(Code(902));
+    struct Case {
+        const char* query;
+        int after;
+        int expect;
+    };
+    const Case cases[] = {
+        {"3-00", -1, upper},       {" 03-0 ", -1, upper},     {"3-00", upper, upper},
+        {"16-00", -1, -1},         {"trip prevention selection", -1, accel},
+        {"Trip  SELECTION during", accel, decel}, {"selection during", decel, accel},
+        {"upper limit", -1, upper}, {"no such words", -1, -1}, {"", -1, -1},
+        {"3-", -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindListRow(t, count, c.query, c.after), c.expect) << "'" << c.query << "' after " << c.after;
 }
 
 } // namespace

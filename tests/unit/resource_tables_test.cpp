@@ -78,7 +78,7 @@ TEST(ResourceTables, EveryDialogExistsWithItsCaption) {
         {63, "Password Input"},
     };
     ASSERT_EQ(captions.size(), 50u);
-    EXPECT_EQ(T().dialogCount, 50);
+    EXPECT_EQ(T().dialogCount, 51);
     for (const auto& [id, caption] : captions) {
         const vdxres::Dialog* d = vdxres::FindDialog(T(), id);
         ASSERT_NE(d, nullptr) << "dialog " << id;
@@ -446,6 +446,7 @@ TEST(ResourceTables, NamedIdsAllHaveTexts) {
         res::kStrEncoderCaret0 + 4,
         res::kStrFirstLadderToolTip + 13,
         res::kStrFirstOutputTypeTip + 3,
+        res::kStrParameterNotFound,
     };
     for (int id : ids)
         EXPECT_FALSE(ResText(id).empty()) << id;

@@ -651,6 +651,9 @@ void OnlineCycle::WriteParameter(int group, int index, std::int32_t value) {
         doc.params.set.Row(code).setting = value;
         doc.header.modified = true;
     }
+    // The drive holds it now: undoing an earlier edit must not take it back.
+    const std::int32_t stored = doc.params.set.Row(code).setting;
+    doc.history.Keep([&](DocumentState& st) { st.settings[group][index] = stored; });
     client_.NotifyDocument(note::Refresh);
     gui::Dialog done(client_.Frame(), kDlgWriteDone);
     done.Execute();

@@ -488,6 +488,14 @@ const Control kDlg45[] = {
     {2, C::Button, "X", 67, -2, 10, 10, 0},
 };
 
+// Find in the parameter list: a code such as 3-00, or words of a parameter's name.
+const Control kDlg64[] = {
+    {kLabel, C::Static, "Code or name:", 7, 9, 50, 10, 0},
+    {101, C::Edit, "", 60, 7, 110, 12, 0},
+    {1, C::DefButton, "&Next", 38, 28, 50, 14, 0},
+    {2, C::Button, "&Quit", 98, 28, 50, 14, 0},
+};
+
 const Control kDlg48[] = {
     {kLabel, C::Group, "Select Files", 7, 4, 246, 50, 0},
     {101, C::Edit, "", 14, 16, 170, 12, kReadOnly},
@@ -733,6 +741,7 @@ const Dialog kDialogs[] = {
     DLG(61, "Error", 180, 54, kSans, kDlg61, kModal),
     DLG(62, "Monitor Message", 180, 52, kSans, kDlg62, kModal),
     DLG(63, "Password Input", 150, 76, kSans, kDlg63, kModal),
+    DLG(64, "Find Parameter", 178, 48, kSans, kDlg64, kModal),
 };
 const int kDialogCount = sizeof(kDialogs) / sizeof(kDialogs[0]);
 

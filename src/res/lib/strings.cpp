@@ -255,6 +255,7 @@ const StringEntry kStrings[] = {
     {6022, "Parameter 15-06:\n1111: Reset the 60Hz factory setting"},
     {6023, "Parameter 15-06:\n1112: Reset PLC Program"},
     {6024, "Write Message"},
+    {6101, "Search Parameter '%s' not found."},
 
     // printout labels
     {7001, "Title"},
