@@ -48,6 +48,7 @@ void MyFrame::BuildStatusBar() {
     AddStatusPane(8, LoadString(res::kStrNoStationLinked, 40));
     AddStatusPane(12, model);
     AddStatusPane(5, LoadString(res::kStrOfflineEdit, 20));
+    AddStatusPane(30, std::string(), true);
 }
 
 void MyFrame::BuildToolBars() {

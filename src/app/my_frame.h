@@ -8,7 +8,8 @@
 
 class MyEditClient;
 
-enum StatusPane { PaneFile = 0, PaneVersion, PaneLadder, PaneStation, PaneModel, PaneEditMode };
+// PaneLine carries the detail of the last link failure: device, station, what the line did.
+enum StatusPane { PaneFile = 0, PaneVersion, PaneLadder, PaneStation, PaneModel, PaneEditMode, PaneLine };
 
 class MyFrame : public gui::FrameWindow {
 public:

@@ -3,8 +3,26 @@
 #include "gui/host.h"
 #include "res/own/own_templates.h"
 
-SPEEDDialog::SPEEDDialog(gui::Window* parent, const std::string& text, int steps)
-    : gui::Dialog(parent, *own::FindOwnDialog(own::kProgressDialog)), text_(text), steps_(steps) {}
+namespace {
+SPEEDDialog* current = nullptr;
+}
+
+SPEEDDialog::SPEEDDialog(gui::Window* parent, const std::string& text, int steps, bool abortable)
+    : gui::Dialog(parent, *own::FindOwnDialog(abortable ? own::kProgressAbortDialog : own::kProgressDialog)),
+      text_(text), steps_(steps) {
+    current = this;
+}
+
+SPEEDDialog::~SPEEDDialog() {
+    if (current == this) current = nullptr;
+}
+
+SPEEDDialog* SPEEDDialog::Current() { return current; }
+
+void SPEEDDialog::OnCommand(int id) {
+    // The window stays until its owner closes it; the owner stops at its next step.
+    if (id == own::kProgressAbort) aborted_ = true;
+}
 
 void SPEEDDialog::SetupWindow() {
     gui::Dialog::SetText(own::kProgressText, text_);

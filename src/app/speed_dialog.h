@@ -11,7 +11,11 @@ constexpr int kProgressStepFamily = 6000;
 
 class SPEEDDialog : public gui::Dialog {
 public:
-    SPEEDDialog(gui::Window* parent, const std::string& text, int steps);
+    // abortable adds an "&Abort" button; the owner asks Aborted() between its requests.
+    SPEEDDialog(gui::Window* parent, const std::string& text, int steps, bool abortable = false);
+    ~SPEEDDialog() override;
+    // The progress window on screen, if any: one exists at a time.
+    static SPEEDDialog* Current();
 
     void SetupWindow() override;
     void OnUser(int code, int family) override;
@@ -19,8 +23,12 @@ public:
     void SetText(const std::string& text);
     int Position() const;
     int Steps() const { return steps_; }
+    const std::string& Text() const { return text_; }
+    void OnCommand(int id) override;
+    bool Aborted() const { return aborted_; }
 
 private:
     std::string text_;
     int steps_;
+    bool aborted_ = false;
 };

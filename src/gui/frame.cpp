@@ -304,7 +304,7 @@ bool FrameWindow::ToolBarVisible(int bar) const {
     return !frame_->toolBars.at(std::size_t(bar))->isHidden();
 }
 
-int FrameWindow::AddStatusPane(int widthChars, const std::string& text) {
+int FrameWindow::AddStatusPane(int widthChars, const std::string& text, bool fill) {
     auto* label = new QLabel(ToQ(text));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(14);
@@ -315,13 +315,23 @@ int FrameWindow::AddStatusPane(int widthChars, const std::string& text) {
     const QFontMetrics fm(f);
     label->setMinimumWidth(std::max(fm.averageCharWidth() * widthChars * 2,
                                     fm.horizontalAdvance(label->text()) + 12));
-    frame_->main->statusBar()->addWidget(label);
+    if (fill) {
+        // Takes the rest of the bar and never widens the window for a long text.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        frame_->main->statusBar()->addWidget(label, 1);
+    } else {
+        frame_->main->statusBar()->addWidget(label);
+    }
     frame_->panes.push_back(label);
     return int(frame_->panes.size()) - 1;
 }
 
 void FrameWindow::SetStatusText(int pane, const std::string& text) {
-    if (pane >= 0 && pane < int(frame_->panes.size())) frame_->panes[std::size_t(pane)]->setText(ToQ(text));
+    if (pane < 0 || pane >= int(frame_->panes.size())) return;
+    QLabel* label = frame_->panes[std::size_t(pane)];
+    label->setText(ToQ(text));
+    // A text cut by the pane's width is read whole from its tooltip.
+    if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) label->setToolTip(ToQ(text));
 }
 
 std::string FrameWindow::StatusText(int pane) const {

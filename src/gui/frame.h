@@ -51,7 +51,8 @@ public:
     bool ToolBarVisible(int bar) const;
 
     // Status bar: panes in order with their widths in characters.
-    int AddStatusPane(int widthChars, const std::string& text);
+    // fill: the pane takes what is left of the bar and cuts a longer text.
+    int AddStatusPane(int widthChars, const std::string& text, bool fill = false);
     void SetStatusText(int pane, const std::string& text);
     std::string StatusText(int pane) const;
 

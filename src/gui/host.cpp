@@ -24,7 +24,10 @@ void Host::StartScript() {
     scripted_ = true;
 }
 
-void Host::EndScript() { scripted_ = false; }
+void Host::EndScript() {
+    scripted_ = false;
+    onProcessEvents = nullptr;
+}
 
 void Host::Unscripted(const std::string& what) {
     if (onUnscripted)
@@ -180,6 +183,10 @@ ScreenMetrics Screen() {
     return m;
 }
 
-void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Host& host = Host::Get();
+    if (host.Scripted() && host.onProcessEvents) host.onProcessEvents();
+}
 
 } // namespace gui

@@ -76,6 +76,9 @@ public:
     std::vector<DrawnText> texts;
     // Called with a description when something unscripted happens; tests make it a failure.
     std::function<void(const std::string&)> onUnscripted;
+    // Runs whenever the program lets queued events through (ProcessEvents), for acting on a
+    // window that waits for nothing, such as the progress window's Abort.
+    std::function<void()> onProcessEvents;
     // Timers do not run by themselves in scripted mode; tests fire them.
     bool RealTimers() const { return !scripted_; }
 

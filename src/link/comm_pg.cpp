@@ -1,11 +1,15 @@
 #include "link/comm_pg.h"
 
+#include "link/register_map.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +21,8 @@ std::string PortDevicePath(int port) {
 }
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 speed_t BaudConstant(int baud) {
     switch (baud) {
         case 4800: return B4800;
@@ -63,6 +69,34 @@ void DrainPipe(int fd) {
     while (::read(fd, buf, sizeof buf) > 0) {
     }
 }
+
+// A packet from the reader: arrival time, noise bytes skipped before the frame, then the frame.
+// A purge acknowledgement carries noise -1 and the purge number instead of a frame.
+struct PacketHead {
+    std::int64_t at;
+    std::int32_t noise;
+    std::uint32_t purge;
+};
+constexpr int kPacketCapacity = static_cast<int>(sizeof(PacketHead)) + kReplyCapacity;
+
+int FunctionOf(const RequestFrame& r) {
+    return r.length >= 5 ? (HexDigitValue(r.text[3]) << 4 | HexDigitValue(r.text[4])) : -1;
+}
+
+// A frame equal to a read or multiple write request can only be the line's echo: the replies of
+// these functions differ from their requests. Requests to station 0 get no reply at all.
+bool OnlyEchoCanEqual(const RequestFrame& r) {
+    const int f = FunctionOf(r);
+    return r.Station() == kBroadcastStation || f == kReadHolding || f == kWriteMultiple;
+}
+
+bool SameRequest(const RequestFrame& a, const RequestFrame& b) { return a.View() == b.View(); }
+
+// A frame that a reply to this request could be.
+bool CouldAnswer(const RequestFrame& r, const char* bytes, int length) {
+    const ReplyFit fit = FitReply(r, bytes, length);
+    return fit == ReplyFit::Answer || (fit == ReplyFit::Identical && !OnlyEchoCanEqual(r));
+}
 }  // namespace
 
 CommPg::CommPg() = default;
@@ -71,31 +105,50 @@ CommPg::~CommPg() { ClosePort(); }
 
 OpenPortResult CommPg::OpenPort(int port, const LinkSettings& settings) {
     std::string path = PortDevicePath(port);
-    if (path.empty()) return OpenPortResult::OpenFailed;
+    if (path.empty()) {
+        path_.clear();
+        openError_ = std::strerror(ENODEV);
+        return OpenPortResult::OpenFailed;
+    }
     return OpenDevice(path, settings);
 }
 
 OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& settings) {
     if (fd_ >= 0) ClosePort();
+    path_ = path;
+    openError_.clear();
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OpenPortResult::OpenFailed;
+    if (fd < 0) {
+        openError_ = std::strerror(errno);
+        return OpenPortResult::OpenFailed;
+    }
     // Not shared: a second opener gets EBUSY (root excepted, as the kernel has it).
     ::ioctl(fd, TIOCEXCL);
     if (!ConfigureLine(fd, settings)) {
+        openError_ = std::strerror(errno ? errno : EINVAL);
         ::close(fd);
         return OpenPortResult::SetupFailed;
     }
     if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+        openError_ = std::strerror(errno);
         ::close(fd);
         return OpenPortResult::OpenFailed;
     }
-    if (::pipe2(signalPipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, frames_) != 0) {
+        openError_ = std::strerror(errno);
         CloseFd(wakePipe_[0]);
         CloseFd(wakePipe_[1]);
         ::close(fd);
         return OpenPortResult::OpenFailed;
     }
+    const int bits = 1 + settings.dataBits + (settings.parity != kParityNone ? 1 : 0) +
+                     (settings.stopBits == kTwoStopBits ? 2 : 1);
+    charTimeUs_ = bits * 1000000 / std::max(settings.baudRate, 1);
     fd_ = fd;
+    echo_ = LineEcho::Unknown;
+    credits_.clear();
+    doubled_ = false;
+    lastRequest_ = {};
     return OpenPortResult::Opened;
 }
 
@@ -115,107 +168,333 @@ bool CommPg::StartReader() {
 
 void CommPg::ClosePort() {
     readerRunning_.store(false);
-    replyGate_.store(0);
     if (reader_.joinable()) {
-        Wake(wakePipe_[1]);
+        Wake();
         reader_.join();
     }
     CloseFd(fd_);
-    for (int* p : {wakePipe_, signalPipe_}) {
+    for (int* p : {wakePipe_, frames_}) {
         CloseFd(p[0]);
         CloseFd(p[1]);
     }
-    awaitingReply_.store(0);
+    credits_.clear();
+    doubled_ = false;
 }
 
-void CommPg::Wake(int fd) {
-    if (fd < 0) return;
+void CommPg::Wake() {
+    if (wakePipe_[1] < 0) return;
     char c = 1;
     // A full pipe already holds a wake-up; nothing is lost.
-    [[maybe_unused]] ssize_t n = ::write(fd, &c, 1);
+    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &c, 1);
 }
 
-void CommPg::DrainSignals() {
-    if (signalPipe_[0] >= 0) DrainPipe(signalPipe_[0]);
+// ---- the reader thread -------------------------------------------------------------------------
+
+void CommPg::ReaderLoop() {
+    char frame[kReplyCapacity];
+    int length = 0;
+    bool inFrame = false;
+    int noise = 0;
+    std::uint32_t purgeDone = 0;
+    char chunk[512];
+    char packet[kPacketCapacity];
+    const auto send = [&](const PacketHead& head, const char* bytes, int n) {
+        std::memcpy(packet, &head, sizeof head);
+        if (n > 0) std::memcpy(packet + sizeof head, bytes, static_cast<std::size_t>(n));
+        // A frame the caller never collects is dropped rather than stalling the line.
+        const int flags = MSG_NOSIGNAL | (head.noise < 0 ? 0 : MSG_DONTWAIT);
+        [[maybe_unused]] ssize_t sent = ::send(frames_[1], packet, sizeof head + static_cast<std::size_t>(n), flags);
+    };
+    while (readerRunning_.load(std::memory_order_acquire)) {
+        const std::uint32_t purge = purgeRequest_.load(std::memory_order_acquire);
+        if (purge != purgeDone) {
+            ::tcflush(fd_, TCIFLUSH);
+            inFrame = false;
+            length = 0;
+            noise = 0;
+            purgeDone = purge;
+            send(PacketHead{Clock::now().time_since_epoch().count(), -1, purge}, nullptr, 0);
+        }
+        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
+        if (!(fds[1].revents & (POLLIN | POLLERR | POLLHUP))) continue;
+        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n <= 0) {
+            // The other end went away (a pseudo-terminal without master): do not spin.
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == ':') {
+                // A colon always starts a frame; an unfinished one before it was noise.
+                if (inFrame) noise += length;
+                inFrame = true;
+                length = 0;
+            } else if (!inFrame) {
+                ++noise;
+                continue;
+            }
+            // At most 256 bytes are taken; the rest of an overlong frame is read past up to its LF.
+            if (length < kReplyCapacity) frame[length++] = c;
+            if (c == '\n') {
+                send(PacketHead{Clock::now().time_since_epoch().count(), noise, 0}, frame, length);
+                inFrame = false;
+                length = 0;
+                noise = 0;
+            }
+        }
+    }
+    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
 }
 
-template <class Pred>
-bool CommPg::WaitUntil(std::chrono::steady_clock::time_point deadline, Pred pred) {
-    using namespace std::chrono;
+// ---- the caller's side -------------------------------------------------------------------------
+
+bool CommPg::NextFrame(Clock::time_point deadline, Frame& frame) {
+    char packet[kPacketCapacity];
     for (;;) {
-        if (pred()) return true;
-        auto now = steady_clock::now();
-        if (now >= deadline) return pred();
-        auto left = duration_cast<microseconds>(deadline - now).count();
-        int ms = static_cast<int>((left + 999) / 1000);
-        pollfd p{signalPipe_[0], POLLIN, 0};
-        ::poll(&p, 1, ms);
-        DrainSignals();
+        ssize_t n = ::recv(frames_[0], packet, sizeof packet, MSG_DONTWAIT);
+        if (n >= static_cast<ssize_t>(sizeof(PacketHead))) {
+            PacketHead head;
+            std::memcpy(&head, packet, sizeof head);
+            if (head.noise < 0) continue;  // an acknowledgement nobody waits for any more
+            frame.at = Clock::time_point(Clock::duration(head.at));
+            frame.noiseBefore = head.noise;
+            frame.bytes.assign(packet + sizeof head, static_cast<std::size_t>(n) - sizeof head);
+            return true;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
+        pollfd p{frames_[0], POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>((left + 999) / 1000));
     }
 }
 
-void CommPg::Transact() {
-    using namespace std::chrono;
-    // 1. A gap before every request.
-    std::this_thread::sleep_for(kGap);
-    // 2.
-    status_ = {};
-    if (fd_ < 0 || !readerRunning_.load()) {
-        status_.timedOut = true;
-        return;
+bool CommPg::Purge() {
+    const std::uint32_t id = purgeRequest_.load(std::memory_order_relaxed) + 1;
+    purgeRequest_.store(id, std::memory_order_release);
+    Wake();
+    const auto deadline = Clock::now() + kReplyTimeout;
+    char packet[kPacketCapacity];
+    for (;;) {
+        ssize_t n = ::recv(frames_[0], packet, sizeof packet, MSG_DONTWAIT);
+        if (n >= static_cast<ssize_t>(sizeof(PacketHead))) {
+            PacketHead head;
+            std::memcpy(&head, packet, sizeof head);
+            if (head.noise < 0) {
+                if (head.purge == id) return true;
+                continue;
+            }
+            Frame f{Clock::time_point(Clock::duration(head.at)), head.noise,
+                    std::string(packet + sizeof head, static_cast<std::size_t>(n) - sizeof head)};
+            JudgeSurplus(f);
+            continue;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) return false;
+        pollfd p{frames_[0], POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1);
     }
-    // 3. Throw away whatever is queued, a late reply to an earlier request above all. The reader
-    // makes the purge so that nothing it is reading can slip past it.
-    DrainSignals();
-    std::uint32_t purge = purgeRequest_.load(std::memory_order_relaxed) + 1;
-    purgeRequest_.store(purge, std::memory_order_release);
-    Wake(wakePipe_[1]);
-    if (!WaitUntil(steady_clock::now() + kReplyTimeout,
-                   [&] { return purgeDone_.load(std::memory_order_acquire) == purge; })) {
-        status_.timedOut = true;
-        return;
+}
+
+bool CommPg::TakeLateCredit(const char* reply, int length, const RequestFrame* except) {
+    const auto now = Clock::now();
+    std::erase_if(credits_, [&](const LateCredit& c) { return c.until < now; });
+    for (auto it = credits_.begin(); it != credits_.end(); ++it) {
+        if (except && SameRequest(it->request, *except)) continue;
+        if (CouldAnswer(it->request, reply, length)) {
+            credits_.erase(it);
+            return true;
+        }
     }
-    // 4. Open the gate for this request, then write.
-    std::uint32_t id = ++lastRequestId_;
-    if (id == 0) id = ++lastRequestId_;
-    replyLength_.store(0, std::memory_order_release);
-    awaitingReply_.store(id, std::memory_order_release);
-    replyGate_.store(id, std::memory_order_release);
-    Wake(wakePipe_[1]);
+    return false;
+}
+
+// A frame outside any wait, or after the wait had its answer. One that a late reply explains is
+// harmless; one that could have answered the last request means the line delivers a request's
+// reply more than once, and the answer taken may have been a stale one.
+void CommPg::JudgeSurplus(const Frame& frame) {
+    const char* bytes = frame.bytes.data();
+    const int length = static_cast<int>(frame.bytes.size());
+    if (TakeLateCredit(bytes, length, nullptr)) return;
+    if (lastRequest_.length > 0 && CouldAnswer(lastRequest_, bytes, length)) doubled_ = true;
+}
+
+CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
+    const char* bytes = frame.bytes.data();
+    const int length = static_cast<int>(frame.bytes.size());
+    log_.noiseBytes += frame.noiseBefore;
+    switch (FitReply(request_, bytes, length)) {
+    case ReplyFit::Corrupt: return Verdict::Answer;
+    case ReplyFit::Foreign:
+        if (TakeLateCredit(bytes, length, nullptr)) ++log_.lateDropped;
+        else ++log_.foreignDropped;
+        return Verdict::Skip;
+    case ReplyFit::Answer:
+        // The late reply of an earlier request of the same shape comes before our own.
+        if (TakeLateCredit(bytes, length, &request_)) {
+            ++log_.lateDropped;
+            return Verdict::Skip;
+        }
+        if (!echoSeen && echo_ == LineEcho::Unknown) echo_ = LineEcho::NoEcho;
+        return Verdict::Answer;
+    case ReplyFit::Identical:
+        break;
+    }
+    if (OnlyEchoCanEqual(request_)) {
+        echo_ = LineEcho::Echoes;
+        echoSeen = true;
+        ++log_.echoesSkipped;
+        return Verdict::Skip;
+    }
+    // 06 and 08: the drive's reply equals the request, so the echo comes first on a line that
+    // echoes and is the only copy on one that does not.
+    if (echoSeen) {
+        echo_ = LineEcho::Echoes;
+        return Verdict::Answer;
+    }
+    echoSeen = true;
+    switch (echo_) {
+    case LineEcho::Echoes: ++log_.echoesSkipped; return Verdict::Skip;
+    case LineEcho::NoEcho: return Verdict::Answer;
+    case LineEcho::Unknown: return Verdict::Tentative;
+    }
+    return Verdict::Skip;
+}
+
+bool CommPg::LearnEcho() {
+    const RequestFrame asked = request_;
+    request_ = ReadRunState(asked.Station());
+    WriteRequest();
+    bool answered = true;
+    const auto deadline = Clock::now() + kReplyTimeout;
+    Frame f;
+    while (NextFrame(deadline, f)) {
+        const char* bytes = f.bytes.data();
+        const int length = static_cast<int>(f.bytes.size());
+        if (asked.View() == f.bytes) {
+            // The drive's own reply, after our echo and slower than we waited.
+            echo_ = LineEcho::Echoes;
+            break;
+        }
+        const ReplyFit fit = FitReply(request_, bytes, length);
+        if (fit == ReplyFit::Identical) {
+            // The line echoes: the one copy we had was our own request coming back. The drive's
+            // reply may still come; it must not answer anything else.
+            echo_ = LineEcho::Echoes;
+            answered = false;
+            credits_.push_back({asked, Clock::now() + kLateReplyHorizon});
+            break;
+        }
+        if (fit != ReplyFit::Foreign) {
+            echo_ = LineEcho::NoEcho;
+            break;
+        }
+    }
+    // What follows now (the read's own reply on an echoing line) is surplus of the read.
+    lastRequest_ = request_;
+    credits_.push_back({request_, Clock::now() + kLateReplyHorizon});
+    request_ = asked;
+    return answered;
+}
+
+void CommPg::WriteRequest() {
     const char* p = request_.text;
     int left = request_.length;
     while (left > 0) {
         ssize_t n = ::write(fd_, p, static_cast<std::size_t>(left));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd w{fd_, POLLOUT, 0};
+            if (::poll(&w, 1, static_cast<int>(kReplyTimeout.count())) > 0) continue;
+        }
         if (n <= 0) break;  // the reply will time out
         p += n;
         left -= static_cast<int>(n);
     }
-    // 5. Wait for the reader, at most 500 ms on the monotonic clock.
-    auto deadline = steady_clock::now() + kReplyTimeout;
-    WaitUntil(deadline, [&] { return awaitingReply_.load(std::memory_order_acquire) != id; });
-    // 6. Close the gate. Whoever clears awaitingReply first decides: the reader with a reply, or
-    // this thread with a time-out.
-    replyGate_.store(0, std::memory_order_release);
-    std::uint32_t expected = id;
-    if (awaitingReply_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) {
+}
+
+void CommPg::Transact() {
+    // 1. A gap before every request.
+    std::this_thread::sleep_for(kGap);
+    status_ = {};
+    problem_ = LineProblem::None;
+    replyLength_ = 0;
+    const int attempts = log_.attempts;
+    log_ = {};
+    log_.attempts = attempts;
+    if (fd_ < 0 || !readerRunning_.load()) {
         status_.timedOut = true;
-        Wake(wakePipe_[1]);  // stop watching the port; late bytes stay queued for the next purge
+        problem_ = LineProblem::TimedOut;
         return;
     }
-    // 7, 8.
-    ReplyCheck check = CheckReply(reply_, replyLength_.load(std::memory_order_acquire));
+    // 2. Throw away whatever is queued; frames that came since the last request are judged.
+    if (!Purge()) {
+        status_.timedOut = true;
+        problem_ = LineProblem::TimedOut;
+        return;
+    }
+    if (doubled_) {
+        doubled_ = false;
+        status_.badFrame = true;
+        problem_ = LineProblem::Doubled;
+        return;
+    }
+    // 3. Send, and wait at most 500 ms for the answer.
+    const auto written = Clock::now();
+    WriteRequest();
+    const auto deadline = written + kReplyTimeout;
+    bool echoSeen = false;
+    bool tentative = false;
+    Clock::time_point graceEnd{};
+    Frame f;
+    Frame answer;
+    bool answered = false;
+    for (;;) {
+        const auto until = tentative ? std::min(deadline, graceEnd) : deadline;
+        if (!NextFrame(until, f)) {
+            if (tentative && LearnEcho()) answered = true;
+            break;
+        }
+        const Verdict v = Judge(f, echoSeen);
+        if (v == Verdict::Skip) continue;
+        answer = f;
+        if (v == Verdict::Answer) {
+            answered = true;
+            break;
+        }
+        // The one copy of a 06 or 08 request: the drive's reply should follow the line's echo
+        // within a turnaround and a frame; give it that long before finding out which it was.
+        tentative = true;
+        graceEnd = f.at + std::chrono::milliseconds(50) +
+                   std::chrono::microseconds(2LL * charTimeUs_ * (request_.length + 2));
+    }
+    if (!answered) {
+        status_.timedOut = true;
+        problem_ = LineProblem::TimedOut;
+        credits_.push_back({request_, Clock::now() + kLateReplyHorizon});
+        if (!tentative) lastRequest_ = request_;
+        return;
+    }
+    log_.roundTrip = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
+    replyLength_ = static_cast<int>(answer.bytes.size());
+    std::memcpy(reply_, answer.bytes.data(), answer.bytes.size());
+    lastRequest_ = request_;
+    const ReplyCheck check = CheckReply(reply_, replyLength_);
     status_.badFrame = check.badFrame;
     status_.exception = check.exception;
+    problem_ = check.badFrame ? LineProblem::Corrupt : check.exception ? LineProblem::Exception : LineProblem::None;
 }
 
 void CommPg::TransactRetried(int attempts) {
     if (request_.Station() == kBroadcastStation) attempts = 1;
-    int made = 0;
+    log_.attempts = 0;
     do {
+        ++log_.attempts;
         Transact();
-        ++made;
-    } while ((status_.timedOut || status_.badFrame) && made < attempts);
+    } while ((status_.timedOut || status_.badFrame) && problem_ != LineProblem::Doubled && log_.attempts < attempts);
 }
 
 const ReplyStatus& CommPg::Send(const RequestFrame& frame, int attempts) {
@@ -224,52 +503,22 @@ const ReplyStatus& CommPg::Send(const RequestFrame& frame, int attempts) {
     return status_;
 }
 
-void CommPg::ReaderLoop() {
-    char frame[kReplyCapacity];
-    int frameLength = 0;
-    std::uint32_t frameId = 0;
-    char chunk[512];
-    while (readerRunning_.load(std::memory_order_acquire)) {
-        std::uint32_t purge = purgeRequest_.load(std::memory_order_acquire);
-        if (purge != purgeDone_.load(std::memory_order_relaxed)) {
-            ::tcflush(fd_, TCIFLUSH);
-            frameLength = 0;
-            purgeDone_.store(purge, std::memory_order_release);
-            Wake(signalPipe_[1]);
-        }
-        std::uint32_t gate = replyGate_.load(std::memory_order_acquire);
-        bool open = gate != 0 && awaitingReply_.load(std::memory_order_acquire) == gate;
-        if (gate != frameId) {
-            frameId = gate;
-            frameLength = 0;
-        }
-        // With the gate closed the port is not watched: bytes stay queued until the next purge.
-        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {open ? fd_ : -1, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
-        if (!open || !(fds[1].revents & (POLLIN | POLLERR | POLLHUP))) continue;
-        ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n <= 0) {
-            // The other end went away (a pseudo-terminal without master): do not spin.
-            if (n == 0 || (errno != EAGAIN && errno != EINTR)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-        bool complete = false;
-        for (ssize_t i = 0; i < n && !complete; ++i) {
-            // At most 256 bytes are taken; the rest of an overlong reply is read past up to its LF.
-            if (frameLength < kReplyCapacity) frame[frameLength++] = chunk[i];
-            complete = chunk[i] == '\n';
-        }
-        if (!complete) continue;
-        // Only the request whose open gate this copy began under may be completed by it.
-        if (replyGate_.load(std::memory_order_acquire) == frameId &&
-            awaitingReply_.load(std::memory_order_acquire) == frameId) {
-            std::memcpy(reply_, frame, static_cast<std::size_t>(frameLength));
-            replyLength_.store(frameLength, std::memory_order_release);
-            std::uint32_t expected = frameId;
-            if (awaitingReply_.compare_exchange_strong(expected, 0, std::memory_order_acq_rel)) Wake(signalPipe_[1]);
-        }
-        frameLength = 0;
-    }
-    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+std::chrono::milliseconds CommPg::SettleTime() const {
+    // A doubled reply follows the first within a few frames' time; 40 characters cover the
+    // longest reply the program reads in one go twice over.
+    return std::chrono::milliseconds(20) + std::chrono::milliseconds(2 * 40 * charTimeUs_ / 1000);
+}
+
+bool CommPg::ConfirmQuiet(std::chrono::milliseconds wait) {
+    if (fd_ < 0 || !readerRunning_.load()) return true;
+    const auto deadline = Clock::now() + wait;
+    Frame f;
+    while (NextFrame(deadline, f)) JudgeSurplus(f);
+    if (!doubled_) return true;
+    doubled_ = false;
+    status_ = {};
+    status_.badFrame = true;
+    problem_ = LineProblem::Doubled;
+    replyLength_ = 0;
+    return false;
 }

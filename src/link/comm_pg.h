@@ -1,7 +1,9 @@
 // The one serial port of the program and its reader thread. The GUI thread sends one request at a
-// time and is blocked until the reply has arrived or 500 ms have passed; the reader thread waits
-// for the end of a frame (LF) and copies the reply. The two share a few atomics and the reply
-// buffer under the hand-over rule below, without locks.
+// time and is blocked until the reply has arrived or 500 ms have passed. The reader thread watches
+// the line all the time: it skips whatever comes before a ':', cuts the bytes into frames at LF and
+// hands every frame over through a packet socket, stamped with its arrival time. The waiting
+// caller alone decides what a frame is: the answer, the line's echo of the request, a frame meant
+// for something else, or a surplus frame that shows the line doubled a reply.
 #pragma once
 
 #include "link/link_settings.h"
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The outcome of the last transaction; at most one is set. Test them in this order.
 struct ReplyStatus {
@@ -22,10 +25,34 @@ struct ReplyStatus {
     bool Ok() const { return !timedOut && !badFrame && !exception; }
 };
 
+// Why the last transaction failed, in more detail than ReplyStatus, for the second line of a
+// message and for the trace.
+enum class LineProblem {
+    None,
+    TimedOut,  // no answer in any attempt
+    Corrupt,   // a reply failed its length, hex or LRC test
+    Doubled,   // the line delivered a frame no request asked for: an earlier answer may be stale
+    Exception, // the drive refused the request
+};
+
 enum class OpenPortResult {
     Opened,
     OpenFailed,   // "COM%d Port is open fail"
     SetupFailed,  // "Link Protocol fail": the port is closed again
+};
+
+// Whether the line returns our own requests (a 2-wire RS-485 adapter with local echo). Learned from
+// the traffic itself each time the port opens.
+enum class LineEcho { Unknown, Echoes, NoEcho };
+
+// What the line did during one transaction, for the traffic views and tests.
+struct ExchangeLog {
+    int attempts = 0;
+    int echoesSkipped = 0;
+    int foreignDropped = 0;   // good frames for another station, function or register
+    int lateDropped = 0;      // frames taken as the late reply of an earlier request
+    int noiseBytes = 0;       // bytes before a ':' that the reader skipped
+    std::chrono::microseconds roundTrip{0};  // write to answer of the last attempt
 };
 
 // The device behind "COM1".."COM8": $KELMORA_COM<n> when set, else /dev/ttyS<n-1>. Empty for a
@@ -36,6 +63,8 @@ class CommPg {
 public:
     static constexpr std::chrono::milliseconds kGap{2};
     static constexpr std::chrono::milliseconds kReplyTimeout{500};
+    // How long a late reply to a request that timed out is still expected.
+    static constexpr std::chrono::milliseconds kLateReplyHorizon{1500};
 
     CommPg();
     ~CommPg();  // closes the port
@@ -46,64 +75,102 @@ public:
     OpenPortResult OpenPort(int port, const LinkSettings& settings);
     // The same on a device path, for tools that name the device themselves.
     OpenPortResult OpenDevice(const std::string& path, const LinkSettings& settings);
+    // The device and the system's reason of the last failed open, for the message's detail line.
+    const std::string& OpenedPath() const { return path_; }
+    const std::string& OpenError() const { return openError_; }
     // Starts the reader thread; false (port closed again) when it cannot be started.
     bool StartReader();
     // Stops the reader promptly and closes the port. Safe to call when closed.
     void ClosePort();
     bool IsOpen() const { return fd_ >= 0; }
     bool IsReady() const { return fd_ >= 0 && readerRunning_.load(); }
+    bool ReaderRunning() const { return readerRunning_.load(); }
 
     // The frame the next Transact sends.
     RequestFrame& Request() { return request_; }
     void SetRequest(const RequestFrame& frame) { request_ = frame; }
 
-    // Sends the request and waits for the reply; ReplyStatus() and the reply describe the result.
+    // Sends the request and waits for its answer; ReplyStatus() and the reply describe the result.
     void Transact();
     // Transact again while the reply times out or is a bad frame, up to attempts in all. A request
-    // to station 0 is sent once: no drive answers it.
+    // to station 0 is sent once: no drive answers it. A doubled line is not retried: a retry could
+    // only hide an earlier answer that was somebody else's.
     void TransactRetried(int attempts);
     // SetRequest + TransactRetried.
     const ReplyStatus& Send(const RequestFrame& frame, int attempts = 3);
 
+    // After the last request of a command whose answers are kept: waits a little for a frame that
+    // nobody asked for (a doubled or very late reply). False, with badFrame and Doubled set, when
+    // one came, or came since the last request: then some answer of the command may be stale.
+    // wait 0 only looks at what has arrived already.
+    bool ConfirmQuiet(std::chrono::milliseconds wait);
+    // The wait that covers a doubled reply at the line's speed.
+    std::chrono::milliseconds SettleTime() const;
+
     const ReplyStatus& Status() const { return status_; }
+    LineProblem Problem() const { return problem_; }
+    LineEcho Echo() const { return echo_; }
+    const ExchangeLog& LastExchange() const { return log_; }
     // The last reply's bytes as received; valid after a Transact that did not time out (length 0
     // after a time-out).
     const char* Reply() const { return reply_; }
-    int ReplyLength() const { return status_.timedOut ? 0 : replyLength_.load(std::memory_order_acquire); }
+    int ReplyLength() const { return status_.timedOut ? 0 : replyLength_; }
     std::uint16_t ReplyWord(int k) const { return DecodeWord(reply_, ReplyLength(), k); }
     std::uint8_t ReplyExceptionCode() const { return ExceptionCode(reply_, ReplyLength()); }
 
-    // The shared flags, for tests and diagnostics.
-    bool AwaitingReply() const { return awaitingReply_.load() != 0; }
-    bool ReplyGateOpen() const { return replyGate_.load() != 0; }
-    bool ReaderRunning() const { return readerRunning_.load(); }
-
 private:
+    struct Frame {
+        std::chrono::steady_clock::time_point at;
+        int noiseBefore = 0;
+        std::string bytes;
+    };
+    // A request that timed out: its reply may still come and must not answer another request.
+    struct LateCredit {
+        RequestFrame request;
+        std::chrono::steady_clock::time_point until;
+    };
+    enum class Verdict { Answer, Skip, Tentative };
+
     void ReaderLoop();
-    void Wake(int fd);
-    void DrainSignals();
-    // Waits on the reader's signal pipe until pred() holds or the deadline passes.
-    template <class Pred>
-    bool WaitUntil(std::chrono::steady_clock::time_point deadline, Pred pred);
+    void Wake();
+    // The next frame from the reader, waiting until the deadline; false when none came.
+    bool NextFrame(std::chrono::steady_clock::time_point deadline, Frame& frame);
+    // Drops what the reader holds and what is queued in the port; frames that arrived since the
+    // last request are judged as surplus. False when the reader did not answer.
+    bool Purge();
+    void JudgeSurplus(const Frame& frame);
+    bool TakeLateCredit(const char* reply, int length, const RequestFrame* except);
+    Verdict Judge(const Frame& frame, bool& echoSeen);
+    // With the echo unknown, a 06 or 08 request got one frame equal to itself: send a read, whose
+    // reply differs from its request, to learn whether the line echoes. True when that one frame
+    // was the drive's answer.
+    bool LearnEcho();
+    void WriteRequest();
+    void Finish();
 
     int fd_ = -1;
-    int wakePipe_[2] = {-1, -1};    // GUI -> reader: look at the flags again
-    int signalPipe_[2] = {-1, -1};  // reader -> GUI: a reply was taken, a purge was made
+    int wakePipe_[2] = {-1, -1};  // GUI -> reader: look at the purge request
+    int frames_[2] = {-1, -1};    // reader -> GUI: one packet a frame (or a purge acknowledgement)
     std::thread reader_;
+    std::string path_;
+    std::string openError_;
+    int charTimeUs_ = 260;  // one character at the line's speed
 
     RequestFrame request_;
     char reply_[kReplyCapacity] = {};
-    std::atomic<int> replyLength_{0};
+    int replyLength_ = 0;
     ReplyStatus status_;
+    LineProblem problem_ = LineProblem::None;
+    ExchangeLog log_;
+    LineEcho echo_ = LineEcho::Unknown;
 
-    // The flags of the hand-over. awaitingReply_ and replyGate_ hold the number of the request they
-    // belong to (0 = clear/closed), so that a copy begun for one request can never complete a
-    // later one.
+    // What the surplus frames are judged against: the last request sent. doubled_ is set when a
+    // frame came that could have answered it and no late reply explains.
+    RequestFrame lastRequest_;
+    bool doubled_ = false;
+    std::vector<LateCredit> credits_;
+
     std::atomic<bool> readerRunning_{false};
-    std::atomic<std::uint32_t> awaitingReply_{0};
-    std::atomic<std::uint32_t> replyGate_{0};
-    std::uint32_t lastRequestId_ = 0;
-    // Purges are made by the reader, which alone reads the port: the GUI asks and waits.
     std::atomic<std::uint32_t> purgeRequest_{0};
-    std::atomic<std::uint32_t> purgeDone_{0};
+    std::atomic<int> noiseBytes_{0};
 };

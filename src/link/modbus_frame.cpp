@@ -138,3 +138,37 @@ std::uint16_t DecodeWord(const char* reply, int length, int k) {
     }
     return static_cast<std::uint16_t>(v);
 }
+
+namespace {
+int ByteAt(const char* text, int position) {
+    return (HexDigitValue(text[position]) << 4) | HexDigitValue(text[position + 1]);
+}
+}  // namespace
+
+ReplyFit FitReply(const RequestFrame& request, const char* reply, int length) {
+    if (CheckReply(reply, length).badFrame) return ReplyFit::Corrupt;
+    if (length == request.length && std::equal(reply, reply + length, request.text)) return ReplyFit::Identical;
+    // No drive answers station 0, so nothing on the line can be its reply.
+    const int station = request.Station();
+    if (station == 0 || request.length < 17 || ByteAt(reply, 1) != station) return ReplyFit::Foreign;
+    const int function = ByteAt(request.text, 3);
+    const int replyFunction = ByteAt(reply, 3);
+    if (replyFunction == (function | kExceptionFlag)) return length == 11 ? ReplyFit::Answer : ReplyFit::Foreign;
+    if (replyFunction != function) return ReplyFit::Foreign;
+    // Positions 5-12 of a request: register (or sub-function) and count (or value, or data).
+    const auto sameFields = [&](int from, int to) { return std::equal(reply + from, reply + to, request.text + from); };
+    switch (function) {
+    case kReadHolding: {
+        const int count = (ByteAt(request.text, 9) << 8) | ByteAt(request.text, 11);
+        return count > 0 && count <= 125 && ByteAt(reply, 5) == 2 * count && length == 11 + 4 * count
+                   ? ReplyFit::Answer
+                   : ReplyFit::Foreign;
+    }
+    case kWriteSingle:
+        // The normal reply repeats the request whole, so it is Identical above; anything else differs.
+        return ReplyFit::Foreign;
+    case kWriteMultiple: return length == 17 && sameFields(5, 13) ? ReplyFit::Answer : ReplyFit::Foreign;
+    case kDiagnostics: return length == 17 && sameFields(5, 9) ? ReplyFit::Answer : ReplyFit::Foreign;
+    default: return ReplyFit::Foreign;
+    }
+}

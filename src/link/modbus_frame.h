@@ -54,6 +54,16 @@ struct ReplyCheck {
 // when the frame is good. Station and function are not compared with the request.
 ReplyCheck CheckReply(const char* reply, int length);
 
+// How a received frame stands to the request that waits for it.
+enum class ReplyFit {
+    Answer,     // the request's station and function (or its exception reply) with the fields a
+                // reply of that function must carry: byte count of a read, echoed register of a write
+    Identical,  // byte for byte the request: a line's local echo, or the normal reply of 06 and 08
+    Foreign,    // a good frame that answers something else: another station, function or register
+    Corrupt,    // fails the length, hex or LRC test: nothing in it can be trusted
+};
+ReplyFit FitReply(const RequestFrame& request, const char* reply, int length);
+
 // Word k of a function 03 reply (positions 7+4k .. 10+4k); a digit that is no upper-case hex digit
 // counts as 0, and positions beyond the reply as well.
 std::uint16_t DecodeWord(const char* reply, int length, int k);

@@ -114,6 +114,13 @@ constexpr int kStrVersion5Digits = 3103;       // "Ver: %c%c%c.%c%c" (from 10000
 constexpr int kStrReadProgramQuestion = 3104;  // "Do You Want To Read Program From Module ?"
 constexpr int kStrStationCommError = 3105;     // "%s\n%s: %03d" (error text, "Station", number)
 constexpr int kStrCommunicationError = 3106;   // "Communication Error !!"
+// The detail line of the link messages (port, station, what the line did).
+constexpr int kStrDeviceReason = 3107;         // "%s: %s" (device path, system's reason)
+constexpr int kStrStationNoAnswer = 3108;      // "Station %03d did not answer (%d attempts)."
+constexpr int kStrStationBadChecksum = 3109;   // "Station %03d: the reply failed its checksum ..."
+constexpr int kStrStationDoubled = 3110;       // "Station %03d: a reply came twice or too late; ..."
+constexpr int kStrEnablePlcHint = 3111;        // "Set parameter 1-00 ... to 3 to enable the PLC ladder."
+constexpr int kStrLinkAborted = 3112;          // "Link aborted: %d of %d stations probed."
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -204,6 +205,141 @@ TEST(SerialLine, LineSettingsOfEveryKindOpen) {
             EXPECT_TRUE(comm.Send(ProbeStation(1)).Ok());
         } else {
             EXPECT_FALSE(comm.IsOpen());
+        }
+    }
+}
+
+namespace {
+// A command as the drive operations run it: distinct values in six parameters read one after
+// the other with three attempts each, then the settle that catches a doubled last reply.
+struct ReadOutcome {
+    bool ok = true;
+    LineProblem problem = LineProblem::None;
+    std::vector<std::uint16_t> values;
+};
+
+constexpr int kHostileReads = 6;
+
+ReadOutcome ReadSix(PtyDrive& d) {
+    ReadOutcome out;
+    for (int k = 0; k < kHostileReads; ++k) {
+        if (!d.comm.Send(ReadParameter(1, {9, k}), 3).Ok()) {
+            out.ok = false;
+            out.problem = d.comm.Problem();
+            return out;
+        }
+        out.values.push_back(d.comm.ReplyWord(0));
+    }
+    if (!d.comm.ConfirmQuiet(d.comm.SettleTime())) {
+        out.ok = false;
+        out.problem = d.comm.Problem();
+    }
+    return out;
+}
+}  // namespace
+
+// Every kind of misbehaving line: the command either ends with the drive's true values or with a
+// failure, never with success and somebody else's data.
+TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
+    struct Case {
+        const char* fault;  // empty: a good line
+        bool trueValues;
+        LineProblem problem;  // when it fails
+    } cases[] = {
+        {"", true, LineProblem::None},
+        {"echo", true, LineProblem::None},
+        {"noise:7", true, LineProblem::None},
+        {"lrc*1", true, LineProblem::None},
+        {"late:600*1", true, LineProblem::None},
+        {"busy:600*1", true, LineProblem::None},
+        {"twice:10", false, LineProblem::Doubled},
+        {"twice:10#0x0058", false, LineProblem::Doubled},  // only the last read is doubled
+        {"station:9", false, LineProblem::TimedOut},
+        {"lrc", false, LineProblem::Corrupt},
+        {"lower", false, LineProblem::Corrupt},
+        {"long:300", false, LineProblem::Corrupt},
+        {"none#0x0055", false, LineProblem::TimedOut},
+        {"exception:0x52#0x0055", false, LineProblem::Exception},
+        {"silent-after:3", false, LineProblem::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        DriveServerOptions o = FastBus({1, 2});
+        if (*c.fault) {
+            FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(ParseFaultRule(c.fault, rule, &error)) << error;
+            o.faults.push_back(rule);
+        }
+        PtyDrive d(o);
+        ASSERT_TRUE(d.started);
+        std::vector<std::uint16_t> truth;
+        d.server->WithBus([&](DriveBus& bus) {
+            for (int k = 0; k < kHostileReads; ++k) {
+                const int reg = ParameterRegister({9, k});
+                bus.Station(1)->Write(reg, static_cast<std::uint16_t>(1000 + 11 * k));
+                bus.Station(2)->Write(reg, static_cast<std::uint16_t>(2000 + 11 * k));
+                truth.push_back(static_cast<std::uint16_t>(1000 + 11 * k));
+            }
+        });
+        const ReadOutcome out = ReadSix(d);
+        if (out.ok) EXPECT_EQ(out.values, truth) << "success with wrong data";
+        EXPECT_EQ(out.ok, c.trueValues);
+        if (!out.ok) EXPECT_EQ(out.problem, c.problem);
+    }
+}
+
+// A 06 or 08 reply equals its request, so on a line that echoes the first copy is ours; which
+// kind of line it is, is learned from the traffic.
+TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
+    struct Case {
+        const char* fault;
+        RequestFrame first;
+        bool firstOk;
+        LineEcho learned;
+    } cases[] = {
+        {"echo", ProbeStation(1), true, LineEcho::Echoes},
+        {"echo", ProbeStation(3), false, LineEcho::Echoes},  // only our echo comes back
+        {"echo", WritePassword(1, 77), true, LineEcho::Echoes},
+        {"", ProbeStation(1), true, LineEcho::NoEcho},
+        {"", WritePassword(1, 77), true, LineEcho::NoEcho},
+        {"echo", ReadVersion(1), true, LineEcho::Echoes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + std::string(c.first.View()));
+        DriveServerOptions o = FastBus({1, 2});
+        if (*c.fault) {
+            FaultRule rule;
+            ASSERT_TRUE(ParseFaultRule(c.fault, rule, nullptr));
+            o.faults.push_back(rule);
+        }
+        PtyDrive d(o);
+        ASSERT_TRUE(d.started);
+        EXPECT_EQ(d.comm.Send(c.first, 1).Ok(), c.firstOk);
+        EXPECT_EQ(d.comm.Echo(), c.learned);
+        // Once learned, probes tell present from absent stations at once.
+        EXPECT_TRUE(d.comm.Send(ProbeStation(2), 1).Ok());
+        milliseconds took = Timed([&] { d.comm.Send(ProbeStation(5), 1); });
+        EXPECT_TRUE(d.comm.Status().timedOut);
+        EXPECT_LT(took, 600ms);
+        EXPECT_TRUE(d.comm.Send(WritePassword(2, 55), 1).Ok());
+        EXPECT_EQ(d.ReadWord(ReadPassword(2)), 55);
+        EXPECT_TRUE(d.comm.ConfirmQuiet(d.comm.SettleTime()));
+    }
+}
+
+// A reply from another station, however late and however well formed, never answers a probe.
+TEST(SerialLine, LateReplyOfAnotherStationIsNeverItsAnswer) {
+    DriveServerOptions o = FastBus({1});
+    FaultRule rule;
+    ASSERT_TRUE(ParseFaultRule("late:1100@1", rule, nullptr));
+    o.faults.push_back(rule);
+    PtyDrive d(o);
+    ASSERT_TRUE(d.started);
+    for (int station : {1, 2}) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            d.comm.Send(ProbeStation(station), 1);
+            EXPECT_TRUE(d.comm.Status().timedOut) << "station " << station;
         }
     }
 }

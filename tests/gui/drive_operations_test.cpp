@@ -5,6 +5,7 @@
 #include "app/documents.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
+#include "app/speed_dialog.h"
 #include "drive/drive_bus.h"
 #include "drive/drive_server.h"
 #include "drive/drive_station.h"
@@ -15,6 +16,7 @@
 #include "ops/ui/password_dialogs.h"
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
+#include "res/own/own_templates.h"
 #include "support/gui_test.h"
 
 #include <cstdlib>
@@ -239,6 +241,7 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
         FaultRule fault;
         int dialog;           // the notice shown, or 0 for a message box
         const char* message;  // the message box's text
+        const char* detail;   // the status bar's line detail
     };
     FaultRule noReply;
     noReply.kind = FaultKind::NoReply;
@@ -248,10 +251,14 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
     exception.kind = FaultKind::Exception;
     exception.value = kExceptionAddress;
     exception.reg = kRegVersion;
+    FaultRule modelRefused = exception;
+    modelRefused.reg = kRegHorsepowerCode;
     const Case cases[] = {
-        {"silent drive", noReply, kTimeOutDialog, ""},
-        {"bad checksum", badLrc, kCheckSumDialog, ""},
-        {"exception on the version", exception, 0, "Address Error !"},
+        {"silent drive", noReply, kTimeOutDialog, "", "Station 001 did not answer (3 attempts)."},
+        {"bad checksum", badLrc, kCheckSumDialog, "", "Station 001: the reply failed its checksum (3 attempts)."},
+        {"exception on the version", exception, 0, "Address Error !", ""},
+        // The version was read and shown before the failure; it must not stay on show.
+        {"exception on the model", modelRefused, 0, "Address Error !", ""},
     };
     StartBus();
     Start();
@@ -273,17 +280,126 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
             EXPECT_EQ(host().messages[0].flags & 0xF0u, unsigned(gui::MbIconInformation));
         }
         EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(Pane(PaneStation), "No station linked");
+        EXPECT_EQ(Pane(PaneVersion), "Ver: x.xx");
+        EXPECT_EQ(Pane(PaneLine), c.detail);
     }
 
-    // A port that cannot be opened.
+    // A port that cannot be opened: the device and the system's reason on a second line.
     setenv("KELMORA_COM1", "/nonexistent/tty", 1);
     host().messages.clear();
     Answer(gui::Answer::Ok);
     Link("1");
     EXPECT_FALSE(Ops().Linked());
     ASSERT_EQ(host().messages.size(), 1u);
-    EXPECT_EQ(host().messages[0].text, "COM1 Port is open fail");
+    EXPECT_EQ(host().messages[0].text, "COM1 Port is open fail\n/nonexistent/tty: No such file or directory");
     EXPECT_EQ(host().messages[0].caption, "Communication Message");
+    EXPECT_EQ(Pane(PaneLine), "/nonexistent/tty: No such file or directory");
+}
+
+// Link and Read against misbehaving lines: the document gets the drive's true values, or the
+// command ends with its message and the document is as it was.
+TEST_F(DriveOperationsTest, HostileLinesNeverFillTheDocumentWithWrongValues) {
+    static constexpr const char* kDoubledDetail =
+        "Station 001: a reply came twice or too late; check the wiring, the RS-485 adapter and for a "
+        "second master on the line.";
+    struct Case {
+        const char* fault;
+        int linkNotice;  // 0: the link succeeds
+        int readNotice;  // 0: the read succeeds
+        const char* detail;
+    } cases[] = {
+        {"echo", 0, 0, ""},
+        {"noise:4", 0, 0, ""},
+        // Doubled from the start: the link's own reads catch it.
+        {"twice:10", kCheckSumDialog, 0, kDoubledDetail},
+        // Doubled from 3-02 on: the read stops and keeps nothing.
+        {"twice:10#0x001A", 0, kCheckSumDialog, kDoubledDetail},
+        {"station:9", kTimeOutDialog, 0, "Station 001 did not answer (3 attempts)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        StartBus({1}, DriveIdentity{201, 230, false});
+        FaultRule rule;
+        ASSERT_TRUE(ParseFaultRule(c.fault, rule, nullptr));
+        if (!frame_) Start();
+        NewDocument(DocumentKind::InverterParameters);
+        // A setting the factory does not have, so that a stale or echoed value shows.
+        SetDriveRegister(1, ParameterRegister({3, 2}), 123);
+        SetDriveRegister(1, ParameterRegister({3, 3}), 456);
+        server_->AddFault(rule);
+        const ParameterSet before = TheDocument().params.set;
+        Link("1", [&] {
+            if (c.linkNotice) Notice(c.linkNotice);
+        });
+        EXPECT_EQ(Ops().Linked(), c.linkNotice == 0);
+        if (Ops().Linked()) {
+            EXPECT_EQ(Pane(PaneVersion), "Ver: 2.30");
+            Read(ReadDialog::kKindParameters, [&] {
+                if (c.readNotice) Notice(c.readNotice);
+            });
+            const ParameterSet& set = TheDocument().params.set;
+            if (c.readNotice) {
+                EXPECT_EQ(set.Row({3, 2}).setting, before.Row({3, 2}).setting);
+            } else {
+                for (ParameterCode code : ParameterReadOrder()) {
+                    if (code.group == 0 && code.index == 5) continue;  // read with its neighbours
+                    EXPECT_EQ(static_cast<std::uint16_t>(set.Row(code).setting),
+                              DriveRegister(1, ParameterRegister(code)))
+                        << code.group << "-" << code.index;
+                }
+            }
+        }
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(Pane(PaneLine), c.detail);
+        Ops().Unlink();
+        server_->Stop();
+    }
+}
+
+// A station that answers station 1's requests a second late is not taken for station 2.
+TEST_F(DriveOperationsTest, LateReplyOfOneStationNeverLinksAnother) {
+    StartBus({1});
+    FaultRule late;
+    ASSERT_TRUE(ParseFaultRule("late:1100@1", late, nullptr));
+    server_->AddFault(late);
+    Start();
+    Link("1,2", [&] { Notice(kTimeOutDialog); });
+    EXPECT_FALSE(Ops().Linked());
+    EXPECT_EQ(Pane(PaneStation), "No station linked");
+}
+
+// Probing the whole bus shows which station it is at and can be aborted; the stations found
+// so far stay linked.
+TEST_F(DriveOperationsTest, LinkToEveryStationCanBeAbortedKeepingWhatItFound) {
+    StartBus({1, 2});
+    Start();
+    std::vector<std::string> texts;
+    host().onProcessEvents = [&] {
+        SPEEDDialog* progress = SPEEDDialog::Current();
+        if (!progress) return;
+        if (texts.empty() || texts.back() != progress->Text()) texts.push_back(progress->Text());
+        if (progress->Text().rfind("Station_003", 0) == 0) progress->Press(own::kProgressAbort);
+    };
+    OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+        d.SetCheck(COMMDialog::kAll, true);
+        d.Press(gui::IdOk);
+    });
+    EXPECT_TRUE(frame_->Click(cmd::Link));
+    ASSERT_TRUE(Ops().Linked());
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Station_001 ... ... ...");
+    EXPECT_EQ(texts[2], "Station_003 ... ... ...");
+    EXPECT_EQ(texts.back(), "Station_003 ... ... ...");
+    EXPECT_EQ(Ops().CurrentStation(), 1);
+    EXPECT_EQ(Pane(PaneStation), "Linking   001");
+    EXPECT_EQ(Pane(PaneLine), "Link aborted: 3 of 254 stations probed.");
+    // Only stations that answered are written to.
+    NewDocument(DocumentKind::PlcLadder);
+    TheDocument().program = SampleProgram();
+    Write("1-4");
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_TRUE(host().dialogSteps.empty());
 }
 
 TEST_F(DriveOperationsTest, ReadWithoutLinkShowsTheNotice) {
@@ -573,6 +689,23 @@ TEST_F(DriveOperationsTest, ParameterWriteToSeveralStationsAsksAfterATimeOut) {
     OnDialog(53, [](gui::Dialog& d) { d.Press(3); });
     Ops().OnCommand(cmd::Write);
     EXPECT_NE(DriveRegister(2, ParameterRegister({1, 0})), before);
+    // Station 1 failed: the current station stays the one that answered before.
+    EXPECT_EQ(Ops().CurrentStation(), 2);
+    EXPECT_EQ(Pane(PaneStation), "Linking   002");
+
+    // A write that ends at a silent station leaves the current station where it was.
+    server_->ClearFaults();
+    Ops().Unlink();
+    Link("2");
+    OnDialog(WriteDialog::kTemplate, [](gui::Dialog& d) {
+        d.SetText(WriteDialog::kStationText, "2,4");
+        d.Press(gui::IdOk);
+    });
+    OnDialog(53, [](gui::Dialog& d) { d.Press(1); });
+    Ops().OnCommand(cmd::Write);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(Ops().CurrentStation(), 2);
+    EXPECT_EQ(Pane(PaneStation), "Linking   002");
 }
 
 TEST_F(DriveOperationsTest, PasswordFieldTakesFourDigitsOnly) {

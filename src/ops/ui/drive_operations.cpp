@@ -7,6 +7,7 @@
 #include "app/my_frame.h"
 #include "app/speed_dialog.h"
 #include "gui/host.h"
+#include "link/line_messages.h"
 #include "link/register_map.h"
 #include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
@@ -66,13 +67,15 @@ private:
 
 class Progress {
 public:
-    Progress(gui::Window* parent, const std::string& text, int steps) : dialog_(parent, text, steps) {
+    Progress(gui::Window* parent, const std::string& text, int steps, bool abortable = false)
+        : dialog_(parent, text, steps, abortable) {
         dialog_.Create();
         gui::ProcessEvents();
     }
     ~Progress() { dialog_.Destroy(); }
     void Step() { dialog_.Step(); }
     void SetText(const std::string& text) { dialog_.SetText(text); }
+    bool Aborted() const { return dialog_.Aborted(); }
 
 private:
     SPEEDDialog dialog_;
@@ -181,6 +184,8 @@ void DriveOperations::ShowLadderState() {
              LoadString(client_.State().ladderRunning ? res::kStrLadderStatusRun : res::kStrLadderStatusStop));
 }
 
+void DriveOperations::ShowLineDetail(const std::string& text) { ShowPane(PaneLine, text); }
+
 void DriveOperations::ShowEditMode() {
     ShowPane(PaneEditMode, LoadString(client_.State().editMode == EditMode::OnlineEdit ? res::kStrOnlineEdit
                                                                                        : res::kStrOfflineEdit));
@@ -197,6 +202,7 @@ DriveOperations::Outcome DriveOperations::Exchange(const RequestFrame& frame) {
 }
 
 void DriveOperations::ShowFailure(Outcome outcome) {
+    ShowLineDetail(ExchangeFailureDetail(comm_, comm_.Request().Station()));
     switch (outcome) {
     case Outcome::TimedOut: ShowNotice(&client_, kTimeOutDialog); break;
     case Outcome::BadFrame: ShowNotice(&client_, kCheckSumDialog); break;
@@ -209,6 +215,12 @@ void DriveOperations::ShowFailure(Outcome outcome) {
     }
     default: break;
     }
+}
+
+bool DriveOperations::Settled() {
+    if (comm_.ConfirmQuiet(comm_.SettleTime())) return true;
+    ShowFailure(Outcome::BadFrame);
+    return false;
 }
 
 bool DriveOperations::Ask(const RequestFrame& frame) {
@@ -259,6 +271,7 @@ void DriveOperations::CmLink() {
     if (result != COMMDialog::kResultLink || state.linked) return;
 
     absent_.fill(false);
+    ShowLineDetail(std::string());
     WaitDialog wait(&client_);
     const auto fail = [&](int textId, bool withPort) {
         wait.Close();
@@ -267,6 +280,12 @@ void DriveOperations::CmLink() {
             char buffer[80];
             std::snprintf(buffer, sizeof buffer, text.c_str(), settings_.port);
             text = buffer;
+        }
+        // Which device it was and why, so that the user can act on it.
+        if (!comm_.OpenError().empty()) {
+            const std::string detail = PortFailureDetail(comm_);
+            text += "\n" + detail;
+            ShowLineDetail(detail);
         }
         gui::Beep();
         gui::MessageBox(text, ResText(res::kStrCommunicationMessage), gui::MbOk | gui::MbIconInformation);
@@ -285,52 +304,56 @@ void DriveOperations::CmLink() {
         ShowFailure(outcome);
         comm_.ClosePort();
         state.linked = false;
+        // Nothing of the last link stays on show.
+        version_ = 0;
+        modelCode_ = 0;
+        ShowPane(PaneStation, LoadString(res::kStrNoStationLinked));
+        ShowPane(PaneVersion, LoadString(res::kStrVersionUnknown));
+        ShowModel();
     };
-
-    if (stations_.count > 1) {
-        int present = 0;
-        {
-            Progress progress(&client_, std::string(), stations_.count);
-            for (int i = 0; i < stations_.count; ++i) {
-                const int station = stations_[i];
-                if (station == 0) continue;
+    // Probes the stations of a list (or all of them, for a field without any number) under a
+    // progress window whose Abort keeps the stations found so far and passes over the rest.
+    const auto probeAll = [&](bool wholeBus) {
+        const int total = wholeBus ? kLastStation : stations_.count;
+        int present = 0, probed = 0;
+        bool aborted = false;
+        Progress progress(&client_, std::string(), total, true);
+        for (int i = 0; i < total; ++i) {
+            const int station = wholeBus ? kFirstStation + i : stations_[i];
+            if (station == 0) continue;
+            if (!aborted && progress.Aborted()) {
+                aborted = true;
+                char text[120];
+                std::snprintf(text, sizeof text, ResText(res::kStrLinkAborted).c_str(), probed, total);
+                ShowLineDetail(text);
+            }
+            bool answers = false;
+            if (!aborted) {
                 char text[80];
                 std::snprintf(text, sizeof text, LoadString(res::kStrProgressStation).c_str(),
                               LoadString(res::kStrStation).c_str(), station);
                 progress.SetText(text);
                 progress.Step();
-                if (ProbeAnswers(station)) {
-                    ++present;
-                } else {
-                    stations_.stations[static_cast<std::size_t>(i)] = 0;
-                    absent_[static_cast<std::size_t>(station)] = true;
-                }
+                answers = ProbeAnswers(station);
+                ++probed;
             }
-        }
-        if (present == 0) {
-            failClosed(Outcome::TimedOut);
-            return;
-        }
-        for (int i = 0; i < stations_.count; ++i)
-            if (stations_[i] != 0) {
-                SetCurrentStation(stations_[i]);
-                break;
-            }
-        ShowIdentity();
-    } else if (stations_.count == 0) {
-        // A field without any number: look for whoever answers.
-        int first = 0;
-        for (int station = kFirstStation; station <= kLastStation; ++station) {
-            const bool answers = ProbeAnswers(station);
             absent_[static_cast<std::size_t>(station)] = !answers;
-            if (answers && first == 0) first = station;
+            if (answers) {
+                if (present++ == 0) SetCurrentStation(station);
+            } else if (!wholeBus) {
+                stations_.stations[static_cast<std::size_t>(i)] = 0;
+            }
         }
-        if (first == 0) {
+        return present;
+    };
+
+    if (stations_.count > 1 || stations_.count == 0) {
+        // The current station becomes the first that answered, so that single-station requests
+        // reach a drive.
+        if (probeAll(stations_.count == 0) == 0) {
             failClosed(Outcome::TimedOut);
             return;
         }
-        // The first station that answered, so that single-station requests reach a drive.
-        SetCurrentStation(first);
         ShowIdentity();
     } else {
         const int station = stations_[0];
@@ -345,6 +368,7 @@ void DriveOperations::CmLink() {
         outcome = Exchange(ReadHorsepowerCode(station));
         if (outcome != Outcome::Ok) return failClosed(outcome);
         modelCode_ = comm_.ReplyWord(0);
+        if (!comm_.ConfirmQuiet(comm_.SettleTime())) return failClosed(Outcome::BadFrame);
         ShowModel();
         ShowLadderState();
     }
@@ -470,6 +494,7 @@ bool DriveOperations::ReadLadder(int station) {
     if (!readKind(FunctionBlockKind::AnalogCompare, res::kStrReadAnalog)) return false;
     if (!readKind(FunctionBlockKind::EncoderCompare, res::kStrReadEncoder)) return false;
     if (!readKind(FunctionBlockKind::ControlBlock, res::kStrReadControl)) return false;
+    if (!Settled()) return false;
 
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
@@ -512,6 +537,7 @@ bool DriveOperations::ReadParameters(int station) {
             values[i] = AdjustReadValue(code, value, version_);
         }
     }
+    if (!Settled()) return false;
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
     if (!state.documentOpen) {
@@ -578,6 +604,16 @@ void DriveOperations::CmWrite() {
             if (stations_[i] != 0) targets.push_back(stations_[i]);
     const bool several = stations_.count > 1;
     bool noticeShown = false;
+    // The status bar follows the write from station to station; afterwards the current station
+    // is the last one that took the write (or the one before), never a station that failed.
+    struct KeepAnsweringStation {
+        DriveOperations& ops;
+        int station;
+        ~KeepAnsweringStation() {
+            ops.SetCurrentStation(station);
+            ops.ShowStation();
+        }
+    } keep{*this, currentStation_};
     for (int station : targets) {
         SetCurrentStation(station);
         ShowStation();
@@ -588,9 +624,12 @@ void DriveOperations::CmWrite() {
         }
         if (ladder) {
             if (!WriteLadder(station)) return;
+            if (station != kBroadcastStation) keep.station = station;
             continue;
         }
-        switch (WriteParameters(station, several, noticeShown)) {
+        const WriteFailure failure = WriteParameters(station, several, noticeShown);
+        if (failure == WriteFailure::None && station != kBroadcastStation) keep.station = station;
+        switch (failure) {
         case WriteFailure::None: break;
         case WriteFailure::TimedOut:
             if (!several || AskNextStation(&client_, kTimeOutNextDialog) != kContinue) return;

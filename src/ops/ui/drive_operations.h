@@ -56,6 +56,9 @@ private:
     // Three attempts; the outcome in the order time-out, bad frame, exception.
     Outcome Exchange(const RequestFrame& frame);
     void ShowFailure(Outcome outcome);
+    // After the last read of a command: no doubled or late frame followed, so no answer kept was
+    // another request's. False with the failure shown.
+    bool Settled();
     // Exchange, and the failure's message when there is one.
     bool Ask(const RequestFrame& frame);
     // A write: to station 0 sent once and never reported.
@@ -78,6 +81,7 @@ private:
     void ShowIdentity();
     void ShowLadderState();
     void ShowEditMode();
+    void ShowLineDetail(const std::string& text);
 
     MyEditClient& client_;
     CommPg comm_;

@@ -11,6 +11,7 @@
 #include "ladder/simulator.h"
 #include "ladder/ui/my_edit_child.h"
 #include "link/link_settings.h"
+#include "link/line_messages.h"
 #include "link/register_map.h"
 #include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
@@ -231,6 +232,7 @@ void OnlineCycle::ShowFailure(bool monitor) {
     ShellState& s = client_.State();
     OnlineState& online = TheOnlineState();
     bool abort = false;
+    client_.Frame()->SetStatusText(PaneLine, ExchangeFailureDetail(comm, comm.Request().Station()));
     {
         BusyScope busy(s);
         online.monitorDialogBusy = true;
@@ -438,6 +440,8 @@ void OnlineCycle::StartLadderMonitor(int station) {
     BusyScope busy(s);
     if (!Ask(ReadParameter(station, kRunCommandSource))) return;
     if (drive.Comm().ReplyWord(0) % 10 != 3) {
+        // The notice keeps its words; the status bar says how to enable the PLC.
+        client_.Frame()->SetStatusText(PaneLine, ResText(res::kStrEnablePlcHint));
         Notice(client_.Frame(), kDlgLadderDisabled);
         return;
     }

@@ -136,6 +136,12 @@ const StringEntry kStrings[] = {
     {3104, "Do You Want To Read Program From Module ?"},
     {3105, "%s\n%s: %03d"},
     {3106, "Communication Error !!"},
+    {3107, "%s: %s"},
+    {3108, "Station %03d did not answer (%d attempts)."},
+    {3109, "Station %03d: the reply failed its checksum (%d attempts)."},
+    {3110, "Station %03d: a reply came twice or too late; check the wiring, the RS-485 adapter and for a second master on the line."},
+    {3111, "Set parameter 1-00 (Run Command Source Selection) to 3 to enable the PLC ladder."},
+    {3112, "Link aborted: %d of %d stations probed."},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},

@@ -9,6 +9,8 @@ constexpr int kLogoDialog = 25;
 constexpr int kLogoDialogLarge = 27;
 constexpr int kProgressText = 101;
 constexpr int kProgressBar = 102;
+constexpr int kProgressAbortDialog = 8;
+constexpr int kProgressAbort = 2;  // the cancel id, so that Escape aborts too
 
 const vdxres::Dialog* FindOwnDialog(int id);
 // Draws and registers the program's pictures and pointers; run once at start-up.
