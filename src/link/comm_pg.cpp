@@ -92,6 +92,14 @@ bool OnlyEchoCanEqual(const RequestFrame& r) {
 
 bool SameRequest(const RequestFrame& a, const RequestFrame& b) { return a.View() == b.View(); }
 
+// Whether one frame could be the reply to both requests: a read of as many registers from the
+// same station (a read reply names no register), or a probe of the same station.
+bool SharesReplies(const RequestFrame& a, const RequestFrame& b) {
+    if (a.Station() != b.Station() || FunctionOf(a) != FunctionOf(b)) return false;
+    if (FunctionOf(a) == kReadHolding) return a.View().substr(9, 4) == b.View().substr(9, 4);
+    return FunctionOf(a) == kDiagnostics;
+}
+
 // A frame that a reply to this request could be.
 bool CouldAnswer(const RequestFrame& r, const char* bytes, int length) {
     const ReplyFit fit = FitReply(r, bytes, length);
@@ -312,14 +320,33 @@ bool CommPg::TakeLateCredit(const char* reply, int length, const RequestFrame* e
     return false;
 }
 
+// A late reply to another request that this one's reply looks like would be taken for ours if it
+// came while we wait: let it come first (or its time pass), where it cannot be mistaken.
+void CommPg::AwaitLateReplies() {
+    for (;;) {
+        const auto now = Clock::now();
+        std::erase_if(credits_, [&](const LateCredit& c) { return c.until < now; });
+        Clock::time_point until{};
+        for (const LateCredit& c : credits_)
+            if (!SameRequest(c.request, request_) && SharesReplies(c.request, request_)) until = std::max(until, c.until);
+        if (until == Clock::time_point{}) return;
+        Frame f;
+        if (NextFrame(until, f)) {
+            log_.noiseBytes += f.noiseBefore;
+            if (JudgeSurplus(f)) ++log_.lateDropped;
+        }
+    }
+}
+
 // A frame outside any wait, or after the wait had its answer. One that a late reply explains is
 // harmless; one that could have answered the last request means the line delivers a request's
 // reply more than once, and the answer taken may have been a stale one.
-void CommPg::JudgeSurplus(const Frame& frame) {
+bool CommPg::JudgeSurplus(const Frame& frame) {
     const char* bytes = frame.bytes.data();
     const int length = static_cast<int>(frame.bytes.size());
-    if (TakeLateCredit(bytes, length, nullptr)) return;
+    if (TakeLateCredit(bytes, length, nullptr)) return true;
     if (lastRequest_.length > 0 && CouldAnswer(lastRequest_, bytes, length)) doubled_ = true;
+    return false;
 }
 
 CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
@@ -333,11 +360,7 @@ CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
         else ++log_.foreignDropped;
         return Verdict::Skip;
     case ReplyFit::Answer:
-        // The late reply of an earlier request of the same shape comes before our own.
-        if (TakeLateCredit(bytes, length, &request_)) {
-            ++log_.lateDropped;
-            return Verdict::Skip;
-        }
+        // Late replies that could pass for this one were waited out before the request went.
         if (!echoSeen && echo_ == LineEcho::Unknown) echo_ = LineEcho::NoEcho;
         return Verdict::Answer;
     case ReplyFit::Identical:
@@ -393,9 +416,9 @@ bool CommPg::LearnEcho() {
             break;
         }
     }
-    // What follows now (the read's own reply on an echoing line) is surplus of the read.
+    // On an echoing line the read's own reply is still to come.
     lastRequest_ = request_;
-    credits_.push_back({request_, Clock::now() + kLateReplyHorizon});
+    if (echo_ == LineEcho::Echoes) credits_.push_back({request_, Clock::now() + kReplyTimeout});
     request_ = asked;
     return answered;
 }
@@ -436,6 +459,7 @@ void CommPg::Transact() {
         problem_ = LineProblem::TimedOut;
         return;
     }
+    AwaitLateReplies();
     if (doubled_) {
         doubled_ = false;
         status_.badFrame = true;
@@ -474,7 +498,7 @@ void CommPg::Transact() {
     if (!answered) {
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
-        credits_.push_back({request_, Clock::now() + kLateReplyHorizon});
+        credits_.push_back({request_, deadline + kLateReplyHorizon});
         if (!tentative) lastRequest_ = request_;
         return;
     }

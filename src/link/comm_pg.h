@@ -63,8 +63,9 @@ class CommPg {
 public:
     static constexpr std::chrono::milliseconds kGap{2};
     static constexpr std::chrono::milliseconds kReplyTimeout{500};
-    // How long a late reply to a request that timed out is still expected.
-    static constexpr std::chrono::milliseconds kLateReplyHorizon{1500};
+    // How long after its time-out a late reply is still expected. Before a request whose reply
+    // could be mistaken for it goes out, the program waits that long for it at most.
+    static constexpr std::chrono::milliseconds kLateReplyHorizon{500};
 
     CommPg();
     ~CommPg();  // closes the port
@@ -138,7 +139,9 @@ private:
     // Drops what the reader holds and what is queued in the port; frames that arrived since the
     // last request are judged as surplus. False when the reader did not answer.
     bool Purge();
-    void JudgeSurplus(const Frame& frame);
+    // True when the frame was the late reply of a request that timed out.
+    bool JudgeSurplus(const Frame& frame);
+    void AwaitLateReplies();
     bool TakeLateCredit(const char* reply, int length, const RequestFrame* except);
     Verdict Judge(const Frame& frame, bool& echoSeen);
     // With the echo unknown, a 06 or 08 request got one frame equal to itself: send a read, whose

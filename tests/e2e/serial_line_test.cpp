@@ -67,8 +67,14 @@ TEST(SerialLine, LateReplyTimesOutAndNeverAnswersALaterRequest) {
     milliseconds took = Timed([&] { d.comm.Send(ReadVersion(1), 1); });
     EXPECT_TRUE(d.comm.Status().timedOut);
     EXPECT_LT(took, 600ms);
-    // The next request goes out at once; its own reply comes before the late one.
-    EXPECT_EQ(d.ReadWord(ReadHorsepowerCode(1)), 405);
+    // A write's reply names its register, so the next write goes out at once.
+    took = Timed([&] { EXPECT_TRUE(d.Send(WritePassword(1, 4321), 1).Ok()); });
+    EXPECT_LT(took, 100ms);
+    // A read's reply does not: the late reply would pass for it, so the read waits for it to
+    // come (about 600 ms after the version request) and only then goes out.
+    took = Timed([&] { EXPECT_EQ(d.ReadWord(ReadHorsepowerCode(1)), 405); });
+    EXPECT_GT(took, 20ms);
+    EXPECT_LT(took, 300ms);
     // The late reply now lands between requests and is purged by the next one.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(d.ReadWord(ReadPassword(1)), 4321);
@@ -145,6 +151,8 @@ TEST(SerialLine, StationFallsSilentAfterItsRequests) {
     o.faults.push_back(f);
     PtyDrive d(o);
     ASSERT_TRUE(d.started);
+    // Known not to echo, so that a probe is one request on the line.
+    EXPECT_EQ(d.ReadWord(ReadVersion(1)), 230);
     EXPECT_TRUE(d.Send(ProbeStation(2), 1).Ok());
     EXPECT_TRUE(d.Send(ProbeStation(2), 1).Ok());
     EXPECT_TRUE(d.Send(ProbeStation(2), 1).timedOut);
@@ -283,9 +291,12 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
             }
         });
         const ReadOutcome out = ReadSix(d);
-        if (out.ok) EXPECT_EQ(out.values, truth) << "success with wrong data";
+        if (out.ok) {
+            EXPECT_EQ(out.values, truth) << "success with wrong data";
+        } else {
+            EXPECT_EQ(out.problem, c.problem);
+        }
         EXPECT_EQ(out.ok, c.trueValues);
-        if (!out.ok) EXPECT_EQ(out.problem, c.problem);
     }
 }
 

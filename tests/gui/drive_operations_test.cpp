@@ -323,6 +323,7 @@ TEST_F(DriveOperationsTest, HostileLinesNeverFillTheDocumentWithWrongValues) {
         FaultRule rule;
         ASSERT_TRUE(ParseFaultRule(c.fault, rule, nullptr));
         if (!frame_) Start();
+        TheDocument().header.modified = false;
         NewDocument(DocumentKind::InverterParameters);
         // A setting the factory does not have, so that a stale or echoed value shows.
         SetDriveRegister(1, ParameterRegister({3, 2}), 123);
@@ -377,7 +378,7 @@ TEST_F(DriveOperationsTest, LinkToEveryStationCanBeAbortedKeepingWhatItFound) {
     std::vector<std::string> texts;
     host().onProcessEvents = [&] {
         SPEEDDialog* progress = SPEEDDialog::Current();
-        if (!progress) return;
+        if (!progress || progress->Text().empty()) return;
         if (texts.empty() || texts.back() != progress->Text()) texts.push_back(progress->Text());
         if (progress->Text().rfind("Station_003", 0) == 0) progress->Press(own::kProgressAbort);
     };

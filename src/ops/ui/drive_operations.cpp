@@ -315,7 +315,7 @@ void DriveOperations::CmLink() {
     // progress window whose Abort keeps the stations found so far and passes over the rest.
     const auto probeAll = [&](bool wholeBus) {
         const int total = wholeBus ? kLastStation : stations_.count;
-        int present = 0, probed = 0;
+        int present = 0, probed = 0, first = 0;
         bool aborted = false;
         Progress progress(&client_, std::string(), total, true);
         for (int i = 0; i < total; ++i) {
@@ -339,11 +339,12 @@ void DriveOperations::CmLink() {
             }
             absent_[static_cast<std::size_t>(station)] = !answers;
             if (answers) {
-                if (present++ == 0) SetCurrentStation(station);
+                if (present++ == 0) first = station;
             } else if (!wholeBus) {
                 stations_.stations[static_cast<std::size_t>(i)] = 0;
             }
         }
+        if (first) SetCurrentStation(first);
         return present;
     };
 
