@@ -431,6 +431,9 @@ TEST_F(LadderMonitorTest, ADriveWithoutItsPlcRefusesTheMonitor) {
     StartMonitor(2);
     EXPECT_FALSE(State().monitorMode);
     EXPECT_FALSE(State().view.inputTool);
+    // The notice keeps its words; the status bar says what enables the PLC.
+    EXPECT_EQ(frame_->StatusText(PaneLine),
+              "Set parameter 1-00 (Run Command Source Selection) to 3 to enable the PLC ladder.");
 }
 
 TEST_F(LadderMonitorTest, MonitorPollsTheDriveAndForcesWhatTheToolChanged) {
