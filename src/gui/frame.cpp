@@ -316,7 +316,8 @@ int FrameWindow::AddStatusPane(int widthChars, const std::string& text, bool fil
     label->setMinimumWidth(std::max(fm.averageCharWidth() * widthChars * 2,
                                     fm.horizontalAdvance(label->text()) + 12));
     if (fill) {
-        // Takes the rest of the bar and never widens the window for a long text.
+        // Takes the rest of the bar and never widens the window or squeezes the other panes.
+        label->setMinimumWidth(fm.averageCharWidth() * 8);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         frame_->main->statusBar()->addWidget(label, 1);
     } else {
