@@ -259,24 +259,38 @@ void CommPg::ReaderLoop() {
 
 // ---- the caller's side -------------------------------------------------------------------------
 
-bool CommPg::NextFrame(Clock::time_point deadline, Frame& frame) {
+CommPg::Packet CommPg::Receive(Clock::time_point deadline, Frame& frame, std::uint32_t& ack) {
     char packet[kPacketCapacity];
     for (;;) {
-        ssize_t n = ::recv(frames_[0], packet, sizeof packet, MSG_DONTWAIT);
+        const ssize_t n = ::recv(frames_[0], packet, sizeof packet, MSG_DONTWAIT);
         if (n >= static_cast<ssize_t>(sizeof(PacketHead))) {
             PacketHead head;
             std::memcpy(&head, packet, sizeof head);
-            if (head.noise < 0) continue;  // an acknowledgement nobody waits for any more
+            if (head.noise < 0) {
+                ack = head.purge;
+                return Packet::Ack;
+            }
             frame.at = Clock::time_point(Clock::duration(head.at));
             frame.noiseBefore = head.noise;
             frame.bytes.assign(packet + sizeof head, static_cast<std::size_t>(n) - sizeof head);
-            return true;
+            return Packet::Frame;
         }
         const auto now = Clock::now();
-        if (now >= deadline) return false;
+        if (now >= deadline) return Packet::None;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
         pollfd p{frames_[0], POLLIN, 0};
         ::poll(&p, 1, static_cast<int>((left + 999) / 1000));
+    }
+}
+
+bool CommPg::NextFrame(Clock::time_point deadline, Frame& frame) {
+    std::uint32_t ack = 0;
+    for (;;) {
+        switch (Receive(deadline, frame, ack)) {
+        case Packet::Frame: return true;
+        case Packet::None: return false;
+        case Packet::Ack: break;  // an acknowledgement nobody waits for any more
+        }
     }
 }
 
@@ -285,25 +299,16 @@ bool CommPg::Purge() {
     purgeRequest_.store(id, std::memory_order_release);
     Wake();
     const auto deadline = Clock::now() + kReplyTimeout;
-    char packet[kPacketCapacity];
+    Frame f;
+    std::uint32_t ack = 0;
     for (;;) {
-        ssize_t n = ::recv(frames_[0], packet, sizeof packet, MSG_DONTWAIT);
-        if (n >= static_cast<ssize_t>(sizeof(PacketHead))) {
-            PacketHead head;
-            std::memcpy(&head, packet, sizeof head);
-            if (head.noise < 0) {
-                if (head.purge == id) return true;
-                continue;
-            }
-            Frame f{Clock::time_point(Clock::duration(head.at)), head.noise,
-                    std::string(packet + sizeof head, static_cast<std::size_t>(n) - sizeof head)};
-            JudgeSurplus(f);
-            continue;
+        switch (Receive(deadline, f, ack)) {
+        case Packet::None: return false;
+        case Packet::Ack:
+            if (ack == id) return true;
+            break;
+        case Packet::Frame: JudgeSurplus(f); break;
         }
-        const auto now = Clock::now();
-        if (now >= deadline) return false;
-        pollfd p{frames_[0], POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1);
     }
 }
 

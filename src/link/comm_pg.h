@@ -132,8 +132,12 @@ private:
     };
     enum class Verdict { Answer, Skip, Tentative };
 
+    enum class Packet { None, Frame, Ack };
+
     void ReaderLoop();
     void Wake();
+    // The next packet from the reader until the deadline: a frame, or a purge's acknowledgement.
+    Packet Receive(std::chrono::steady_clock::time_point deadline, Frame& frame, std::uint32_t& ack);
     // The next frame from the reader, waiting until the deadline; false when none came.
     bool NextFrame(std::chrono::steady_clock::time_point deadline, Frame& frame);
     // Drops what the reader holds and what is queued in the port; frames that arrived since the
