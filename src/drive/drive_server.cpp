@@ -207,6 +207,15 @@ Clock::time_point DriveServer::Transmit(Clock::time_point now, bool& blocked) {
     return Clock::time_point::max();
 }
 
+void DriveServer::ApplyTrips(Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    for (; tripsDone_ < options_.trips.size(); ++tripsDone_) {
+        const DriveTrip& trip = options_.trips[tripsDone_];
+        if (now - started_ < trip.after) break;
+        if (DriveStation* drive = bus_.Station(trip.station)) drive->SetFault(trip.code);
+    }
+}
+
 void DriveServer::Loop() {
     // Bytes are paced a quarter of a millisecond apart at 38400 baud: the default 50 us timer slack
     // per wake-up would add up to a visible delay per reply.
@@ -216,14 +225,21 @@ void DriveServer::Loop() {
         std::lock_guard lock(mutex_);
         bus_.Advance(Clock::now());
     }
+    started_ = Clock::now();
+    std::stable_sort(options_.trips.begin(), options_.trips.end(),
+                     [](const DriveTrip& a, const DriveTrip& b) { return a.after < b.after; });
+    ApplyTrips(started_);
     auto nextModel = Clock::now() + std::chrono::milliseconds(50);
     while (running_.load()) {
         auto now = Clock::now();
         bool blocked = false;
         auto nextOut = Transmit(now, blocked);
         if (now >= nextModel) {
-            std::lock_guard lock(mutex_);
-            bus_.Advance(now);
+            {
+                std::lock_guard lock(mutex_);
+                bus_.Advance(now);
+            }
+            ApplyTrips(now);
             nextModel = now + std::chrono::milliseconds(50);
         }
         // Blocked output is due already: room on the line, a request, the model or Stop wake us.

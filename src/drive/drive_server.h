@@ -16,6 +16,13 @@
 #include <thread>
 #include <vector>
 
+// A drive that trips with a fault code (register 0x0121) a while after the server started.
+struct DriveTrip {
+    int code = 0;     // 1..255
+    int station = 0;  // one of the bus's stations
+    std::chrono::milliseconds after{0};
+};
+
 struct DriveServerOptions {
     std::vector<int> stations = {1};
     DriveIdentity identity;
@@ -26,6 +33,7 @@ struct DriveServerOptions {
     std::string linkPath;  // a symlink to the pseudo-terminal, made on Start, removed on Stop
     std::vector<FaultRule> faults;
     int analog[3] = {0, 0, 0};  // raw V3..V5
+    std::vector<DriveTrip> trips;
 };
 
 class DriveServer {
@@ -58,6 +66,8 @@ private:
         std::optional<std::chrono::milliseconds> repeatAfter;
     };
     void Loop();
+    // Trips the drives whose time has come.
+    void ApplyTrips(std::chrono::steady_clock::time_point now);
     void TakeBytes(const char* data, std::size_t n, std::chrono::steady_clock::time_point now);
     void Schedule(BusReply reply, std::chrono::steady_clock::time_point requestEnd);
     // Puts bytes on the line's queue by their start time.
@@ -81,4 +91,6 @@ private:
     std::chrono::steady_clock::time_point partialStart_{};
     std::deque<Pending> pending_;  // by start time; the line sends one reply at a time
     std::chrono::steady_clock::time_point lineFree_{};
+    std::chrono::steady_clock::time_point started_{};
+    std::size_t tripsDone_ = 0;  // trips sorted by time; those before this index have happened
 };

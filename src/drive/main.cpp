@@ -34,6 +34,10 @@ const char kUsage[] =
     "  --version N         software version, parameter 15-01 (default 230, shown as 2.30)\n"
     "  --50hz              parameters start from the 50 Hz defaults (default 60 Hz)\n"
     "  --analog V3,V4,V5   raw values of the analog inputs, 0..65535 each (default 0,0,0)\n"
+    "  --trip CODE@STATION[:AFTER_S]\n"
+    "                      the drive at STATION trips with fault CODE (1..255, register 0x0121)\n"
+    "                      AFTER_S seconds after the start (0..86400, default 0); repeatable.\n"
+    "                      The command word's fault reset (Abnormity Reset) clears it.\n"
     "  --fault FAULT       inject a fault; repeatable.\n"
     "                      FAULT is KIND[:N][@STATION][#REGISTER][*TIMES]:\n"
     "                      it touches requests to STATION (1..255; default any) that include\n"
@@ -51,6 +55,21 @@ bool Number(const char* s, long low, long high, int& out) {
     long v = std::strtol(s, &end, 0);
     if (!s[0] || *end || errno == ERANGE || v < low || v > high) return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+// "CODE@STATION[:AFTER_S]".
+bool ParseTrip(const std::string& text, DriveTrip& trip) {
+    const std::size_t at = text.find('@');
+    if (at == std::string::npos) return false;
+    const std::size_t colon = text.find(':', at);
+    int code = 0, station = 0, after = 0;
+    if (!Number(text.substr(0, at).c_str(), 1, 255, code)) return false;
+    if (!Number(text.substr(at + 1, colon == std::string::npos ? std::string::npos : colon - at - 1).c_str(), 1,
+                254, station))
+        return false;
+    if (colon != std::string::npos && !Number(text.substr(colon + 1).c_str(), 0, 86400, after)) return false;
+    trip = {code, station, std::chrono::seconds(after)};
     return true;
 }
 
@@ -148,6 +167,17 @@ int main(int argc, char** argv) {
                              v.c_str());
                 return 2;
             }
+        } else if (a == "--trip") {
+            const char* v = value();
+            DriveTrip trip;
+            if (!ParseTrip(v, trip)) {
+                std::fprintf(stderr,
+                             "kelmora-drive: --trip: \"%s\" is not CODE@STATION[:AFTER_S] (code 1..255, "
+                             "station 1..254, seconds 0..86400)\n",
+                             v);
+                return 2;
+            }
+            options.trips.push_back(trip);
         } else if (a == "--fault") {
             FaultRule rule;
             std::string error;
@@ -166,6 +196,13 @@ int main(int argc, char** argv) {
                      "kelmora-drive: --stations: \"%s\" is no list of stations 1..254 such as 1,3,5-8\n",
                      stations.c_str());
         return 2;
+    }
+
+    for (const DriveTrip& trip : options.trips) {
+        if (std::find(options.stations.begin(), options.stations.end(), trip.station) == options.stations.end()) {
+            std::fprintf(stderr, "kelmora-drive: --trip: station %d is not on the bus\n", trip.station);
+            return 2;
+        }
     }
 
     DriveServer server(options);

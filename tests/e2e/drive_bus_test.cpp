@@ -340,6 +340,10 @@ TEST(KelmoraDrive, RefusesBadArgumentsNamingThem) {
         {{"--analog", "1,2,3x"}, "--analog needs V3,V4,V5, each 0..65535, not \"1,2,3x\""},
         {{"--analog", "1,2"}, "--analog needs"},
         {{"--fault"}, "--fault needs a value"},
+        {{"--trip", "0@1"}, "--trip: \"0@1\" is not CODE@STATION[:AFTER_S]"},
+        {{"--trip", "5"}, "--trip: \"5\""},
+        {{"--trip", "5@1:-3"}, "--trip: \"5@1:-3\""},
+        {{"--trip", "5@7"}, "--trip: station 7 is not on the bus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -636,4 +640,23 @@ TEST(DriveLine, BlockedOutputWaitsWithoutSpinningAndStillStops) {
     auto t = Clock::now();
     line.server.Stop();
     EXPECT_LT(Clock::now() - t, 500ms);
+}
+
+// A drive trips at once or after a while, and the command word's fault reset clears it.
+TEST(DriveLine, TripsComeWhenToldAndAbnormityResetClearsThem) {
+    DriveServerOptions o = FastBus({1, 2});
+    o.trips = {{7, 1, std::chrono::milliseconds(0)}, {9, 2, std::chrono::milliseconds(300)}};
+    PtyDrive d(o);
+    ASSERT_TRUE(d.started);
+    const auto faultOf = [&](int station) {
+        EXPECT_TRUE(d.Send(ReadDriveStatus(station), 1).Ok());
+        return d.comm.ReplyWord(1) & 0xFF;
+    };
+    EXPECT_EQ(faultOf(1), 7);
+    EXPECT_EQ(faultOf(2), 0);
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(faultOf(2), 9);
+    ASSERT_TRUE(d.Send(SendCommandWord(1, kCmdFaultReset), 1).Ok());
+    EXPECT_EQ(faultOf(1), 0);
+    EXPECT_EQ(faultOf(2), 9);
 }
