@@ -15,6 +15,7 @@
 #include "params/drive_models.h"
 #include "params/parameter_set.h"
 #include "params/ui/parameter_list_view.h"
+#include "print/ui/print_commands.h"
 #include "res/string_ids.h"
 
 #include <cstdio>
@@ -178,6 +179,7 @@ bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
     MyFrame* frame = client_.Frame();
     if (kind == DocumentKind::InverterParameters) {
         if (checkDoubleUse && RefusedForDoubleUse()) return false;
+        client_.Printing().ClosePreview();
         if (frame) frame->ShowLadderTools(false);
         doc_.header.kind = DocumentKind::InverterParameters;
         SizeWindow(kind);
@@ -195,6 +197,7 @@ bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
         client_.NotifyDocument(note::ToParameters);
         return true;
     }
+    client_.Printing().ClosePreview();
     if (frame) {
         state.view.ladderToolbar = true;
         frame->ShowLadderTools(true);
@@ -214,6 +217,7 @@ bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
 void Documents::NewDocument(bool askModel) {
     ShellState& state = client_.State();
     DocumentHeader& header = doc_.header;
+    client_.Printing().ClosePreview();
     if (!AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return;
 
     const bool wasOpen = state.documentOpen;
@@ -247,6 +251,7 @@ void Documents::NewDocument(bool askModel) {
     state.simulatorMode = state.simulationRunning = state.monitorMode = state.ladderRunning = false;
     state.compareDocument = false;
     header.commentCount = 0;
+    client_.Printing().ResetRange();
     client_.StartOnlineTimer();
 
     header.folder = CurrentFolder();
@@ -329,11 +334,13 @@ bool Documents::LoadFile(const std::string& path) {
     // The old document is replaced whole, so its double uses do not matter here.
     SwitchKind(kind, false);
     doc_.header.modified = result.converted;
+    client_.Printing().ResetRange();
     state.editMode = EditMode::OfflineEdit;
     ShowDocumentStatus();
     if (child_) child_->NextDocumentFromFile();
     client_.NotifyDocument(note::Loaded);
     client_.NotifyDocument(note::CommentsChanged);
+    client_.Printing().RefreshPreview();
     return true;
 }
 

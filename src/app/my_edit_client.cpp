@@ -310,6 +310,7 @@ void MyEditClient::OnSize() { NotifyDocument(note::Refresh); }
 void MyEditClient::OnKeyDown(int vk) {
     state_.lastKey = vk;
     if (vk == gui::vk::Control) state_.ctrlHeld = true;
+    if (printing_->OnKey(vk, state_.ctrlHeld)) return;
     if (vk == gui::vk::F1) {
         state_.ctrlHeld = false;
         CmHelp();

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace gui {
 
 int RunApplication(int& argc, char** argv, const std::function<void()>& start,
@@ -11,6 +14,16 @@ int RunApplication(int& argc, char** argv, const std::function<void()>& start,
     const int status = app.exec();
     stop();
     return status;
+}
+
+int RunWithoutWindows(int& argc, char** argv, const std::function<int()>& work) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A script reads our own messages on standard error, not the toolkit's remarks about the desktop.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QApplication app(argc, argv);
+    return work();
 }
 
 } // namespace gui

@@ -11,4 +11,8 @@ namespace gui {
 int RunApplication(int& argc, char** argv, const std::function<void()>& start,
                    const std::function<void()>& stop);
 
+// Work that draws (printing to a file) but shows nothing: the toolkit runs without a display.
+// Returns what work returns.
+int RunWithoutWindows(int& argc, char** argv, const std::function<int()>& work);
+
 } // namespace gui

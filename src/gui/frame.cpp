@@ -298,10 +298,36 @@ std::string FrameWindow::ToolTipOf(int commandId) const {
 
 void FrameWindow::AddToolSeparator(int bar) { frame_->toolBars.at(std::size_t(bar))->addSeparator(); }
 
-void FrameWindow::ShowToolBar(int bar, bool show) { frame_->toolBars.at(std::size_t(bar))->setVisible(show); }
+void FrameWindow::ShowToolBar(int bar, bool show) {
+    // A bar shown again while out of its dock goes back into it.
+    if (show && !ToolBarDocked(bar)) {
+        DockToolBarAtBottom(bar);
+        return;
+    }
+    frame_->toolBars.at(std::size_t(bar))->setVisible(show);
+}
 
 bool FrameWindow::ToolBarVisible(int bar) const {
     return !frame_->toolBars.at(std::size_t(bar))->isHidden();
+}
+
+void FrameWindow::UndockToolBar(int bar) {
+    QToolBar* b = frame_->toolBars.at(std::size_t(bar));
+    if (!ToolBarDocked(bar)) return;
+    frame_->main->removeToolBar(b);
+    b->hide();
+}
+
+void FrameWindow::DockToolBarAtBottom(int bar) {
+    QToolBar* b = frame_->toolBars.at(std::size_t(bar));
+    if (b->isWindow()) b->setParent(frame_->main, Qt::Widget);
+    frame_->main->addToolBar(Qt::BottomToolBarArea, b);
+    b->show();
+}
+
+bool FrameWindow::ToolBarDocked(int bar) const {
+    QToolBar* b = frame_->toolBars.at(std::size_t(bar));
+    return !b->isWindow() && frame_->main->toolBarArea(b) != Qt::NoToolBarArea;
 }
 
 int FrameWindow::AddStatusPane(int widthChars, const std::string& text, bool fill) {

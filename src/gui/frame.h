@@ -49,6 +49,11 @@ public:
     std::string ToolTipOf(int commandId) const;
     void ShowToolBar(int bar, bool show);
     bool ToolBarVisible(int bar) const;
+    // A dockable bar taken out of its dock leaves the frame's room to the windows and is not shown;
+    // docking puts it back at the bottom and shows it.
+    void UndockToolBar(int bar);
+    void DockToolBarAtBottom(int bar);
+    bool ToolBarDocked(int bar) const;
 
     // Status bar: panes in order with their widths in characters.
     // fill: the pane takes what is left of the bar and cuts a longer text.

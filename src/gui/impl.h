@@ -67,6 +67,7 @@ struct WindowImpl {
     QScrollBar* vscroll = nullptr;
     int pointer = 0;
     bool ownsWidget = true;
+    bool fixedSize = false; // a window inside the client that cannot be sized
 };
 
 struct SurfaceImpl {

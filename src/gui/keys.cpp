@@ -28,7 +28,9 @@ int VirtualKeyOf(int key) {
     case Qt::Key_Down: return vk::Down;
     case Qt::Key_Insert: return vk::Insert;
     case Qt::Key_Delete: return vk::Delete;
-    case Qt::Key_Minus: return 189;
+    case Qt::Key_Plus: return vk::Add;
+    case Qt::Key_Equal: return vk::OemPlus;
+    case Qt::Key_Minus: return vk::OemMinus;
     case Qt::Key_Period: return 190;
     default: return 0;
     }

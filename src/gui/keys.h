@@ -21,7 +21,12 @@ inline constexpr int Down = 40;
 inline constexpr int Insert = 45;
 inline constexpr int Delete = 46;
 // '0'..'9' are 48..57 and 'A'..'Z' are 65..90.
+inline constexpr int Add = 107;      // + of the number pad
+inline constexpr int Subtract = 109; // - of the number pad
 inline constexpr int F1 = 112;
+inline constexpr int F4 = 115;
+inline constexpr int OemPlus = 187;  // the =/+ key
+inline constexpr int OemMinus = 189; // the -/_ key
 } // namespace gui::vk
 
 namespace gui {

@@ -20,15 +20,17 @@ PrintJob::PrintJob() : impl_(std::make_unique<PrintJobImpl>()) {}
 
 PrintJob::~PrintJob() { End(); }
 
-void PrintJob::UsePdfFile(const std::string& path, const std::string& documentName) {
+void PrintJob::UsePdfFile(const std::string& path, const std::string& documentName, int dpi) {
     impl_->printer.setOutputFormat(QPrinter::PdfFormat);
     impl_->printer.setOutputFileName(ToQ(path));
     // One of the resolutions the printouts have a scale for.
-    impl_->printer.setResolution(600);
+    impl_->printer.setResolution(dpi);
     impl_->printer.setDocName(ToQ(documentName));
+    // A quarter inch all round, as most printers leave.
+    impl_->printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
 }
 
-bool PrintJob::ChoosePrinter(Window* parent, const std::string& documentName) {
+bool PrintJob::ChoosePrinter(Window* parent, const std::string& documentName, const std::string& pdfPath) {
     Host& host = Host::Get();
     if (host.Scripted()) {
         const auto target = host.TakePrintTarget(documentName);
@@ -37,6 +39,9 @@ bool PrintJob::ChoosePrinter(Window* parent, const std::string& documentName) {
         return true;
     }
     impl_->printer.setDocName(ToQ(documentName));
+    // Without a printer the dialog offers only the file; name it after the document.
+    if (impl_->printer.outputFormat() == QPrinter::PdfFormat && !pdfPath.empty())
+        impl_->printer.setOutputFileName(ToQ(pdfPath));
     QWidget* owner = parent && parent->Impl() ? parent->Impl()->widget.data() : nullptr;
     QPrintDialog dialog(&impl_->printer, owner);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -20,10 +20,12 @@ public:
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
-    // Shows the print dialog; false when the user cancels it. The job is not started yet.
-    bool ChoosePrinter(Window* parent, const std::string& documentName);
-    // Prints into a PDF file instead of asking.
-    void UsePdfFile(const std::string& path, const std::string& documentName);
+    // Shows the print dialog; false when the user cancels it. The job is not started yet. Printing
+    // to a PDF file proposes pdfPath.
+    bool ChoosePrinter(Window* parent, const std::string& documentName, const std::string& pdfPath = {});
+    // Prints into a PDF file instead of asking, at dpi dots per inch on an A4 or letter sheet as
+    // the desktop's locale has it.
+    void UsePdfFile(const std::string& path, const std::string& documentName, int dpi = 600);
 
     // Device pixels per inch of the chosen printer.
     int DpiX() const;

@@ -148,6 +148,33 @@ void Surface::AndRect(const Rect& r, Color color) {
     p->setCompositionMode(old);
 }
 
+void Surface::TextFit(int x, int y, int width, const std::string& text) {
+    QPainter* p = impl_->painter;
+    const QString s = ToQ(text);
+    const QFontMetrics fm = p->fontMetrics();
+    const int natural = fm.horizontalAdvance(s);
+    if (natural <= width || natural <= 0 || width <= 0) {
+        Text(x, y, text);
+        return;
+    }
+    p->save();
+    p->translate(x, y);
+    p->scale(static_cast<double>(width) / natural, 1.0);
+    if (impl_->opaque) p->fillRect(0, 0, natural, fm.height(), impl_->background);
+    p->setPen(impl_->textColor);
+    p->drawText(0, fm.ascent(), s);
+    p->restore();
+}
+
+void Surface::SetZoom(double zoom, int dx, int dy) {
+    QTransform t;
+    t.translate(dx, dy);
+    t.scale(zoom, zoom);
+    impl_->painter->setTransform(t);
+}
+
+void Surface::ClearZoom() { impl_->painter->resetTransform(); }
+
 void Surface::SetClip(const Rect& r) { impl_->painter->setClipRect(r.left, r.top, r.Width(), r.Height()); }
 void Surface::ClearClip() { impl_->painter->setClipping(false); }
 

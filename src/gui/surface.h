@@ -66,11 +66,16 @@ public:
     void Text(int x, int y, const std::string& text); // top-left at (x, y)
     void TextInRect(const Rect& r, const std::string& text, bool center);
     Size TextExtent(const std::string& text);
+    // Text that must stay within width: narrowed as far as it needs, never cut.
+    void TextFit(int x, int y, int width, const std::string& text);
     void DrawBitmap(int x, int y, const Bitmap& bitmap, BitmapMode mode = BitmapMode::Copy);
     // Colours of the rectangle are ANDed with the colour: the old way of tinting a selection.
     void AndRect(const Rect& r, Color color);
     void SetClip(const Rect& r);
     void ClearClip();
+    // Everything drawn afterwards is scaled by zoom, then moved by (dx, dy) device pixels.
+    void SetZoom(double zoom, int dx, int dy);
+    void ClearZoom();
 
     SurfaceImpl* Impl() const { return impl_; }
 

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMetaObject>
@@ -15,6 +17,8 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace gui {
 
@@ -55,7 +59,12 @@ void EventWidget::mousePressEvent(QMouseEvent* e) { owner->OnMouseDown(ButtonOf(
 void EventWidget::mouseReleaseEvent(QMouseEvent* e) { owner->OnMouseUp(ButtonOf(e->button()), PointOf(e)); }
 void EventWidget::mouseDoubleClickEvent(QMouseEvent* e) { owner->OnDoubleClick(ButtonOf(e->button()), PointOf(e)); }
 void EventWidget::mouseMoveEvent(QMouseEvent* e) { owner->OnMouseMove(PointOf(e)); }
-void EventWidget::resizeEvent(QResizeEvent*) { owner->OnSize(); }
+void EventWidget::resizeEvent(QResizeEvent*) {
+    // The scroll bar keeps to the right edge.
+    if (!owner) return;
+    if (QScrollBar* bar = owner->Impl()->vscroll) owner->ShowScrollBar(!bar->isHidden());
+    owner->OnSize();
+}
 void EventWidget::closeEvent(QCloseEvent* e) {
     if (owner->CanClose()) {
         owner->OnClose();
@@ -65,9 +74,13 @@ void EventWidget::closeEvent(QCloseEvent* e) {
     }
 }
 void EventWidget::wheelEvent(QWheelEvent* e) {
-    // The wheel scrolls as the scroll bar's arrows do.
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return;
+    const int steps = delta > 0 ? std::max(1, delta / 120) : std::min(-1, delta / 120);
+    if (owner->OnWheel(steps, (e->modifiers() & Qt::ControlModifier) != 0)) return;
+    // Otherwise the wheel scrolls as the scroll bar's arrows do.
     if (!owner->Impl()->vscroll || !owner->Impl()->vscroll->isVisible()) return;
-    owner->OnVScroll(e->angleDelta().y() > 0 ? ScrollAction::LineUp : ScrollAction::LineDown, 0);
+    owner->OnVScroll(delta > 0 ? ScrollAction::LineUp : ScrollAction::LineDown, 0);
 }
 
 void TimerHost::timerEvent(QTimerEvent* e) {
@@ -223,14 +236,15 @@ void Window::ShowPopupMenu(int menuId, Point at) {
 void Window::SetGeometry(const Rect& r) {
     QWidget* w = impl_->widget;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w ? w->parentWidget() : nullptr)) w = sub;
+    if (w && impl_->fixedSize) w->setFixedSize(r.Width(), r.Height());
     if (w) w->setGeometry(r.left, r.top, r.Width(), r.Height());
-    if (impl_->vscroll) ShowScrollBar(impl_->vscroll->isVisible());
+    if (impl_->vscroll) ShowScrollBar(!impl_->vscroll->isHidden());
 }
 
 Rect Window::ClientRect() const {
     QWidget* w = impl_->paintTarget;
     int width = w->width();
-    if (impl_->vscroll && impl_->vscroll->isVisible()) width -= impl_->vscroll->width();
+    if (impl_->vscroll && !impl_->vscroll->isHidden()) width -= impl_->vscroll->width();
     return Rect{0, 0, width, w->height()};
 }
 
@@ -243,6 +257,36 @@ void Window::SetCaption(const std::string& caption) {
     QWidget* w = impl_->widget;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w ? w->parentWidget() : nullptr)) w = sub;
     if (w) w->setWindowTitle(ToQ(caption));
+}
+
+void Window::SetIcon(const Bitmap& icon) {
+    QWidget* w = impl_->widget;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w ? w->parentWidget() : nullptr)) w = sub;
+    if (w && icon.Impl()) w->setWindowIcon(QIcon(QPixmap::fromImage(icon.Impl()->image)));
+}
+
+namespace {
+QMdiSubWindow* SubWindowOf(const WindowImpl* impl) {
+    QWidget* w = impl ? impl->widget.data() : nullptr;
+    return qobject_cast<QMdiSubWindow*>(w ? w->parentWidget() : nullptr);
+}
+} // namespace
+
+void Window::Activate() {
+    if (QMdiSubWindow* sub = SubWindowOf(impl_.get())) {
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        return;
+    }
+    if (impl_->widget) impl_->widget->activateWindow();
+}
+
+bool Window::IsActive() const {
+    if (QMdiSubWindow* sub = SubWindowOf(impl_.get())) {
+        // The client's current window stays current while a dialog outside it has the focus.
+        QMdiArea* area = sub->mdiArea();
+        return area && area->currentSubWindow() == sub && sub->isVisible();
+    }
+    return impl_->widget && impl_->widget->isActiveWindow();
 }
 
 void Window::Show(bool show) {
@@ -272,14 +316,31 @@ bool Window::GrabToPng(const std::string& path) {
 namespace {
 class ClientArea : public QMdiArea {
 public:
-    using QMdiArea::QMdiArea;
+    ClientArea() {
+        connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) { Activated(sub); });
+    }
     Window* owner = nullptr;
+
+    // Tells the windows inside when the front one changes. A dialog outside the client taking the
+    // focus changes nothing here: the window in front stays the current one.
+    void Activated(QMdiSubWindow* sub) {
+        if (!sub || sub == current_) return;
+        QPointer<QMdiSubWindow> before = current_;
+        current_ = sub;
+        if (before)
+            if (auto* w = dynamic_cast<EventWidget*>(before->widget()); w && w->owner) w->owner->OnDeactivate();
+        if (current_ == sub)
+            if (auto* w = dynamic_cast<EventWidget*>(sub->widget()); w && w->owner) w->owner->OnActivate();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QMdiArea::resizeEvent(e);
         if (owner) owner->OnSize();
     }
+
+private:
+    QPointer<QMdiSubWindow> current_;
 };
 
 std::unique_ptr<WindowImpl> MakeClientImpl() {
@@ -288,14 +349,21 @@ std::unique_ptr<WindowImpl> MakeClientImpl() {
     return MakeWindowImpl(nullptr, area, area);
 }
 
-std::unique_ptr<WindowImpl> MakeChildImpl(ClientWindow* client) {
+std::unique_ptr<WindowImpl> MakeChildImpl(ClientWindow* client, ChildFrame frame) {
     auto* area = static_cast<QMdiArea*>(client->Impl()->widget.data());
     auto* w = new EventWidget(nullptr, nullptr);
     // The one document window fills its place without a caption bar of its own, so that the rows
-    // the views count on fit the frame as on the old full-screen frame.
-    auto* sub = area->addSubWindow(w, Qt::SubWindow | Qt::FramelessWindowHint);
+    // the views count on fit the frame as on the old full-screen frame. Other windows keep their
+    // caption and close box.
+    const Qt::WindowFlags flags =
+        frame == ChildFrame::None
+            ? Qt::SubWindow | Qt::FramelessWindowHint
+            : Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint;
+    auto* sub = area->addSubWindow(w, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     auto impl = MakeWindowImpl(nullptr, w, w);
+    impl->fixedSize = frame == ChildFrame::Fixed;
     return impl;
 }
 } // namespace
@@ -306,7 +374,8 @@ ClientWindow::ClientWindow() : Window(AdoptTag{}, MakeClientImpl()) {
     Impl()->ownsWidget = false;
 }
 
-ChildWindow::ChildWindow(ClientWindow* client) : Window(AdoptTag{}, MakeChildImpl(client)) {
+ChildWindow::ChildWindow(ClientWindow* client, ChildFrame frame)
+    : Window(AdoptTag{}, MakeChildImpl(client, frame)) {
     Impl()->ownsWidget = false;
 }
 

@@ -11,6 +11,7 @@
 namespace gui {
 
 class Surface;
+class Bitmap;
 class MenuBar;
 struct WindowImpl;
 
@@ -58,6 +59,10 @@ public:
     virtual void OnDoubleClick(MouseButton, Point) {}
     virtual void OnMouseMove(Point) {}
 
+    // The mouse wheel: steps up (positive) or down; with Ctrl held when ctrl. Return true when the
+    // window used it; otherwise it scrolls as the scroll bar's arrows do.
+    virtual bool OnWheel(int /*steps*/, bool /*ctrl*/) { return false; }
+
     // Vertical scroll bar of the window.
     void ShowScrollBar(bool show);
     void SetScrollRange(int minimum, int maximum);
@@ -79,11 +84,17 @@ public:
     // A point of the client area in screen coordinates (where a popup over it must go).
     Point ScreenPoint(Point client) const;
     void SetCaption(const std::string& caption);
+    // The small picture in the caption bar.
+    void SetIcon(const Bitmap& icon);
     void Show(bool show);
     bool IsVisible() const;
     void Close();
     virtual bool CanClose() { return true; }
+    // A document window brought to the front becomes the active one; the one before is told.
+    void Activate();
+    bool IsActive() const;
     virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
     virtual void OnSize() {}
     virtual void OnClose() {}
 
@@ -107,10 +118,14 @@ public:
     ClientWindow();
 };
 
-// The document window inside the client.
+// How a window inside the client looks: the document window fills its place without a frame; a
+// fixed window has a caption and a close box but can be neither sized, minimised nor maximised.
+enum class ChildFrame { None, Fixed };
+
+// A window inside the client.
 class ChildWindow : public Window {
 public:
-    explicit ChildWindow(ClientWindow* client);
+    explicit ChildWindow(ClientWindow* client, ChildFrame frame = ChildFrame::None);
     ~ChildWindow() override;
 };
 

@@ -301,11 +301,11 @@ BlockRowText FunctionBlockRow(const FunctionBlockTable& blocks, const UsedBlocks
 
 PageScale ScaleForResolution(int dpiX, int dpiY) {
     auto is = [&](int dpi) { return dpiX == dpi || dpiY == dpi; };
-    if (is(1200)) return {10.0, 18.8, 6.66};
-    if (is(360)) return {3.0, 5.64, 2.0};
-    if (is(180)) return {1.5, 2.82, 1.0};
-    if (is(300)) return {2.5, 4.7, 2.0};
-    return {5.0, 9.4, 3.33};
+    if (is(1200)) return {10.0, 18.8, 6.66, 2400, 600};
+    if (is(360)) return {3.0, 5.64, 2.0, 720, 120};
+    if (is(180)) return {1.5, 2.82, 1.0, 240, 120};
+    if (is(300)) return {2.5, 4.7, 2.0, 480, 120};
+    return {5.0, 9.4, 3.33, 1200, 300};
 }
 
-PageScale PreviewScale() { return {0.45, 0.8, 0.4}; }
+PageScale PreviewScale() { return {0.45, 0.8, 0.4, 251, 171}; }

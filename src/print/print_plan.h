@@ -104,6 +104,9 @@ struct PageScale {
     double unit = 5.0; // device pixels per layout unit
     double font = 9.4; // font height = font * size, truncated
     double pen = 3.33;
+    // Device pixels from the top of the page to the ladder area, with and without title block.
+    int originTitle = 1200;
+    int originPlain = 300;
 };
 PageScale ScaleForResolution(int dpiX, int dpiY);
 // The print preview on the screen.

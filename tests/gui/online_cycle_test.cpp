@@ -20,6 +20,8 @@
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/online_cycle.h"
+#include "print/ui/preview_window.h"
+#include "print/ui/print_commands.h"
 #include "res/string_ids.h"
 #include "support/gui_test.h"
 #include "tools/ui/sim_in_dialog.h"
@@ -511,6 +513,37 @@ TEST_F(LadderMonitorTest, RunAndStopWhileMonitoringUseTheCurrentStation) {
     EXPECT_EQ(DriveRegister(1, kRegRunState), 0);
     EXPECT_FALSE(State().simulationRunning);
     EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusStop));
+}
+
+TEST_F(LadderMonitorTest, ThePrintPreviewNeitherHoldsUpTheMonitorNorOutlivesARead) {
+    StartMonitor(3);
+    ASSERT_TRUE(State().monitorMode);
+    ASSERT_TRUE(frame_->Click(cmd::PrintPreview));
+    MyEditChild3* preview = Client().Printing().Preview();
+    ASSERT_NE(preview, nullptr);
+    // The tool windows make room for it; the tick goes on polling the drive.
+    EXPECT_FALSE(State().view.inputTool);
+    EXPECT_FALSE(State().view.inverterStatus);
+    EXPECT_FALSE(State().busy);
+    SetDrive(kRegRunState, 1);
+    Tick();
+    EXPECT_TRUE(State().ladderRunning);
+    // Hidden behind the ladder, the same.
+    Window().Activate();
+    SetDrive(kRegRunState, 0);
+    Tick();
+    EXPECT_FALSE(State().ladderRunning);
+    ASSERT_TRUE(frame_->Click(cmd::Run));
+    EXPECT_EQ(DriveRegister(1, kRegRunState), 1);
+
+    // A read replaces the ladder: the preview goes and the monitor's tools come back.
+    ASSERT_TRUE(frame_->Click(cmd::Read));
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(Client().Printing().Preview(), nullptr);
+    EXPECT_FALSE(State().previewOpen);
+    EXPECT_TRUE(State().view.inputTool);
+    EXPECT_TRUE(State().view.inverterStatus);
+    EXPECT_FALSE(State().busy);
 }
 
 TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {

@@ -4,12 +4,24 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
+#include "app/documents.h"
 #include "app/type_dialog.h"
+#include "gui/impl.h"
 #include "gui/keys.h"
+#include "ladder/ui/my_edit_child.h"
+#include "model/document_file.h"
+#include "print/page_layout.h"
 #include "print/ui/preview_window.h"
 #include "print/ui/print_commands.h"
+#include "print/ui/print_page.h"
 #include "support/gui_test.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +40,59 @@ int PdfPages(const std::string& path) {
     static const std::regex page("/Type\\s*/Page[^s]");
     return static_cast<int>(std::distance(std::sregex_iterator(data.begin(), data.end(), page),
                                           std::sregex_iterator()));
+}
+
+// A ladder that fills every part of a printout: long titles and remarks, all element kinds, links,
+// twelve-letter symbols, full comment rows and function blocks with their longest texts.
+void FillLadder(AppDocument& doc) {
+    LadderProgram& p = doc.program;
+    const char kinds[] = {'I', 'q', 'M', 't', 'C', 'g', 'H', 'f'};
+    for (int line = 0; line < kLadderLines; ++line) {
+        LadderLine& l = p.lines[static_cast<std::size_t>(line)];
+        for (int slot = 0; slot < 3; ++slot)
+            l.SetContact(slot, static_cast<std::uint8_t>(kinds[(line + slot) % 8]),
+                         static_cast<std::uint8_t>('1' + (line + slot) % 8));
+        const std::uint8_t types[] = {kCoilTypeNormal, kCoilTypeRising, kCoilTypeFalling, kCoilTypePulse};
+        l.SetCoil(types[line % 4], 'Q', static_cast<std::uint8_t>('1' + line % 8));
+        if (line % 3 == 1) p.links[static_cast<std::size_t>(line)][5] = kLinkVertical;
+    }
+    for (std::string& symbol : p.symbols.symbols) symbol = "PUMP_MOTOR_1";
+    for (int row : {0, 3, 4, 20}) {
+        p.rowKinds[row] = RowKinds::kCommentRow;
+        for (std::string& line : p.comments[static_cast<std::size_t>(row)].lines)
+            line = std::string(51, 'W');
+    }
+    doc.header.commentCount = NormaliseRowKinds(p);
+    RefreshConnectors(p);
+    for (int n = 1; n <= 8; ++n) {
+        p.blocks.Timer(n).SetMode(7);
+        p.blocks.Timer(n).SetTimeBases(7, kTimeBase100ms, kTimeBase1s);
+        p.blocks.Timer(n).SetPreset1(9999);
+        p.blocks.Timer(n).SetPreset2(9999);
+    }
+    for (int n = 1; n <= 4; ++n) p.blocks.Counter(n).SetMode(4);
+    TitleBlock& t = doc.header.title;
+    t[TitleField::Title] = std::string(26, 'T');
+    t[TitleField::CompanyName] = std::string(20, 'C');
+    t[TitleField::Programmer] = std::string(24, 'P');
+    t[TitleField::Version] = std::string(10, 'V');
+    t[TitleField::Date] = "2024-01-31";
+    t[TitleField::Remark1] = t[TitleField::Remark2] = t[TitleField::Remark3] = std::string(50, 'R');
+}
+
+// Pixels of the picture outside the sheet that are not the colour it started with.
+int InkOutside(const gui::Bitmap& picture, gui::Color blank, const gui::Rect& sheet) {
+    const QImage& image = picture.Impl()->image;
+    const QRgb empty = qRgb(blank.r, blank.g, blank.b);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!sheet.Contains({x, y}) && image.pixel(x, y) != empty) ++ink;
+    return ink;
+}
+
+QMdiSubWindow* SubWindowOf(gui::Window& w) {
+    return qobject_cast<QMdiSubWindow*>(w.Impl()->widget->parentWidget());
 }
 
 class PrintingTest : public GuiTest {
@@ -58,6 +123,27 @@ protected:
         ASSERT_TRUE(frame_->Click(cmd::New));
     }
     void NewLadder() { NewDocument(1); }
+    MyEditChild3* OpenPreview() {
+        EXPECT_TRUE(frame_->Click(cmd::PrintPreview));
+        MyEditChild3* preview = Printing().Preview();
+        EXPECT_NE(preview, nullptr);
+        return preview;
+    }
+    void Press(int vk) {
+        frame_->PressKey(vk);
+        frame_->ReleaseKey(vk);
+    }
+    // Prints rows first..last of the ladder into a PDF file.
+    void PrintRows(int first, int last) {
+        host().printTargets.push_back(Path("rows.pdf"));
+        OnDialog(kLadderPrintDialog, [=](gui::Dialog& d) {
+            d.Type(108, std::to_string(first));
+            d.Type(109, std::to_string(last));
+            d.Press(gui::IdOk);
+        });
+        ASSERT_TRUE(frame_->Click(cmd::Print));
+    }
+    gui::Window& DocumentWindow() { return *Client().Docs().Window(); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     fs::path dir_, oldCwd_;
@@ -194,7 +280,8 @@ TEST_F(PrintingTest, PreviewPagesThroughAndCloses) {
     MyEditChild3* preview = Printing().Preview();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(Client().State().previewOpen);
-    EXPECT_TRUE(Client().State().busy);
+    // An open preview holds nothing up: the online tick goes on behind it.
+    EXPECT_FALSE(Client().State().busy);
     // Rows 1..34 with the title block: three ladder pages and the function block page.
     EXPECT_EQ(preview->Plan().totalPages, 4);
     Grab(*preview, "print_preview_ladder_page1");
@@ -213,6 +300,346 @@ TEST_F(PrintingTest, PreviewPagesThroughAndCloses) {
     EXPECT_EQ(Printing().Preview(), nullptr);
     EXPECT_FALSE(Client().State().previewOpen);
     EXPECT_FALSE(Client().State().busy);
+}
+
+TEST_F(PrintingTest, PreviewIsAWindowWithCaptionAndCloseBoxThatClosesByKeys) {
+    NewLadder();
+    MyEditChild3* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    QMdiSubWindow* sub = SubWindowOf(*preview);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle().toStdString(), "Print Preview");
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowTitleHint);
+    EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(sub->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(sub->minimumSize(), sub->maximumSize()); // no sizing border
+    EXPECT_EQ(sub->geometry(), QRect(2, 2, 785, 500));
+    EXPECT_FALSE(sub->windowIcon().isNull());
+    // The page's sheet fits the window's inside.
+    EXPECT_GE(preview->ClientRect().bottom, 466);
+    EXPECT_GE(preview->ClientRect().right, 638);
+    // Only the document window goes without a frame.
+    EXPECT_TRUE(SubWindowOf(DocumentWindow())->windowFlags() & Qt::FramelessWindowHint);
+
+    Press(gui::vk::Escape);
+    EXPECT_EQ(Printing().Preview(), nullptr);
+    EXPECT_FALSE(Client().State().previewOpen);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_FALSE(Client().State().busy);
+
+    preview = OpenPreview();
+    frame_->PressKey(gui::vk::Control);
+    frame_->PressKey(gui::vk::F4);
+    frame_->ReleaseKey(gui::vk::Control);
+    EXPECT_EQ(Printing().Preview(), nullptr);
+
+    // The close box.
+    preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    SubWindowOf(*preview)->close();
+    EXPECT_EQ(Printing().Preview(), nullptr);
+    EXPECT_FALSE(Client().State().previewOpen);
+    EXPECT_FALSE(Client().State().busy);
+
+    // With the document in front, Escape is the document's; the page keys still turn the pages.
+    TheDocument().program.lines[30].SetContact(0, 'I', '1');
+    preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    DocumentWindow().Activate();
+    EXPECT_FALSE(preview->IsActive());
+    Press(gui::vk::Escape);
+    ASSERT_EQ(Printing().Preview(), preview);
+    Press(gui::vk::Next);
+    EXPECT_EQ(preview->CurrentPage(), 1);
+    preview->Activate();
+    Press(gui::vk::Escape);
+    EXPECT_EQ(Printing().Preview(), nullptr);
+
+    // A second preview replaces the first.
+    OpenPreview();
+    OpenPreview();
+    auto* area = static_cast<QMdiArea*>(Client().Impl()->widget.data());
+    int shown = 0;
+    for (QMdiSubWindow* w : area->subWindowList()) shown += w->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(PrintingTest, NewOpenRecentAndKindSwitchCloseThePreviewAndStartTheRangeAgain) {
+    NewLadder();
+    AppDocument& doc = TheDocument();
+    for (int line = 0; line < 20; ++line) doc.program.lines[static_cast<std::size_t>(line)].SetContact(0, 'I', '1');
+    const std::string ladder = Path("conveyor.plc");
+    ASSERT_TRUE(SaveDocument(ladder, doc.header, doc.program, doc.params).Ok());
+    const std::string bad = Path("bad.plc");
+    std::ofstream(bad) << "not a ladder";
+    const PrintSettings& s = Printing().Settings();
+
+    // New: the preview goes at once, the range starts from line 1 again.
+    PrintRows(5, 9);
+    EXPECT_EQ(s.printFrom, 5);
+    ASSERT_NE(OpenPreview(), nullptr);
+    NewLadder();
+    EXPECT_EQ(Printing().Preview(), nullptr);
+    EXPECT_FALSE(doc.header.modified);
+    EXPECT_EQ(s.printFrom, 1);
+    EXPECT_EQ(s.printTo, 40);
+
+    // A file that cannot be read changes nothing: the preview of the open document stays.
+    ASSERT_NE(OpenPreview(), nullptr);
+    host().filePaths.push_back(bad);
+    Answer(gui::Answer::Ok);
+    ASSERT_TRUE(frame_->Click(cmd::Open));
+    EXPECT_NE(Printing().Preview(), nullptr);
+
+    // A file that is read replaces the document and closes the preview.
+    PrintRows(5, 9);
+    host().filePaths.push_back(ladder);
+    ASSERT_TRUE(frame_->Click(cmd::Open));
+    EXPECT_EQ(Printing().Preview(), nullptr);
+    EXPECT_EQ(doc.header.fileName, "conveyor.plc");
+    EXPECT_EQ(s.printFrom, 1);
+    EXPECT_EQ(s.printTo, 40);
+
+    // A recent file, remembered by a save.
+    host().filePaths.push_back(Path("again.plc"));
+    ASSERT_TRUE(frame_->Click(cmd::SaveAs));
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_TRUE(frame_->Click(cmd::FirstRecent));
+    EXPECT_EQ(Printing().Preview(), nullptr);
+    EXPECT_EQ(doc.header.fileName, "again.plc");
+
+    // The switch to a parameter document.
+    ASSERT_NE(OpenPreview(), nullptr);
+    Client().Docs().SwitchKind(DocumentKind::InverterParameters);
+    EXPECT_EQ(Printing().Preview(), nullptr);
+    EXPECT_FALSE(Client().State().busy);
+}
+
+TEST_F(PrintingTest, SimulationGoesOnBehindThePreviewAndItsToolsComeBack) {
+    NewLadder();
+    LadderProgram& p = TheDocument().program;
+    p.lines[0].SetContact(0, 'I', '1');
+    p.lines[0].SetContact(1, '-', '-');
+    p.lines[0].SetContact(2, '-', '-');
+    p.lines[0].SetCoil(kCoilTypeNormal, 'Q', '1');
+    RefreshConnectors(p);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    const ViewToggles& v = Client().State().view;
+    ASSERT_TRUE(v.inputTool && v.inverterStatus && v.analogTool && v.encoderTool);
+    // The analog tool closed by hand before the preview stays closed after it.
+    ASSERT_TRUE(frame_->Click(cmd::AnalogTool));
+    ASSERT_FALSE(v.analogTool);
+
+    MyEditChild3* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(v.inputTool || v.inverterStatus || v.analogTool || v.encoderTool);
+    EXPECT_FALSE(Client().State().busy);
+    LiveStatus& live = TheDocument().live;
+    live.inputStatus[1] = 1;
+    Client().FireTimer(kTimerOnline);
+    EXPECT_EQ(live.outputStatus[1], 1);
+    // Hidden behind the document, the same.
+    DocumentWindow().Activate();
+    live.inputStatus[1] = 0;
+    Client().FireTimer(kTimerOnline);
+    EXPECT_EQ(live.outputStatus[1], 0);
+
+    preview->Activate();
+    Press(gui::vk::Escape);
+    EXPECT_TRUE(v.inputTool);
+    EXPECT_TRUE(v.inverterStatus);
+    EXPECT_TRUE(v.encoderTool);
+    EXPECT_FALSE(v.analogTool);
+
+    // Leaving the simulation while the preview is open: nothing comes back afterwards.
+    ASSERT_NE(OpenPreview(), nullptr);
+    ASSERT_TRUE(frame_->Click(cmd::Quit));
+    Printing().ClosePreview();
+    EXPECT_FALSE(v.inputTool || v.inverterStatus || v.encoderTool);
+}
+
+TEST_F(PrintingTest, LowScreenWithLargeFontsGivesTheLadderToolsRoomBack) {
+    app_.reset();
+    host().screen = gui::ScreenMetrics{800, 600, 120};
+    frame_ = &StartApp().Frame();
+    NewLadder();
+    ASSERT_TRUE(frame_->ToolBarVisible(frame_->LadderBar()));
+    MyEditChild3* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(SubWindowOf(*preview)->geometry(), QRect(2, 2, 785, 488));
+    EXPECT_FALSE(frame_->ToolBarVisible(frame_->LadderBar()));
+    EXPECT_FALSE(frame_->ToolBarDocked(frame_->LadderBar()));
+    Grab(*preview, "print_preview_large_fonts");
+    Press(gui::vk::Escape);
+    EXPECT_TRUE(frame_->ToolBarVisible(frame_->LadderBar()));
+    EXPECT_TRUE(frame_->ToolBarDocked(frame_->LadderBar()));
+
+    // A bar the user hid stays hidden.
+    ASSERT_TRUE(frame_->Click(cmd::LadderToolbar));
+    ASSERT_NE(OpenPreview(), nullptr);
+    Press(gui::vk::Escape);
+    EXPECT_FALSE(frame_->ToolBarVisible(frame_->LadderBar()));
+}
+
+TEST_F(PrintingTest, PreviewZoomsByKeysAndCtrlWheelAndMovesAZoomedPage) {
+    NewLadder();
+    FillLadder(TheDocument());
+    MyEditChild3* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Grab(*preview, "print_preview_ladder_full");
+    Press(gui::vk::Add);
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 1.25);
+    Press(gui::vk::OemPlus);
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 1.5);
+    Press(gui::vk::OemMinus);
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 1.25);
+    EXPECT_TRUE(preview->OnWheel(2, true));
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 2.0);
+    for (int i = 0; i < 10; ++i) preview->OnWheel(1, true);
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 4.0);
+    for (int i = 0; i < 3; ++i) preview->OnWheel(-1, true);
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 2.0);
+
+    // A zoomed page is moved by the wheel down to its foot, then the wheel turns the page.
+    for (int i = 0; i < 40; ++i) preview->OnWheel(1, false);
+    EXPECT_EQ(preview->CurrentPage(), 0);
+    const int top = preview->Pan().y;
+    preview->OnWheel(-1, false);
+    EXPECT_GT(preview->Pan().y, top);
+    EXPECT_EQ(preview->CurrentPage(), 0);
+    for (int i = 0; i < 40 && preview->CurrentPage() == 0; ++i) preview->OnWheel(-1, false);
+    EXPECT_EQ(preview->CurrentPage(), 1);
+    // Dragging stays within the page and its margin.
+    preview->OnMouseDown(gui::MouseButton::Left, {400, 200});
+    preview->OnMouseMove({-5000, -5000});
+    preview->OnMouseUp(gui::MouseButton::Left, {-5000, -5000});
+    EXPECT_LE(preview->Pan().x, 637 * 2 + 10 - preview->ClientRect().Width());
+    EXPECT_LE(preview->Pan().y, 465 * 2 + 10 - preview->ClientRect().Height());
+    Grab(*preview, "print_preview_zoomed");
+
+    // Back to the page as a whole: nothing moved any more.
+    Press(gui::vk::Subtract);
+    Press(gui::vk::Subtract);
+    Press(gui::vk::Subtract);
+    EXPECT_DOUBLE_EQ(preview->Zoom(), 1.0);
+    EXPECT_EQ(preview->Pan().x, 0);
+    EXPECT_EQ(preview->Pan().y, 0);
+}
+
+// Each page kind drawn at the printer resolutions and in the preview: nothing of it may land
+// outside its sheet.
+TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaperAndInThePreview) {
+    NewLadder();
+    AppDocument ladder = TheDocument();
+    FillLadder(ladder);
+    AppDocument params;
+    ResetParameterDocument(params.params, 401, true);
+    BuildListTexts(params.params.set, false);
+    params.header.title = ladder.header.title;
+    const UsedBlocks used = FindUsedBlocks(ladder.program);
+    const PassThrough through = FindPassThrough(ladder.program, ladder.header.commentCount);
+
+    struct Target {
+        std::string name;
+        PageGeometry geometry;
+        gui::Rect sheet;
+        gui::Size picture;
+    };
+    std::vector<Target> targets;
+    for (int dpi : {360, 300, 180}) {
+        // A4's width and letter's height, less a quarter inch all round; half an inch beyond.
+        const gui::Rect sheet{0, 0, static_cast<int>(7.77 * dpi), static_cast<int>(10.5 * dpi)};
+        targets.push_back({std::to_string(dpi) + "dpi", PaperGeometry(dpi, dpi), sheet,
+                           {sheet.right + dpi / 2, sheet.bottom + dpi / 2}});
+    }
+    for (bool large : {false, true}) {
+        const PreviewSheet s = PreviewSheetRect(large);
+        targets.push_back({large ? "preview_large_fonts" : "preview", PreviewGeometry(large),
+                           {s.left, s.top, s.right, s.bottom}, {785, 500}});
+    }
+    for (const Target& t : targets) {
+        for (bool title : {true, false}) {
+            for (const char* kind : {"ladder", "blocks", "parameters"}) {
+                const bool isLadder = std::string(kind) != "parameters";
+                const AppDocument& doc = isLadder ? ladder : params;
+                PrintSettings settings;
+                settings.printTitle = title;
+                settings.printFrom = 1;
+                settings.printTo = 40 + ladder.header.commentCount;
+                const PagePlan plan = isLadder ? LadderPagePlan(settings) : ParameterPagePlan(title, 156);
+                PrintSource src;
+                src.settings = &settings;
+                src.plan = &plan;
+                src.title = &doc.header.title;
+                src.program = isLadder ? &doc.program : nullptr;
+                src.commentCount = doc.header.commentCount;
+                src.used = &used;
+                src.passThrough = &through;
+                src.parameters = isLadder ? nullptr : &doc.params;
+                // The first page of a kind; for the ladder the one with two comment rows.
+                const int page = std::string(kind) == "blocks" ? plan.totalPages - 1 : 0;
+                const gui::Color blank = gui::Color::Rgb(128, 128, 128);
+                gui::Bitmap picture(t.picture.cx, t.picture.cy, blank);
+                {
+                    gui::Surface s(picture);
+                    s.FillRect(t.sheet, gui::Color::Rgb(255, 255, 255));
+                    DrawPrintPage(s, t.geometry, src, page);
+                }
+                const std::string name = t.name + "_" + kind + (title ? "_title" : "");
+                EXPECT_EQ(InkOutside(picture, blank, t.sheet), 0) << name;
+                if (t.name == "180dpi" || t.name == "preview") {
+                    const std::string dir = std::string(KELMORA_BIN_DIR) + "/../screens";
+                    std::filesystem::create_directories(dir);
+                    picture.Impl()->image.save(QString::fromStdString(dir + "/page_" + name + ".png"));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PrintingTest, CommandLineWritesThePdfWithoutAWindow) {
+    NewLadder();
+    AppDocument& doc = TheDocument();
+    doc.program.lines[6].SetContact(0, 'I', '1');
+    const std::string ladder = Path("line7.plc");
+    ASSERT_TRUE(SaveDocument(ladder, doc.header, doc.program, doc.params).Ok());
+    AppDocument params;
+    ResetParameterDocument(params.params, 401, true);
+    params.header.kind = DocumentKind::InverterParameters;
+    const std::string vdx = Path("pump.vdx");
+    ASSERT_TRUE(SaveDocument(vdx, params.header, params.program, params.params).Ok());
+
+    const std::string program = std::string(KELMORA_BIN_DIR) + "/kelmora";
+    auto run = [&](const std::string& args) {
+        // No display at all: the program must not need one.
+        const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + program + " " + args +
+                                 " >" + Path("out.txt") + " 2>" + Path("err.txt");
+        const int status = std::system(line.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto err = [&] {
+        std::ifstream in(Path("err.txt"));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Lines 1..7 with the title block: one ladder page and the function block page.
+    EXPECT_EQ(run("--print-pdf " + Path("a.pdf") + " " + ladder), 0) << err();
+    EXPECT_EQ(PdfPages(Path("a.pdf")), 2);
+    EXPECT_EQ(run("--print-pdf " + Path("b.pdf") + " " + ladder + " --pages blocks"), 0) << err();
+    EXPECT_EQ(PdfPages(Path("b.pdf")), 1);
+    EXPECT_EQ(run("--print-pdf " + Path("c.pdf") + " " + ladder + " --pages ladder,comments"), 0) << err();
+    EXPECT_EQ(PdfPages(Path("c.pdf")), 1);
+    EXPECT_EQ(run("--print-pdf " + Path("p.pdf") + " " + vdx + " --pages parameters"), 0) << err();
+    EXPECT_EQ(PdfPages(Path("p.pdf")), 7);
+    EXPECT_TRUE(err().empty()) << err();
+
+    // What does not fit the file is refused by name; nothing is written.
+    EXPECT_EQ(run("--print-pdf " + Path("d.pdf") + " " + vdx + " --pages ladder"), 1);
+    EXPECT_NE(err().find("\"ladder\" does not fit a parameter file"), std::string::npos) << err();
+    EXPECT_FALSE(fs::exists(Path("d.pdf")));
+    EXPECT_EQ(run("--print-pdf " + Path("e.pdf") + " " + Path("missing.plc")), 1);
+    EXPECT_NE(err().find("Error opening file"), std::string::npos) << err();
+    EXPECT_EQ(run("--print-pdf " + Path("f.pdf")), 2);
 }
 
 } // namespace

@@ -2,30 +2,42 @@
 
 #include "app/app_document.h"
 #include "app/my_edit_client.h"
+#include "gui/pictures.h"
 #include "gui/surface.h"
 #include "model/res_text.h"
 #include "print/ui/print_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace {
 constexpr int kRefresh = 1, kClose = 2, kPageUp = 3, kPageDown = 4, kSymbolsChanged = 5;
-constexpr gui::Rect kPaper{120, 10, 637, 465};
-// Where the page's layout starts inside the white sheet.
-constexpr int kMarginLeft = 10, kMarginTop = 8;
 constexpr int kDocumentRefresh = 1;
+constexpr int kWidth = 785, kHeight = 500, kHeightLargeFonts = 488;
+// Grey kept around a zoomed page, and how far one wheel step moves it.
+constexpr int kZoomMargin = 10;
+constexpr int kWheelPan = 48;
+constexpr int kZoomCount = static_cast<int>(std::size(MyEditChild3::kZoomSteps));
 } // namespace
 
-MyEditChild3::MyEditChild3(MyEditClient& client, PrintSettings& settings)
-    : gui::ChildWindow(&client), client_(client), settings_(settings) {}
+MyEditChild3::MyEditChild3(MyEditClient& client, PrintSettings& settings, std::function<void()> onClosed)
+    : gui::ChildWindow(&client, gui::ChildFrame::Fixed), client_(client), settings_(settings),
+      onClosed_(std::move(onClosed)) {}
 
 void MyEditChild3::SetUp() {
+    largeFonts_ = client_.State().largeFonts;
+    geometry_ = PreviewGeometry(largeFonts_);
     SetCaption(ResText(res::kStrPrintPreview));
-    SetGeometry(gui::Rect{2, 2, 2 + 785, 2 + 500});
+    SetIcon(gui::Picture("ICON3"));
+    SetGeometry(gui::Rect{2, 2, 2 + kWidth, 2 + (largeFonts_ ? kHeightLargeFonts : kHeight)});
     BuildPlan();
     open_ = true;
     client_.State().previewOpen = true;
-    Show(true);
+    client_.SetPreviewWindow(this);
     ShowScrollBar(true);
-    OnActivate();
+    Show(true);
+    Activate();
 }
 
 void MyEditChild3::BuildPlan() {
@@ -50,12 +62,6 @@ void MyEditChild3::BuildPlan() {
     SetScrollPos(0);
 }
 
-void MyEditChild3::OnActivate() {
-    // The online tick stays away while the preview is in front.
-    client_.State().busy = true;
-    client_.SetPreviewWindow(this);
-}
-
 void MyEditChild3::GoTo(int page) {
     if (page < 0 || page >= plan_.totalPages || page == page_) return;
     page_ = page;
@@ -76,7 +82,7 @@ void MyEditChild3::OnVScroll(gui::ScrollAction action, int position) {
 }
 
 void MyEditChild3::OnUser(int code, int family) {
-    if (family != kFamilyPreview) return;
+    if (family != kFamilyPreview || !open_) return;
     switch (code) {
     case kRefresh:
         BuildPlan();
@@ -93,22 +99,109 @@ void MyEditChild3::OnUser(int code, int family) {
 void MyEditChild3::Shut() {
     if (!open_) return;
     open_ = false;
-    client_.State().busy = false;
+    dragging_ = false;
     client_.State().previewOpen = false;
-    client_.SetPreviewWindow(nullptr);
+    if (client_.PreviewWindow() == this) client_.SetPreviewWindow(nullptr);
+    if (onClosed_) onClosed_();
     client_.NotifyDocument(kDocumentRefresh);
     Close();
 }
 
 void MyEditChild3::OnClose() { Shut(); }
 
-void MyEditChild3::Paint(gui::Surface& s, const gui::Rect&) {
+// ---- zoom and moving a zoomed page -------------------------------------------------------------
+
+gui::Point MyEditChild3::Middle() const {
     const gui::Rect area = ClientRect();
-    s.FillRect(area, gui::Color::Rgb(128, 128, 128));
-    const PageScale scale = PreviewScale();
-    s.SetPen(gui::Color::Rgb(0, 0, 0), std::max(1, static_cast<int>(3 * scale.pen + 0.5)));
+    return {area.Width() / 2, area.Height() / 2};
+}
+
+void MyEditChild3::ZoomIn() { ZoomTo(zoom_ + 1, Middle()); }
+void MyEditChild3::ZoomOut() { ZoomTo(zoom_ - 1, Middle()); }
+
+void MyEditChild3::ZoomTo(int step, gui::Point focus) {
+    step = std::clamp(step, 0, kZoomCount - 1);
+    if (step == zoom_) return;
+    // The point of the page under focus stays under it.
+    const double before = Zoom();
+    const double px = (focus.x + pan_.x) / before, py = (focus.y + pan_.y) / before;
+    zoom_ = step;
+    pan_ = {static_cast<int>(std::lround(px * Zoom())) - focus.x, static_cast<int>(std::lround(py * Zoom())) - focus.y};
+    ClampPan();
+    Invalidate();
+}
+
+void MyEditChild3::ClampPan() {
+    if (zoom_ == 0) {
+        pan_ = {0, 0};
+        return;
+    }
+    const PreviewSheet sheet = PreviewSheetRect(largeFonts_);
+    const gui::Rect area = ClientRect();
+    auto clamp = [](int value, int low, int high) {
+        // A page narrower than the window stays in its middle.
+        return low > high ? (low + high) / 2 : std::clamp(value, low, high);
+    };
+    const double z = Zoom();
+    pan_.x = clamp(pan_.x, static_cast<int>(sheet.left * z) - kZoomMargin,
+                   static_cast<int>(sheet.right * z) + kZoomMargin - area.Width());
+    pan_.y = clamp(pan_.y, static_cast<int>(sheet.top * z) - kZoomMargin,
+                   static_cast<int>(sheet.bottom * z) + kZoomMargin - area.Height());
+}
+
+bool MyEditChild3::OnWheel(int steps, bool ctrl) {
+    if (ctrl) {
+        ZoomTo(zoom_ + steps, Middle());
+        return true;
+    }
+    if (zoom_ == 0) return false; // pages, as the scroll bar's arrows
+    // A zoomed page moves first; past its end the wheel turns the page.
+    const int before = pan_.y;
+    pan_.y -= steps * kWheelPan;
+    ClampPan();
+    if (pan_.y != before) {
+        Invalidate();
+        return true;
+    }
+    const int page = page_;
+    GoTo(steps > 0 ? page_ - 1 : page_ + 1);
+    if (page_ != page) {
+        pan_.y = steps > 0 ? 1 << 20 : -(1 << 20);
+        ClampPan();
+        Invalidate();
+    }
+    return true;
+}
+
+void MyEditChild3::OnMouseDown(gui::MouseButton button, gui::Point at) {
+    if (button != gui::MouseButton::Left || zoom_ == 0) return;
+    dragging_ = true;
+    dragFrom_ = at;
+}
+
+void MyEditChild3::OnMouseMove(gui::Point at) {
+    if (!dragging_) return;
+    pan_.x -= at.x - dragFrom_.x;
+    pan_.y -= at.y - dragFrom_.y;
+    dragFrom_ = at;
+    ClampPan();
+    Invalidate();
+}
+
+void MyEditChild3::OnMouseUp(gui::MouseButton button, gui::Point) {
+    if (button == gui::MouseButton::Left) dragging_ = false;
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+void MyEditChild3::Paint(gui::Surface& s, const gui::Rect&) {
+    s.FillRect(ClientRect(), gui::Color::Rgb(128, 128, 128));
+    if (!open_) return;
+    s.SetZoom(Zoom(), -pan_.x, -pan_.y);
+    const PreviewSheet sheet = PreviewSheetRect(largeFonts_);
+    s.SetPen(gui::Color::Rgb(0, 0, 0), std::max(1, static_cast<int>(3 * geometry_.scale.pen + 0.5)));
     s.SetBrush(gui::Color::Rgb(255, 255, 255));
-    s.Rectangle(kPaper.left, kPaper.top, kPaper.right, kPaper.bottom);
+    s.Rectangle(sheet.left, sheet.top, sheet.right, sheet.bottom);
     const AppDocument& doc = TheDocument();
     PrintSource src;
     src.settings = &settings_;
@@ -122,7 +215,8 @@ void MyEditChild3::Paint(gui::Surface& s, const gui::Rect&) {
     } else {
         src.parameters = &doc.params;
     }
-    s.SetClip(kPaper);
-    DrawPrintPage(s, scale, kPaper.left + kMarginLeft, kPaper.top + kMarginTop, src, page_);
+    s.SetClip(gui::Rect{sheet.left, sheet.top, sheet.right, sheet.bottom});
+    DrawPrintPage(s, geometry_, src, page_);
     s.ClearClip();
+    s.ClearZoom();
 }

@@ -3,16 +3,29 @@
 #include "app/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
+#include "app/my_frame.h"
 #include "gui/dialog.h"
+#include "gui/host.h"
+#include "gui/keys.h"
 #include "gui/print_job.h"
 #include "model/res_text.h"
 #include "print/ui/preview_window.h"
 #include "print/ui/print_dialogs.h"
 #include "print/ui/print_page.h"
 
+#include <filesystem>
+
 namespace {
 constexpr int kPreviewRefresh = 1, kPreviewClose = 2;
 constexpr int kDlgWait = 4;
+// Screens this low leave no room for the preview beside a docked "Ladder Tools".
+constexpr int kLowScreen = 600;
+
+// Tool windows of the document window (family 3333).
+namespace note {
+constexpr int InputToolOpen = 56, InputToolClose = 57, AnalogToolOpen = 58, AnalogToolClose = 59,
+              StatusViewOpen = 61, StatusViewClose = 62, EncoderToolOpen = 63, EncoderToolClose = 64;
+}
 } // namespace
 
 PrintCommands::PrintCommands(MyEditClient& client) : client_(client) {}
@@ -33,6 +46,33 @@ void PrintCommands::OnCommand(int id) {
 
 bool PrintCommands::OnNotification(int) { return false; }
 
+bool PrintCommands::OnKey(int vk, bool ctrl) {
+    MyEditChild3* preview = Preview();
+    if (!preview || !preview->IsActive()) return false;
+    if ((vk == gui::vk::Escape && !ctrl) || (vk == gui::vk::F4 && ctrl)) {
+        ClosePreview();
+        return true;
+    }
+    if (vk == gui::vk::Add || vk == gui::vk::OemPlus) {
+        preview->ZoomIn();
+        return true;
+    }
+    if (vk == gui::vk::Subtract || vk == gui::vk::OemMinus) {
+        preview->ZoomOut();
+        return true;
+    }
+    return false;
+}
+
+void PrintCommands::ResetRange() {
+    settings_.printFrom = 1;
+    settings_.printTo = kLadderLines;
+}
+
+void PrintCommands::ClosePreview() {
+    if (Preview()) gui::Window::Send(preview_.get(), kPreviewClose, kFamilyPreview);
+}
+
 void PrintCommands::RefreshPreview() {
     if (Preview()) gui::Window::Send(preview_.get(), kPreviewRefresh, kFamilyPreview);
 }
@@ -52,14 +92,11 @@ void PrintCommands::CmPrint() {
     state.busy = true;
     client_.CloseFindReplace();
     const bool ladder = TheDocument().header.kind == DocumentKind::PlcLadder;
-    bool previewOpened = false;
+    int result = gui::IdCancel;
     {
         FilePrintDialog dialog(&client_, settings_, ladder);
-        const int result = dialog.Execute();
-        if (result == FilePrintDialog::kPreview) {
-            CmPreview(true);
-            previewOpened = true;
-        } else if (result == gui::IdOk) {
+        result = dialog.Execute();
+        if (result == gui::IdOk) {
             // The printout runs while the dialog still holds the fields it commits.
             dialog.Commit();
             PrintOut();
@@ -67,7 +104,8 @@ void PrintCommands::CmPrint() {
         }
     }
     state.ctrlHeld = false;
-    if (!previewOpened) state.busy = false;
+    state.busy = false;
+    if (result == FilePrintDialog::kPreview) CmPreview(true);
 }
 
 void PrintCommands::PrintOut() {
@@ -94,32 +132,77 @@ void PrintCommands::PrintOut() {
     src.plan = &plan;
 
     gui::PrintJob job;
-    const std::string name =
-        ResText(ladder ? res::kStrLadderPrintJob : res::kStrParameterPrintJob);
+    const std::string name = ResText(ladder ? res::kStrLadderPrintJob : res::kStrParameterPrintJob);
+    // Printing to a file proposes the document's own name beside it.
+    std::string base = doc.header.fileName;
+    if (base.size() > 4) base.resize(base.size() - 4);
+    const std::string pdf = (std::filesystem::path(doc.header.folder) / (base + ".pdf")).string();
     // A cancelled print dialog ends the print quietly.
-    if (!job.ChoosePrinter(&client_, name)) return;
-    const PageScale scale = ScaleForResolution(job.DpiX(), job.DpiY());
+    if (!job.ChoosePrinter(&client_, name, pdf)) return;
+    const PageGeometry geometry = PaperGeometry(job.DpiX(), job.DpiY());
     gui::Dialog wait(&client_, kDlgWait);
     wait.Create();
     if (job.Begin()) {
         for (int page = 0; page < plan.totalPages; ++page) {
             if (page > 0) job.NewPage();
-            DrawPrintPage(job.Page(), scale, 0, 0, src, page);
+            DrawPrintPage(job.Page(), geometry, src, page);
         }
         job.End();
     }
     wait.Destroy();
 }
 
+void PrintCommands::PutAwayForPreview() {
+    ShellState& state = client_.State();
+    putAway_ = PutAway{};
+    if (MyFrame* frame = client_.Frame()) {
+        if (frame->ToolBarVisible(frame->LadderBar()) && gui::Screen().height <= kLowScreen) {
+            frame->UndockToolBar(frame->LadderBar());
+            putAway_.ladderTools = true;
+        }
+    }
+    client_.CloseFindReplace();
+    const bool simulating = state.simulatorMode && state.simulationRunning;
+    if (!state.IsLadder() || !(simulating || state.monitorMode)) return;
+    // The tool windows stay on top of everything; the preview needs the room.
+    putAway_.simulator = !state.monitorMode;
+    ViewToggles& v = state.view;
+    if ((putAway_.inputTool = v.inputTool)) client_.NotifyDocument(note::InputToolClose);
+    if ((putAway_.statusView = v.inverterStatus)) client_.NotifyDocument(note::StatusViewClose);
+    if (!putAway_.simulator) return;
+    if ((putAway_.analogTool = v.analogTool)) client_.NotifyDocument(note::AnalogToolClose);
+    if ((putAway_.encoderTool = v.encoderTool)) client_.NotifyDocument(note::EncoderToolClose);
+}
+
+void PrintCommands::BringBackAfterPreview() {
+    ShellState& state = client_.State();
+    const PutAway was = putAway_;
+    putAway_ = PutAway{};
+    if (!state.IsLadder()) return;
+    if (MyFrame* frame = client_.Frame(); frame && was.ladderTools && !frame->ToolBarDocked(frame->LadderBar()))
+        frame->DockToolBarAtBottom(frame->LadderBar());
+    // Only into the mode they were put away in: a mode left meanwhile closed its tools for good.
+    const bool sameMode = was.simulator ? state.simulatorMode && state.simulationRunning && !state.monitorMode
+                                        : state.monitorMode;
+    if (!sameMode) return;
+    const ViewToggles& v = state.view;
+    if (was.inputTool && !v.inputTool) client_.NotifyDocument(note::InputToolOpen);
+    if (was.statusView && !v.inverterStatus) client_.NotifyDocument(note::StatusViewOpen);
+    if (was.analogTool && !v.analogTool) client_.NotifyDocument(note::AnalogToolOpen);
+    if (was.encoderTool && !v.encoderTool) client_.NotifyDocument(note::EncoderToolOpen);
+}
+
 void PrintCommands::CmPreview(bool fromPrintDialog) {
     ShellState& state = client_.State();
-    state.busy = true;
-    if (Preview()) gui::Window::Send(preview_.get(), kPreviewClose, kFamilyPreview);
-    client_.CloseFindReplace();
+    // The steps below must not meet an online cycle half way; the open preview itself holds
+    // nothing, so that the monitor and the simulation go on behind it.
+    BusyScope busy(state);
+    ClosePreview();
+    PutAwayForPreview();
     if (!fromPrintDialog) {
         settings_.printFrom = 1;
         settings_.printTo = kViewRows;
     }
-    preview_ = std::make_unique<MyEditChild3>(client_, settings_);
+    preview_ = std::make_unique<MyEditChild3>(client_, settings_, [this] { BringBackAfterPreview(); });
     preview_->SetUp();
 }

@@ -4,94 +4,109 @@
 #include "params/parameter_set.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr gui::Color kBlack = gui::Color::Rgb(0, 0, 0);
 constexpr gui::Color kBlue = gui::Color::Rgb(0, 0, 255);
 
-// Layout in 1/120 inch units; it fits 7.5 x 8.4 inches so that it holds on a portrait sheet and
-// in the preview's page.
-constexpr int kPageWidth = 900;
-constexpr int kTitleHeight = 200;
-constexpr int kOriginWithTitle = 240;
-constexpr int kOriginWithoutTitle = 60;
-constexpr int kHeaderHeight = 40;
-constexpr int kLadderRow = 56;
-constexpr int kParameterRow = 30;
+constexpr const char* kCourier = "Courier New";
+constexpr const char* kTimes = "Times New Roman";
+
+// Ladder columns in layout units.
 constexpr int kLineColumn = 80;
-constexpr int kRail = 90;    // left rail
-constexpr int kCell = 200;   // one contact and the connector at its right end
+constexpr int kRail = 90;  // left rail
+constexpr int kCell = 200; // one contact and the connector at its right end
+constexpr int kContactLeft = 88, kContactRight = 108;
 constexpr int kCoil = kRail + 3 * kCell;
+constexpr int kCoilLeft = kCoil + 90, kCoilRight = kCoil + 118;
 constexpr int kRightRail = 880;
+constexpr int kCommentLeft = kRail + 12;
+
+// Function block page columns: Function, Label, Mode, Preset Value, Used.
+constexpr int kBlockColumns[] = {0, 110, 180, 620, 852};
 
 class Page {
 public:
-    Page(gui::Surface& s, const PageScale& scale, int left, int top)
-        : s_(s), scale_(scale), left_(left), top_(top) {}
+    Page(gui::Surface& s, const PageGeometry& g) : s_(s), g_(g) {}
 
-    int X(double u) const { return left_ + static_cast<int>(std::lround(u * scale_.unit)); }
-    int Y(double u) const { return top_ + static_cast<int>(std::lround(u * scale_.unit)); }
+    const PageGeometry& G() const { return g_; }
+    int X(double u) const { return g_.X(u); }
+    int Cell(int size) const { return std::max(1, g_.FontHeight(size)); }
     void Font(const char* face, int size, bool bold = false) {
         gui::Font f;
         f.face = face;
-        f.height = std::max(1, static_cast<int>(scale_.font * size));
+        f.height = Cell(size);
         f.weight = bold ? 700 : 400;
         s_.SetFont(f);
     }
-    void Pen(double width, gui::PenStyle style = gui::PenStyle::Solid, gui::Color c = kBlack) {
-        s_.SetPen(c, std::max(1, static_cast<int>(width * scale_.pen)), style);
+    void Pen(double width, gui::PenStyle style = gui::PenStyle::Solid) {
+        s_.SetPen(kBlack, std::max(1, static_cast<int>(width * g_.scale.pen)), style);
     }
-    void Line(double x1, double y1, double x2, double y2) { s_.Line(X(x1), Y(y1), X(x2), Y(y2)); }
-    void Box(double l, double t, double r, double b) {
+    void HLine(double u1, double u2, int y) { s_.Line(X(u1), y, X(u2), y); }
+    void VLine(double u, int y1, int y2) { s_.Line(X(u), y1, X(u), y2); }
+    void Line(int x1, int y1, int x2, int y2) { s_.Line(x1, y1, x2, y2); }
+    // The outline runs on the given edges, where the lines that meet it end.
+    void Box(double l, int top, double r, int bottom) {
         s_.SetNoBrush();
-        s_.Rectangle(X(l), Y(t), X(r), Y(b));
+        s_.Rectangle(X(l), top, X(r) + 1, bottom + 1);
     }
-    void Text(double x, double y, const std::string& text, gui::Color c = kBlack) {
+    void Ellipse(int l, int t, int r, int b) {
+        s_.SetNoBrush();
+        s_.Ellipse(l, t, r, b);
+    }
+    int Width(const std::string& text) { return s_.TextExtent(text).cx; }
+    void Text(int x, int y, const std::string& text, gui::Color c = kBlack) {
         s_.SetTextColor(c);
-        s_.Text(X(x), Y(y), text);
+        s_.Text(x, y, text);
     }
-    void Ellipse(double l, double t, double r, double b) {
-        s_.SetNoBrush();
-        s_.Ellipse(X(l), Y(t), X(r), Y(b));
+    // Text held between x and right (device pixels).
+    void TextFit(int x, int y, int right, const std::string& text, gui::Color c = kBlack) {
+        s_.SetTextColor(c);
+        s_.TextFit(x, y, right - x, text);
     }
+    // Top of a line of font size n centred in a band of the given height.
+    int Centred(int top, int height, int size) const { return top + (height - Cell(size)) / 2; }
 
 private:
     gui::Surface& s_;
-    PageScale scale_;
-    int left_, top_;
+    const PageGeometry& g_;
 };
 
-void TitleArea(Page& p, const PrintSource& src, int page) {
+void TitleArea(Page& p, const PrintSource& src, const PageLayout& l, int page) {
+    const PageGeometry& g = p.G();
     const std::string number = PageNumberText(page + 1, src.plan->totalPages);
-    if (!src.settings->printTitle) {
-        p.Font("Courier New", 10);
-        p.Text(kPageWidth - 200, 10, ResText(7008) + number);
+    if (!l.title) {
+        p.Font(kCourier, 10);
+        const std::string text = ResText(7008) + number;
+        p.Text(p.X(kLayoutWidth - 10) - p.Width(text), l.pageNumber.top, text);
         return;
     }
     const TitleBlock& t = *src.title;
     p.Pen(3);
-    p.Box(0, 0, kPageWidth, kTitleHeight);
-    p.Line(600, 0, 600, 105);
-    p.Line(0, 105, kPageWidth, 105);
-    p.Font("Courier New", 12);
+    p.Box(0, l.titleBlock.top, kLayoutWidth, l.titleBlock.bottom);
+    p.VLine(600, l.titleBlock.top, g.titleRule);
+    p.HLine(0, kLayoutWidth, g.titleRule);
+    p.Font(kCourier, 12);
     const int labels[] = {7001, 7002, 7003};
     const TitleField fields[] = {TitleField::Title, TitleField::CompanyName, TitleField::Programmer};
+    const int rightLabels[] = {7005, 7006, 7007};
     for (int i = 0; i < 3; ++i) {
-        p.Text(10, 8 + i * 32, ResText(labels[i]));
-        p.Text(190, 8 + i * 32, t[fields[i]]);
+        const int y = p.Centred(g.titleFirst + i * g.titleLine, g.titleLine, 12);
+        p.Text(p.X(10), y, ResText(labels[i]));
+        p.TextFit(p.X(190), y, p.X(596), t[fields[i]]);
+        p.Text(p.X(610), y, ResText(rightLabels[i]));
+        p.TextFit(p.X(720), y, p.X(kLayoutWidth - 4), i == 0   ? t[TitleField::Version]
+                                                      : i == 1 ? t[TitleField::Date]
+                                                               : number);
     }
-    p.Text(610, 8, ResText(7005));
-    p.Text(720, 8, t[TitleField::Version]);
-    p.Text(610, 40, ResText(7006));
-    p.Text(720, 40, t[TitleField::Date]);
-    p.Text(610, 72, ResText(7007));
-    p.Text(720, 72, number);
-    p.Text(10, 112, ResText(7004));
-    p.Font("Courier New", 10);
+    p.Font(kCourier, 10);
+    p.Text(p.X(10), p.Centred(g.remarkTop, g.remarkLine, 10), ResText(7004));
     const TitleField remarks[] = {TitleField::Remark1, TitleField::Remark2, TitleField::Remark3};
-    for (int i = 0; i < 3; ++i) p.Text(130, 114 + i * 27, t[remarks[i]]);
+    for (int i = 0; i < 3; ++i)
+        p.TextFit(p.X(40), p.Centred(g.remarkTop + (i + 1) * g.remarkLine, g.remarkLine, 10),
+                  p.X(kLayoutWidth - 4), t[remarks[i]]);
 }
 
 std::string ElementLabel(std::uint8_t kind, std::uint8_t number) {
@@ -100,144 +115,187 @@ std::string ElementLabel(std::uint8_t kind, std::uint8_t number) {
     return text;
 }
 
-void Symbol(Page& p, const PrintSource& src, double x, int top, std::uint8_t kind, std::uint8_t number) {
-    if (!src.settings->printSymbols) return;
+const std::string* SymbolOf(const PrintSource& src, std::uint8_t kind, std::uint8_t number) {
+    if (!src.settings->printSymbols) return nullptr;
     const int index = SymbolIndex(kind, number);
-    if (index < 0) return;
+    if (index < 0) return nullptr;
     const std::string& symbol = src.program->symbols.symbols[static_cast<std::size_t>(index)];
-    if (symbol.empty()) return;
-    p.Font("Courier New", 9);
-    p.Text(x, top + 36, symbol, kBlue);
+    return symbol.empty() ? nullptr : &symbol;
 }
 
-void ProgramRow(Page& p, const PrintSource& src, int top, int line) {
+// The label centred over an element, and the symbol under it; in the preview the symbol follows
+// the label (the coil's follows its output type). left..right is the room of the element's cell.
+void LabelAndSymbol(Page& p, const PrintSource& src, const Band& row, double centre, double left,
+                    double right, std::uint8_t kind, std::uint8_t number, const char* mark) {
+    const LadderRowShape& shape = p.G().shape;
+    const int gap = std::max(1, p.X(6) - p.X(0));
+    p.Font(kCourier, 10);
+    const std::string label = ElementLabel(kind, number);
+    const int labelX = p.X(centre) - p.Width(label) / 2;
+    p.Text(labelX, row.top + shape.label, label);
+    int after = labelX + p.Width(label);
+    if (mark) {
+        p.Text(after + gap, row.top + shape.label, mark);
+        after += gap + p.Width(mark);
+    }
+    const std::string* symbol = SymbolOf(src, kind, number);
+    if (!symbol) return;
+    p.Font(kCourier, 9);
+    if (shape.symbolBeside) {
+        const int y = row.top + shape.label + (p.Cell(10) - p.Cell(9));
+        p.TextFit(after + gap, y, p.X(right), *symbol, kBlue);
+        return;
+    }
+    const int x = std::max(p.X(left), p.X(centre) - p.Width(*symbol) / 2);
+    p.TextFit(x, row.top + shape.symbol, p.X(right), *symbol, kBlue);
+}
+
+void ProgramRow(Page& p, const PrintSource& src, const Band& row, int line) {
     const LadderLine& l = src.program->lines[static_cast<std::size_t>(line)];
-    const int mid = top + kLadderRow / 2 - 6;
-    p.Pen(2);
+    const LadderRowShape& shape = p.G().shape;
+    const int mid = row.top + shape.mid;
+    const int up = mid - shape.half, down = mid + shape.half;
     for (int slot = 0; slot < 3; ++slot) {
         const int x = kRail + slot * kCell;
         const std::uint8_t kind = l.ContactKind(slot);
         if (kind == kBlank) continue;
+        p.Pen(2);
         if (kind == '-') {
-            p.Line(x, mid, x + kCell, mid);
+            p.HLine(x, x + kCell, mid);
             continue;
         }
-        p.Line(x, mid, x + 88, mid);
-        p.Line(x + 88, mid - 14, x + 88, mid + 14);
-        p.Line(x + 108, mid - 14, x + 108, mid + 14);
-        p.Line(x + 108, mid, x + kCell, mid);
-        if (kind >= 'a' && kind <= 'z') p.Line(x + 108, mid - 14, x + 88, mid + 14);
-        p.Font("Courier New", 10);
-        p.Text(x + 80, top + 1, ElementLabel(kind, l.ContactNumber(slot)));
-        Symbol(p, src, x + 50, top, kind, l.ContactNumber(slot));
+        p.HLine(x, x + kContactLeft, mid);
+        p.VLine(x + kContactLeft, up, down);
+        p.VLine(x + kContactRight, up, down);
+        p.HLine(x + kContactRight, x + kCell, mid);
+        if (kind >= 'a' && kind <= 'z') p.Line(p.X(x + kContactRight), up, p.X(x + kContactLeft), down);
+        LabelAndSymbol(p, src, row, x + (kContactLeft + kContactRight) / 2.0, x + 2, x + kCell - 10, kind,
+                       l.ContactNumber(slot), nullptr);
     }
+    p.Pen(2);
     for (int slot = 0; slot < 3; ++slot) {
         const int x = kRail + (slot + 1) * kCell;
         switch (l.Connector(slot)) {
-        case kGlyphVerticalThrough: p.Line(x, top, x, top + kLadderRow); break;
-        case kGlyphJunctionDown: p.Line(x, mid, x, top + kLadderRow); break;
-        case kGlyphVerticalEnd: p.Line(x, top, x, mid); break;
+        case kGlyphVerticalThrough: p.VLine(x, row.top, row.bottom); break;
+        case kGlyphJunctionDown: p.VLine(x, mid, row.bottom); break;
+        case kGlyphVerticalEnd: p.VLine(x, row.top, mid); break;
         default: break;
         }
     }
-    if (l.CoilKind() != kBlank) {
-        p.Line(kCoil, mid, kCoil + 90, mid);
-        p.Ellipse(kCoil + 90, mid - 14, kCoil + 118, mid + 14);
-        p.Line(kCoil + 118, mid, kRightRail, mid);
-        p.Font("Courier New", 10);
-        p.Text(kCoil + 86, top + 1, ElementLabel(l.CoilKind(), l.CoilNumber()));
-        const char* mark = l.CoilType() == kCoilTypeRising    ? "^"
-                           : l.CoilType() == kCoilTypeFalling ? "v"
-                           : l.CoilType() == kCoilTypePulse   ? "P"
-                                                              : "[";
-        p.Text(kCoil + 124, mid - 14, mark);
-        Symbol(p, src, kCoil + 60, top, l.CoilKind(), l.CoilNumber());
-    }
+    if (l.CoilKind() == kBlank) return;
+    p.HLine(kCoil, kCoilLeft, mid);
+    p.Ellipse(p.X(kCoilLeft), up, p.X(kCoilRight), down + 1);
+    p.HLine(kCoilRight, kRightRail, mid);
+    const char* mark = l.CoilType() == kCoilTypeRising    ? "^"
+                       : l.CoilType() == kCoilTypeFalling ? "v"
+                       : l.CoilType() == kCoilTypePulse   ? "P"
+                                                          : "[";
+    LabelAndSymbol(p, src, row, (kCoilLeft + kCoilRight) / 2.0, kCoil + 2, kRightRail - 4, l.CoilKind(),
+                   l.CoilNumber(), mark);
 }
 
-void CommentRow(Page& p, const PrintSource& src, int top, int viewRow) {
+void CommentRow(Page& p, const PrintSource& src, const Band& row, int viewRow) {
     const CommentBlock& c = src.program->comments[static_cast<std::size_t>(viewRow)];
-    p.Font("Courier New", 6);
-    for (int i = 0; i < kCommentLines; ++i) p.Text(kRail + 12, top + 2 + i * 13, c.lines[static_cast<std::size_t>(i)]);
+    const LadderRowShape& shape = p.G().shape;
+    const int columns = std::max(1, shape.commentColumns);
+    const int perColumn = (kCommentLines + columns - 1) / columns;
+    const int width = (kRightRail - kCommentLeft) / columns;
+    const int first = row.top + (row.Height() - perColumn * shape.commentLine) / 2;
+    p.Font(kCourier, 9);
+    for (int i = 0; i < kCommentLines; ++i) {
+        const int column = i / perColumn;
+        const int left = kCommentLeft + column * width;
+        p.TextFit(p.X(left), first + (i % perColumn) * shape.commentLine, p.X(left + width - 8),
+                  c.lines[static_cast<std::size_t>(i)]);
+    }
     p.Pen(2);
     for (int slot = 0; slot < 3; ++slot)
         if (src.passThrough && (*src.passThrough)[static_cast<std::size_t>(viewRow)][static_cast<std::size_t>(slot)])
-            p.Line(kRail + (slot + 1) * kCell, top, kRail + (slot + 1) * kCell, top + kLadderRow);
+            p.VLine(kRail + (slot + 1) * kCell, row.top, row.bottom);
 }
 
-void LadderPage(Page& p, const PrintSource& src, int page) {
+void LadderPage(Page& p, const PrintSource& src, const PageLayout& l, int page) {
     const PagePlan& plan = *src.plan;
-    const int origin = src.settings->printTitle ? kOriginWithTitle : kOriginWithoutTitle;
-    const int rows = plan.RowsOnPage(page);
-    const int bottom = origin + kHeaderHeight + rows * kLadderRow;
     p.Pen(3);
-    p.Box(0, origin, kPageWidth, bottom);
-    p.Line(0, origin + kHeaderHeight, kPageWidth, origin + kHeaderHeight);
-    p.Line(kLineColumn, origin, kLineColumn, bottom);
-    p.Font("Courier New", 12, true);
-    p.Text(8, origin + 8, ResText(7051));
-    p.Text(kLineColumn + 20, origin + 8, ResText(7050));
+    p.Box(0, l.frame.top, kLayoutWidth, l.frame.bottom);
+    p.HLine(0, kLayoutWidth, l.header.bottom);
+    p.VLine(kLineColumn, l.frame.top, l.frame.bottom);
+    p.Font(kCourier, 12, true);
+    const int titleY = p.Centred(l.header.top, l.header.Height(), 12);
+    p.Text(p.X(8), titleY, ResText(7051));
+    p.Text(p.X(kLineColumn + 20), titleY, ResText(7050));
     p.Pen(2);
-    p.Line(kRail, origin + kHeaderHeight, kRail, bottom);
-    p.Line(kRightRail, origin + kHeaderHeight, kRightRail, bottom);
-    for (int i = 0; i < rows; ++i) {
-        const int top = origin + kHeaderHeight + i * kLadderRow;
-        const PrintRow row = LadderRowAt(*src.program, src.commentCount, src.settings->printComments,
-                                         plan.FirstRowOfPage(page) + i);
+    p.VLine(kRail, l.header.bottom, l.frame.bottom);
+    p.VLine(kRightRail, l.header.bottom, l.frame.bottom);
+    for (std::size_t i = 0; i < l.rows.size(); ++i) {
+        const Band& row = l.rows[i];
+        const PrintRow r = LadderRowAt(*src.program, src.commentCount, src.settings->printComments,
+                                       plan.FirstRowOfPage(page) + static_cast<int>(i));
         char number[8];
-        std::snprintf(number, sizeof number, "%03d", row.number);
-        p.Font("Courier New", 10);
-        p.Text(10, top + kLadderRow / 2 - 14, number);
-        if (row.comment)
-            CommentRow(p, src, top, row.viewRow);
-        else if (row.line >= 0 && row.line < kLadderLines)
-            ProgramRow(p, src, top, row.line);
-        p.Pen(2, gui::PenStyle::Dot);
-        p.Line(0, top + kLadderRow, kLineColumn, top + kLadderRow);
+        std::snprintf(number, sizeof number, "%03d", r.number);
+        p.Font(kCourier, 10);
+        p.Text(p.X(10), p.Centred(row.top, row.Height(), 10), number);
+        if (r.comment)
+            CommentRow(p, src, row, r.viewRow);
+        else if (r.line >= 0 && r.line < kLadderLines)
+            ProgramRow(p, src, row, r.line);
+        if (i + 1 < l.rows.size()) {
+            p.Pen(2, gui::PenStyle::Dot);
+            p.HLine(0, kLineColumn, row.bottom);
+        }
     }
 }
 
-void FunctionBlockPage(Page& p, const PrintSource& src) {
-    const int origin = src.settings->printTitle ? kOriginWithTitle : kOriginWithoutTitle;
-    const int columns[] = {0, 130, 210, 470, 820};
-    p.Font("Courier New", 16, true);
-    p.Text(0, origin - 40 < 0 ? 0 : origin - 40, ResText(7052));
-    p.Font("Courier New", 12, true);
+void FunctionBlockPage(Page& p, const PrintSource& src, const PageLayout& l) {
+    const PageGeometry& g = p.G();
+    auto columnEnd = [&](int c) {
+        return p.X(c + 1 < 5 ? kBlockColumns[c + 1] - 8 : kLayoutWidth);
+    };
+    p.Font(kCourier, 16);
+    p.Text(p.X(0), l.heading.top, ResText(7052));
+    p.Font(kCourier, 12, true);
     const int titles[] = {7054, 7010, 7011, 7012, 7013};
-    for (int i = 0; i < 5; ++i) p.Text(columns[i], origin, ResText(titles[i]));
+    for (int c = 0; c < 5; ++c) p.TextFit(p.X(kBlockColumns[c]), l.columnTitles.top, columnEnd(c), ResText(titles[c]));
     p.Pen(3);
-    p.Line(0, origin + 24, kPageWidth, origin + 24);
-    constexpr int pitch = 14;
-    int y = origin + 30;
+    p.HLine(0, kLayoutWidth, l.columnTitles.bottom - 1);
+
     UsedBlocks none;
     const UsedBlocks& used = src.used ? *src.used : none;
-    for (int k = 0; k < kFunctionBlockKinds; ++k) {
-        const auto kind = static_cast<FunctionBlockKind>(k);
-        p.Font("Courier New", 9, true);
-        p.Text(columns[0], y, ResText(FunctionBlockSectionTitle(kind)));
-        for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(k)]; ++n) {
-            const BlockRowText row = FunctionBlockRow(src.program->blocks, used, kind, n);
-            p.Font("Courier New", 7);
-            p.Text(columns[1], y, row.label);
-            p.Font("Times New Roman", 7);
-            p.Text(columns[2], y, row.mode);
-            p.Font("Courier New", 7);
-            for (std::size_t i = 0; i < row.preset.size(); ++i)
-                p.Text(columns[3], y + static_cast<int>(i) * pitch, row.preset[i]);
-            p.Text(columns[4], y, row.used);
-            y += pitch * static_cast<int>(std::max<std::size_t>(1, row.preset.size()));
+    const std::vector<BlockSlot> slots = FunctionBlockSlots();
+    std::size_t section = 0;
+    for (std::size_t i = 0; i < slots.size() && i < l.rows.size(); ++i) {
+        const Band& row = l.rows[i];
+        const BlockSlot& slot = slots[i];
+        if (i == 0 || slots[i - 1].kind != slot.kind) {
+            p.Font(kCourier, 12, true);
+            p.TextFit(p.X(kBlockColumns[0]), p.Centred(row.top, g.blockLine, 12), columnEnd(0),
+                      ResText(FunctionBlockSectionTitle(slot.kind)));
         }
-        p.Pen(2);
-        p.Line(0, y + 2, kPageWidth, y + 2);
-        y += 6;
+        const BlockRowText text = FunctionBlockRow(src.program->blocks, used, slot.kind, slot.number);
+        p.Font(kCourier, 10);
+        p.TextFit(p.X(kBlockColumns[1]), p.Centred(row.top, g.blockLine, 10), columnEnd(1), text.label);
+        p.Text(p.X(kBlockColumns[4]), p.Centred(row.top, g.blockLine, 10), text.used);
+        p.Font(kTimes, 12);
+        p.TextFit(p.X(kBlockColumns[2]), p.Centred(row.top, g.blockLine, 12), columnEnd(2), text.mode);
+        p.Font(kCourier, 9);
+        for (std::size_t k = 0; k < text.preset.size(); ++k) {
+            const int y = k == 0 ? p.Centred(row.top, g.blockLine, 9)
+                                 : p.Centred(row.top + g.blockLine + static_cast<int>(k - 1) * g.blockExtraLine,
+                                             g.blockExtraLine, 9);
+            p.TextFit(p.X(kBlockColumns[3]), y, columnEnd(3), text.preset[k]);
+        }
+        if (section < l.sectionEnds.size() && l.sectionEnds[section] == static_cast<int>(i)) {
+            ++section;
+            p.Pen(2);
+            p.HLine(0, kLayoutWidth, row.bottom + g.sectionGap / 2);
+        }
     }
 }
 
-void ParameterPage(Page& p, const PrintSource& src, int page) {
+void ParameterPage(Page& p, const PrintSource& src, const PageLayout& l, int page) {
     const PagePlan& plan = *src.plan;
     const ParameterDocument& doc = *src.parameters;
     const ListTexts& texts = doc.set.listTexts;
-    const int origin = src.settings->printTitle ? kOriginWithTitle : kOriginWithoutTitle;
     // Column titles and the texts under them.
     struct Column {
         int x;
@@ -271,40 +329,44 @@ void ParameterPage(Page& p, const PrintSource& src, int page) {
         cols.push_back({640, cut(doc.fileNames[0], 21), &texts.setting});
         break;
     }
-    p.Font("Courier New", 12, true);
-    for (const Column& c : cols) p.Text(c.x, origin + 6, c.title);
-    const int rows = plan.RowsOnPage(page);
-    const int bottom = origin + kHeaderHeight + rows * kParameterRow;
+    auto columnEnd = [&](std::size_t c) { return p.X(c + 1 < cols.size() ? cols[c + 1].x - 4 : kLayoutWidth - 4); };
     p.Pen(3);
-    p.Box(0, origin, kPageWidth, bottom);
-    p.Line(0, origin + kHeaderHeight, kPageWidth, origin + kHeaderHeight);
-    for (int i = 0; i < rows; ++i) {
-        const int index = plan.FirstRowOfPage(page) + i - 1;
+    p.Box(0, l.frame.top, kLayoutWidth, l.frame.bottom);
+    p.HLine(0, kLayoutWidth, l.header.bottom);
+    p.Font(kCourier, 12, true);
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        p.TextFit(p.X(cols[c].x + 6), p.Centred(l.header.top, l.header.Height(), 12), columnEnd(c), cols[c].title);
+    for (std::size_t i = 0; i < l.rows.size(); ++i) {
+        const int index = plan.FirstRowOfPage(page) + static_cast<int>(i) - 1;
         if (index < 0 || index >= kListRows) break;
-        const int top = origin + kHeaderHeight + i * kParameterRow;
+        const Band& row = l.rows[i];
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            c == 0 ? p.Font("Times New Roman", 10) : p.Font("Courier New", 9);
-            p.Text(cols[c].x + 6, top + 6, (*cols[c].texts)[static_cast<std::size_t>(index)]);
+            const int size = c == 0 ? 10 : 9;
+            c == 0 ? p.Font(kTimes, size) : p.Font(kCourier, size);
+            p.TextFit(p.X(cols[c].x + 6), p.Centred(row.top, row.Height(), size), columnEnd(c),
+                      (*cols[c].texts)[static_cast<std::size_t>(index)]);
         }
-        p.Pen(2, gui::PenStyle::Dot);
-        p.Line(0, top + kParameterRow, kPageWidth, top + kParameterRow);
+        if (i + 1 < l.rows.size()) {
+            p.Pen(2, gui::PenStyle::Dot);
+            p.HLine(0, kLayoutWidth, row.bottom);
+        }
     }
 }
 
 } // namespace
 
-void DrawPrintPage(gui::Surface& s, const PageScale& scale, int left, int top, const PrintSource& src,
-                   int page) {
+void DrawPrintPage(gui::Surface& s, const PageGeometry& g, const PrintSource& src, int page) {
     if (!src.settings || !src.plan || page < 0 || page >= src.plan->totalPages) return;
-    Page p(s, scale, left, top);
+    Page p(s, g);
     s.SetBackground(gui::Color::Rgb(255, 255, 255), false);
-    if (src.title) TitleArea(p, src, page);
+    const PageLayout layout = LayOutPage(g, *src.plan, src.settings->printTitle && src.title, page);
+    TitleArea(p, src, layout, page);
     if (src.plan->kind == ListingKind::Parameters) {
-        if (src.parameters) ParameterPage(p, src, page);
+        if (src.parameters) ParameterPage(p, src, layout, page);
     } else if (src.program) {
         if (src.plan->IsFunctionBlockPage(page))
-            FunctionBlockPage(p, src);
+            FunctionBlockPage(p, src, layout);
         else
-            LadderPage(p, src, page);
+            LadderPage(p, src, layout, page);
     }
 }

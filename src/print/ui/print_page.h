@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/surface.h"
+#include "print/page_layout.h"
 #include "print/print_plan.h"
 
 struct ParameterDocument;
@@ -20,6 +21,5 @@ struct PrintSource {
     const ParameterDocument* parameters = nullptr;
 };
 
-// page is 0-based; (left, top) is the page's corner in device pixels.
-void DrawPrintPage(gui::Surface& s, const PageScale& scale, int left, int top, const PrintSource& src,
-                   int page);
+// page is 0-based; the geometry places the page on its device.
+void DrawPrintPage(gui::Surface& s, const PageGeometry& g, const PrintSource& src, int page);
