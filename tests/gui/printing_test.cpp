@@ -16,8 +16,10 @@
 #include "print/ui/print_page.h"
 #include "support/gui_test.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWheelEvent>
 
 #include <sys/wait.h>
 
@@ -44,8 +46,7 @@ int PdfPages(const std::string& path) {
 
 // A ladder that fills every part of a printout: long titles and remarks, all element kinds, links,
 // twelve-letter symbols, full comment rows and function blocks with their longest texts.
-void FillLadder(AppDocument& doc) {
-    LadderProgram& p = doc.program;
+void FillLadder(DocumentHeader& header, LadderProgram& p) {
     const char kinds[] = {'I', 'q', 'M', 't', 'C', 'g', 'H', 'f'};
     for (int line = 0; line < kLadderLines; ++line) {
         LadderLine& l = p.lines[static_cast<std::size_t>(line)];
@@ -62,7 +63,7 @@ void FillLadder(AppDocument& doc) {
         for (std::string& line : p.comments[static_cast<std::size_t>(row)].lines)
             line = std::string(51, 'W');
     }
-    doc.header.commentCount = NormaliseRowKinds(p);
+    header.commentCount = NormaliseRowKinds(p);
     RefreshConnectors(p);
     for (int n = 1; n <= 8; ++n) {
         p.blocks.Timer(n).SetMode(7);
@@ -71,7 +72,7 @@ void FillLadder(AppDocument& doc) {
         p.blocks.Timer(n).SetPreset2(9999);
     }
     for (int n = 1; n <= 4; ++n) p.blocks.Counter(n).SetMode(4);
-    TitleBlock& t = doc.header.title;
+    TitleBlock& t = header.title;
     t[TitleField::Title] = std::string(26, 'T');
     t[TitleField::CompanyName] = std::string(20, 'C');
     t[TitleField::Programmer] = std::string(24, 'P');
@@ -484,7 +485,7 @@ TEST_F(PrintingTest, LowScreenWithLargeFontsGivesTheLadderToolsRoomBack) {
 
 TEST_F(PrintingTest, PreviewZoomsByKeysAndCtrlWheelAndMovesAZoomedPage) {
     NewLadder();
-    FillLadder(TheDocument());
+    FillLadder(TheDocument().header, TheDocument().program);
     MyEditChild3* preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     Grab(*preview, "print_preview_ladder_full");
@@ -494,8 +495,12 @@ TEST_F(PrintingTest, PreviewZoomsByKeysAndCtrlWheelAndMovesAZoomedPage) {
     EXPECT_DOUBLE_EQ(preview->Zoom(), 1.5);
     Press(gui::vk::OemMinus);
     EXPECT_DOUBLE_EQ(preview->Zoom(), 1.25);
-    EXPECT_TRUE(preview->OnWheel(2, true));
+    // Ctrl with the wheel, as the mouse sends it: two notches.
+    QWheelEvent wheel(QPointF(300, 200), QPointF(300, 200), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview->Impl()->paintTarget, &wheel);
     EXPECT_DOUBLE_EQ(preview->Zoom(), 2.0);
+    EXPECT_EQ(preview->CurrentPage(), 0);
     for (int i = 0; i < 10; ++i) preview->OnWheel(1, true);
     EXPECT_DOUBLE_EQ(preview->Zoom(), 4.0);
     for (int i = 0; i < 3; ++i) preview->OnWheel(-1, true);
@@ -531,14 +536,14 @@ TEST_F(PrintingTest, PreviewZoomsByKeysAndCtrlWheelAndMovesAZoomedPage) {
 // outside its sheet.
 TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaperAndInThePreview) {
     NewLadder();
-    AppDocument ladder = TheDocument();
-    FillLadder(ladder);
-    AppDocument params;
-    ResetParameterDocument(params.params, 401, true);
-    BuildListTexts(params.params.set, false);
-    params.header.title = ladder.header.title;
-    const UsedBlocks used = FindUsedBlocks(ladder.program);
-    const PassThrough through = FindPassThrough(ladder.program, ladder.header.commentCount);
+    DocumentHeader header = TheDocument().header;
+    auto program = std::make_unique<LadderProgram>(TheDocument().program);
+    FillLadder(header, *program);
+    auto params = std::make_unique<ParameterDocument>();
+    ResetParameterDocument(*params, 401, true);
+    BuildListTexts(params->set, false);
+    const UsedBlocks used = FindUsedBlocks(*program);
+    const PassThrough through = FindPassThrough(*program, header.commentCount);
 
     struct Target {
         std::string name;
@@ -562,21 +567,20 @@ TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaperAndInThePreview) {
         for (bool title : {true, false}) {
             for (const char* kind : {"ladder", "blocks", "parameters"}) {
                 const bool isLadder = std::string(kind) != "parameters";
-                const AppDocument& doc = isLadder ? ladder : params;
                 PrintSettings settings;
                 settings.printTitle = title;
                 settings.printFrom = 1;
-                settings.printTo = 40 + ladder.header.commentCount;
+                settings.printTo = 40 + header.commentCount;
                 const PagePlan plan = isLadder ? LadderPagePlan(settings) : ParameterPagePlan(title, 156);
                 PrintSource src;
                 src.settings = &settings;
                 src.plan = &plan;
-                src.title = &doc.header.title;
-                src.program = isLadder ? &doc.program : nullptr;
-                src.commentCount = doc.header.commentCount;
+                src.title = &header.title;
+                src.program = isLadder ? program.get() : nullptr;
+                src.commentCount = header.commentCount;
                 src.used = &used;
                 src.passThrough = &through;
-                src.parameters = isLadder ? nullptr : &doc.params;
+                src.parameters = isLadder ? nullptr : params.get();
                 // The first page of a kind; for the ladder the one with two comment rows.
                 const int page = std::string(kind) == "blocks" ? plan.totalPages - 1 : 0;
                 const gui::Color blank = gui::Color::Rgb(128, 128, 128);
@@ -604,11 +608,12 @@ TEST_F(PrintingTest, CommandLineWritesThePdfWithoutAWindow) {
     doc.program.lines[6].SetContact(0, 'I', '1');
     const std::string ladder = Path("line7.plc");
     ASSERT_TRUE(SaveDocument(ladder, doc.header, doc.program, doc.params).Ok());
-    AppDocument params;
-    ResetParameterDocument(params.params, 401, true);
-    params.header.kind = DocumentKind::InverterParameters;
+    auto params = std::make_unique<ParameterDocument>();
+    ResetParameterDocument(*params, 401, true);
+    DocumentHeader paramsHeader = doc.header;
+    paramsHeader.kind = DocumentKind::InverterParameters;
     const std::string vdx = Path("pump.vdx");
-    ASSERT_TRUE(SaveDocument(vdx, params.header, params.program, params.params).Ok());
+    ASSERT_TRUE(SaveDocument(vdx, paramsHeader, doc.program, *params).Ok());
 
     const std::string program = std::string(KELMORA_BIN_DIR) + "/kelmora";
     auto run = [&](const std::string& args) {
