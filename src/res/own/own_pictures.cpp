@@ -149,24 +149,6 @@ void HelpGlyph(Surface& s) {
     s.TextInRect({0, 0, 24, 24}, "?", true);
 }
 
-// Icon 3, the small icon of the print preview: a printed page under a magnifying glass.
-Bitmap PreviewIcon() {
-    Bitmap b(16, 16, kFace);
-    Surface s(b);
-    s.FillRect({0, 0, 16, 16}, kFace);
-    s.SetPen(kInk);
-    s.SetBrush(kWhite);
-    s.Rectangle(2, 1, 12, 15);
-    s.Line(4, 4, 10, 4);
-    s.Line(4, 6, 10, 6);
-    s.Line(4, 8, 7, 8);
-    s.SetPen(kBlue, 2);
-    s.SetBrush(kWhite);
-    s.Ellipse(6, 7, 13, 14);
-    s.Line(12, 13, 15, 15);
-    return b;
-}
-
 // The contact pictures of the contact dialog: normally open and normally closed.
 Bitmap ContactPicture(bool negated) {
     Bitmap b(48, 24, Color::Rgb(255, 255, 255));
@@ -234,7 +216,8 @@ void RegisterOwnPictures() {
     RegisterPicture("STR", ContactPicture(false));
     RegisterPicture("STRNOT", ContactPicture(true));
     RegisterPicture("STARTLOGO", Logo());
-    RegisterPicture("ICON3", PreviewIcon());
+    // Icon 3, the preview window's small icon, is its tool-bar picture.
+    RegisterPicture("ICON3", Glyph(Preview));
     RegisterLadderPictures();
 }
 
