@@ -22,7 +22,7 @@ struct ViewToggles {
 struct ShellState {
     bool documentOpen = false;
     DocumentHeader* document = nullptr; // kind, modified, file name and folder live there
-    const DocumentHistory* history = nullptr; // the document's undo and redo steps
+    DocumentHistory* history = nullptr; // the document's undo and redo steps
     bool linked = false;
     bool monitorMode = false;
     bool simulatorMode = false;

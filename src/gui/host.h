@@ -71,6 +71,7 @@ public:
         int x = 0, y = 0;
         std::string text;
         Color color;
+        bool bold = false;
     };
     bool recordTexts = false;
     std::vector<DrawnText> texts;

@@ -24,6 +24,7 @@ inline constexpr int Delete = 46;
 inline constexpr int Add = 107;      // + of the number pad
 inline constexpr int Subtract = 109; // - of the number pad
 inline constexpr int F1 = 112;
+inline constexpr int F2 = 113;
 inline constexpr int F4 = 115;
 inline constexpr int OemPlus = 187;  // the =/+ key
 inline constexpr int OemMinus = 189; // the -/_ key

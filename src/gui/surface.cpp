@@ -109,7 +109,7 @@ void Surface::Text(int x, int y, const std::string& text) {
     Host& host = Host::Get();
     if (host.recordTexts) {
         const QColor c = impl_->textColor;
-        host.texts.push_back({x, y, text, Color::Rgb(c.red(), c.green(), c.blue())});
+        host.texts.push_back({x, y, text, Color::Rgb(c.red(), c.green(), c.blue()), p->font().bold()});
     }
 }
 

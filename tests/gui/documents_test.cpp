@@ -172,6 +172,33 @@ TEST_F(DocumentsTest, LadderToolbarToggleResizesTheWindow) {
     EXPECT_EQ(window->ClientRect().Height(), withBar);
 }
 
+// Ctrl+Z in a parameter document takes back an offline edit, and the list shows it.
+TEST_F(DocumentsTest, UndoInAParameterDocument) {
+    MyFrame& frame = Start();
+    NewDocument("DRV2-0P5", 0);
+    frame.RefreshCommands();
+    EXPECT_FALSE(frame.StateOf(cmd::Undo).enabled);
+    EXPECT_TRUE(frame.StateOf(cmd::Find).enabled);
+    EditSetting({3, 0}, "60");
+    const int row = CodeToPosition({3, 0});
+    ASSERT_EQ(Doc().params.set.listTexts.setting[row], "60.00   ");
+    frame.RefreshCommands();
+    EXPECT_TRUE(frame.StateOf(cmd::Undo).enabled);
+    frame.PressKey(gui::vk::Control);
+    frame.PressKey('Z');
+    frame.ReleaseKey('Z');
+    EXPECT_EQ(Doc().params.set.Row({3, 0}).setting, 5000);
+    EXPECT_EQ(Doc().params.set.listTexts.setting[row], "50.00   ");
+    ASSERT_TRUE(frame.Click(cmd::Redo));
+    EXPECT_EQ(Doc().params.set.listTexts.setting[row], "60.00   ");
+    // Another document starts without history.
+    Answer(gui::Answer::No);
+    NewDocument("DRV2-0P5", 1);
+    frame.RefreshCommands();
+    EXPECT_FALSE(frame.StateOf(cmd::Undo).enabled);
+    EXPECT_FALSE(frame.StateOf(cmd::Redo).enabled);
+}
+
 TEST_F(DocumentsTest, CancelInModelSelectLeavesTheDocumentEvenAfterNo) {
     Start();
     NewDocument("DRV2-0P5", 0);

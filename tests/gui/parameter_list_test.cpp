@@ -2,6 +2,7 @@
 // editor, on a window of its own.
 #include "app/shell_state.h"
 #include "gui/keys.h"
+#include "model/document_history.h"
 #include "gui/surface.h"
 #include "params/comparison.h"
 #include "params/parameter_set.h"
@@ -41,6 +42,8 @@ protected:
         state_.documentOpen = true;
         document_ = std::make_unique<ParameterDocument>();
         ResetParameterDocument(*document_, 1205, true);
+        history_ = std::make_unique<DocumentHistory>(program_, header_, document_.get());
+        state_.history = history_.get();
         view_ = std::make_unique<ParameterListView>(state_, *document_);
         window_ = std::make_unique<ListWindow>(*view_);
         view_->Reset();
@@ -61,9 +64,22 @@ protected:
     }
     int32_t Setting(ParameterCode code) const { return document_->set.Row(code).setting; }
 
+    // What the list shows: the texts drawn when the window is grabbed.
+    const gui::Host::DrawnText* Drawn(const std::string& name, const std::string& text) {
+        host().recordTexts = true;
+        host().texts.clear();
+        Grab(*window_, name);
+        host().recordTexts = false;
+        for (const auto& d : host().texts)
+            if (d.text == text) return &d;
+        return nullptr;
+    }
+
     DocumentHeader header_;
+    LadderProgram program_;
     ShellState state_;
     std::unique_ptr<ParameterDocument> document_;
+    std::unique_ptr<DocumentHistory> history_;
     std::unique_ptr<ParameterListView> view_;
     std::unique_ptr<ListWindow> window_;
 };
@@ -179,6 +195,155 @@ TEST_F(ParameterListTest, ReadOnlyCodesRefuseTheEditor) {
         }
     }
     EXPECT_FALSE(header_.modified);
+}
+
+// Enter and F2 open the editor on the setting; a digit opens it with that digit typed.
+TEST_F(ParameterListTest, EnterF2AndDigitsOpenTheEditor) {
+    struct Case {
+        int key;
+        const char* shown; // the editor's text as it opens
+        const char* typed; // then typed before OK (nullptr: OK as it is)
+        int32_t stored;    // 3-00 afterwards
+    };
+    const Case cases[] = {
+        {gui::vk::Return, "50.00", "55", 5500},
+        {gui::vk::F2, "55.00", nullptr, 5500},
+        {'7', "7", nullptr, 700},
+        {'4', "4", "45.5", 4550},
+    };
+    SelectCode({3, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        OnDialog(INVPDialog::kTemplate, [&c](gui::Dialog& d) {
+            EXPECT_EQ(d.GetText(INVPDialog::kValue), c.shown);
+            if (c.typed) d.Type(INVPDialog::kValue, c.typed);
+            d.Press(gui::IdOk);
+        });
+        Press(c.key);
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(Setting({3, 0}), c.stored);
+    }
+    // Other letters do nothing; a read-only row refuses a digit as it refuses Space.
+    Press('A');
+    EXPECT_TRUE(host().messages.empty());
+    view_->OnVScroll(gui::ScrollAction::Track, CodeToPosition({13, 0}));
+    Answer(gui::Answer::Ok);
+    Press('1');
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Only read function, can not write !!");
+}
+
+// Edit > Find... jumps to a row by its code or by words of its name, and says when nothing fits.
+TEST_F(ParameterListTest, FindJumpsToTheRowByCodeOrName) {
+    constexpr int kFindDialog = 64, kFindField = 101;
+    struct Case {
+        const char* query;
+        ParameterCode expect; // {-1, -1}: not found
+    };
+    const Case cases[] = {
+        {"9-00", {9, 0}},
+        {"trip prevention selection", {9, 2}}, // the next one after 9-00
+        {"3-0", {3, 0}},
+        {"Upper Limit", {3, 0}},
+        {"no such parameter", {-1, -1}},
+    };
+    std::string last;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        host().messages.clear();
+        const ParameterCode before = view_->CodeAt(view_->SelectedRow());
+        OnDialog(kFindDialog, [&](gui::Dialog& d) {
+            EXPECT_EQ(d.GetText(kFindField), last) << "the last search is offered again";
+            d.Type(kFindField, c.query);
+            d.Press(gui::IdOk);
+        });
+        if (c.expect.group < 0) Answer(gui::Answer::Ok);
+        view_->OnNotification(51);
+        last = c.query;
+        if (c.expect.group < 0) {
+            ASSERT_EQ(host().messages.size(), 1u);
+            EXPECT_EQ(host().messages[0].text, "Search Parameter 'no such parameter' not found.");
+            EXPECT_EQ(host().messages[0].caption, "Search Message");
+            EXPECT_EQ(view_->CodeAt(view_->SelectedRow()), before);
+        } else {
+            EXPECT_TRUE(host().messages.empty());
+            EXPECT_EQ(view_->CodeAt(view_->SelectedRow()), c.expect);
+            EXPECT_GE(view_->SelectedRow(), view_->First());
+            EXPECT_LT(view_->SelectedRow(), view_->First() + view_->RowsPerPage());
+            EXPECT_EQ(window_->ScrollPos(), view_->SelectedRow());
+        }
+    }
+}
+
+// A setting other than its default is bold, one not yet saved carries a star; long names get the
+// room the window has beyond the list.
+TEST_F(ParameterListTest, MarksAndTheDescriptionWidth) {
+    SelectCode({9, 0});
+    const std::string name = document_->set.listTexts.name[CodeToPosition({9, 0})];
+    ASSERT_EQ(name, "Trip Prevention Selection During Acceleration");
+    const std::string shown = document_->set.listTexts.setting[CodeToPosition({9, 0})];
+    const gui::Host::DrawnText* before = Drawn("parameter_list_marks_before", shown);
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(before->bold);
+    EXPECT_EQ(Drawn("parameter_list_marks_before", "*"), nullptr);
+    // The whole name fits between its start and the code column, which moved right for it.
+    gui::Bitmap scratch(10, 10, gui::Color::Rgb(255, 255, 255));
+    gui::Surface measure(scratch);
+    measure.SetFont(gui::Font{"MS Sans Serif", 17, 400});
+    EXPECT_GT(view_->DescriptionExtra(), 0);
+    EXPECT_LE(13 + measure.TextExtent(name).cx, 340 + view_->DescriptionExtra());
+    const gui::Host::DrawnText* code = Drawn("parameter_list_marks_before", " 9-00");
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->x, 345 + view_->DescriptionExtra());
+
+    const int32_t old = Setting({9, 0});
+    OnDialog(INVPDialog::kTemplate, [old](gui::Dialog& d) {
+        d.Type(INVPDialog::kValue, old == 0 ? "1" : "0");
+        d.Press(gui::IdOk);
+    });
+    Press(gui::vk::Return);
+    const std::string changed = document_->set.listTexts.setting[CodeToPosition({9, 0})];
+    const gui::Host::DrawnText* after = Drawn("parameter_list_marks_after", changed);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->bold);
+    const gui::Host::DrawnText* star = Drawn("parameter_list_marks_after", "*");
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->y, after->y);
+    EXPECT_TRUE(view_->Unsaved({9, 0}));
+    // Saved: the star goes, the bold stays.
+    header_.modified = false;
+    EXPECT_EQ(Drawn("parameter_list_marks_saved", "*"), nullptr);
+    EXPECT_TRUE(Drawn("parameter_list_marks_saved", changed)->bold);
+    EXPECT_FALSE(view_->Unsaved({9, 0}));
+}
+
+// Offline edits are undo steps; the list shows what undo brought back.
+TEST_F(ParameterListTest, OfflineEditsUndoAndRedo) {
+    SelectCode({3, 0});
+    OnDialog(INVPDialog::kTemplate, [](gui::Dialog& d) {
+        d.Type(INVPDialog::kValue, "60");
+        d.Press(gui::IdOk);
+    });
+    Press(gui::vk::Return);
+    ASSERT_EQ(Setting({3, 0}), 6000);
+    ASSERT_TRUE(history_->Undo());
+    view_->OnNotification(3);
+    EXPECT_EQ(Setting({3, 0}), 5000);
+    EXPECT_EQ(document_->set.listTexts.setting[CodeToPosition({3, 0})], "50.00   ");
+    ASSERT_TRUE(history_->Redo());
+    view_->OnNotification(3);
+    EXPECT_EQ(document_->set.listTexts.setting[CodeToPosition({3, 0})], "60.00   ");
+    // An Online Edit hands the value to the drive and adds no step.
+    state_.linked = true;
+    state_.editMode = EditMode::OnlineEdit;
+    view_->SetOnlineWrite([](ParameterCode, int, int32_t, const std::string&) {});
+    OnDialog(INVPDialog::kTemplate, [](gui::Dialog& d) {
+        d.Type(INVPDialog::kValue, "40");
+        d.Press(gui::IdOk);
+    });
+    Press(gui::vk::Return);
+    ASSERT_TRUE(history_->Undo());
+    EXPECT_FALSE(history_->CanUndo());
 }
 
 TEST_F(ParameterListTest, OverRangeKeepsTheEditorOpenAndTheSetting) {

@@ -33,7 +33,12 @@ void INVPDialog::SetupWindow() {
         return gui::InputCheck::Invalid;
     });
     SetFocus(kValue);
-    SelectAll(kValue);
+    if (typed_.empty()) {
+        SelectAll(kValue);
+    } else {
+        SetText(kValue, typed_);
+        SelectText(kValue, static_cast<int>(typed_.size()), 0);
+    }
 }
 
 std::string INVPDialog::OverRangeText(ParameterCode code) {

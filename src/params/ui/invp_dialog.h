@@ -16,6 +16,9 @@ public:
     // anchor: the top-left corner of the setting cell in the parent's client coordinates.
     INVPDialog(gui::Window* parent, ParameterCode code, int32_t value, gui::Point anchor);
 
+    // The editor opens with this text typed in place of the value (a digit typed on the list).
+    void StartWith(const std::string& typed) { typed_ = typed; }
+
     void SetupWindow() override;
     void OnCommand(int id) override;
 
@@ -32,5 +35,6 @@ private:
     ValueFormat format_;
     int32_t value_;
     std::string text_;
+    std::string typed_;
     gui::Point anchor_;
 };

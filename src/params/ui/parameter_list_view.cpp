@@ -4,13 +4,16 @@
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "gui/surface.h"
+#include "model/document_history.h"
 #include "model/res_text.h"
 #include "params/comparison.h"
+#include "params/parameter_find.h"
 #include "params/parameter_set.h"
 #include "params/ui/invp_dialog.h"
 #include "res/string_ids.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -62,7 +65,9 @@ bool ParameterListView::IsReadOnly(ParameterCode code) const {
 // ---- list state --------------------------------------------------------------------------------
 
 namespace {
-constexpr int kNoteParameterTable = 65;
+constexpr int kNoteValuesChanged = 3, kNoteParameterTable = 65;
+constexpr int kNoteFind = 51;
+constexpr int kFindDialog = 64, kFindField = 101;
 } // namespace
 
 void ParameterListView::Reset() {
@@ -73,15 +78,34 @@ void ParameterListView::Reset() {
 }
 
 void ParameterListView::OnNotification(int code) {
+    if (code == kNoteFind) {
+        Find();
+        return;
+    }
     // A drive's parameters arrive: the plain list again, with the defaults of the document's
     // model (the drive's, set by the reader).
     if (code == kNoteParameterTable) {
         FillDefaults(document_.set, true);
         Reset();
     }
+    // Values changed in place (a read from a drive, a write from the station monitor): the list
+    // shows them, where it stood.
+    if (code == kNoteValuesChanged) Refresh();
+}
+
+void ParameterListView::NoteSaved() {
+    // An unmodified document holds what its file holds: that is what "unsaved" is measured from.
+    if (state_.document && state_.document->modified) return;
+    for (int g = 0; g < kGroupCount; ++g)
+        for (int i = 0; i < kRowsPerGroup; ++i) saved_[g][i] = document_.set.rows[g][i].setting;
+}
+
+bool ParameterListView::Unsaved(ParameterCode code) const {
+    return code.IsValid() && document_.set.Row(code).setting != saved_[code.group][code.index];
 }
 
 void ParameterListView::Refresh() {
+    NoteSaved();
     if (IsCompare())
         count_ = BuildCompareTexts(document_);
     else
@@ -173,8 +197,13 @@ void ParameterListView::OnKey(int vk, bool down) {
     case gui::vk::Up: LineUp(); break;
     case gui::vk::Next: PageDown(); break;
     case gui::vk::Prior: PageUp(); break;
-    case gui::vk::Space: Edit(); return;
-    default: return;
+    case gui::vk::Space:
+    case gui::vk::Return:
+    case gui::vk::F2: Edit(); return;
+    default:
+        // A digit starts the value at once, as in a spreadsheet.
+        if (vk >= '0' && vk <= '9') Edit(std::string(1, static_cast<char>(vk)));
+        return;
     }
     Moved();
 }
@@ -195,7 +224,7 @@ void ParameterListView::OnVScroll(gui::ScrollAction action, int position) {
 void ParameterListView::OnMouseMove(gui::Point at) {
     hover_ = false;
     int pointer = 0;
-    if (!IsCompare() && at.x >= kSettingLeft && at.x <= kRight && at.y >= kHeaderBottom &&
+    if (!IsCompare() && at.x >= X(kSettingLeft) && at.x <= X(kRight) && at.y >= kHeaderBottom &&
         at.y <= RowTop(rows_) + 1) {
         const int n = (at.y - kHeaderBottom) / kRowHeight;
         const ParameterCode code = CodeAt(first_ + n);
@@ -226,7 +255,7 @@ void ParameterListView::OnDoubleClick(gui::MouseButton button, gui::Point) {
 
 // ---- editing -----------------------------------------------------------------------------------
 
-void ParameterListView::Edit() {
+void ParameterListView::Edit(const std::string& typed) {
     if (IsCompare()) return;
     const int listRow = SelectedRow();
     const ParameterCode code = CodeAt(listRow);
@@ -240,15 +269,18 @@ void ParameterListView::Edit() {
     }
     int32_t value = 0;
     std::string text;
-    if (!OpenValueEditor(listRow, value, text)) return;
-    StoreEdit(code, listRow, value, text);
+    typed_ = typed;
+    const bool confirmed = OpenValueEditor(listRow, value, text);
+    typed_.clear();
+    if (confirmed) StoreEdit(code, listRow, value, text);
 }
 
 bool ParameterListView::OpenValueEditor(int listRow, int32_t& value, std::string& text) {
     const ParameterCode code = CodeAt(listRow);
     if (code.group < 0) return false;
     const int n = std::clamp(listRow - first_, 0, rows_ - 1);
-    INVPDialog editor(window_, code, document_.set.Row(code).setting, gui::Point{kSettingLeft, RowTop(n)});
+    INVPDialog editor(window_, code, document_.set.Row(code).setting, gui::Point{X(kSettingLeft), RowTop(n)});
+    editor.StartWith(typed_);
     const bool wasBusy = state_.busy;
     state_.busy = true;
     const int result = editor.Execute();
@@ -265,28 +297,94 @@ void ParameterListView::StoreEdit(ParameterCode code, int listRow, int32_t value
         const bool factoryResetZero = code.group == 15 && code.index == 6 && value == 0;
         if (!factoryResetZero && onlineWrite_) onlineWrite_(code, listRow, value, text);
     } else {
+        // An offline edit is the document's alone: one undo step.
+        if (state_.history) state_.history->Snapshot();
         document_.set.Row(code).setting = value;
         if (state_.document) state_.document->modified = true;
     }
     Refresh();
 }
 
+// ---- find --------------------------------------------------------------------------------------
+
+namespace {
+// "Find Parameter": one field, a code or words of a name, offered again the next time.
+class FindParameterDialog : public gui::Dialog {
+public:
+    FindParameterDialog(gui::Window* parent, std::string text)
+        : gui::Dialog(parent, kFindDialog), text_(std::move(text)) {}
+    void SetupWindow() override {
+        SetText(kFindField, text_);
+        SetFocus(kFindField);
+        SelectAll(kFindField);
+    }
+    bool CanClose() override {
+        text_ = GetText(kFindField);
+        return true;
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+} // namespace
+
+void ParameterListView::Find() {
+    FindParameterDialog dialog(window_, findText_);
+    if (dialog.Execute() != gui::IdOk) return;
+    const std::string asked = findText_ = dialog.Text();
+    const int row = FindListRow(document_.set.listTexts, count_, asked, IsCompare() ? first_ : SelectedRow());
+    if (row < 0) {
+        gui::Beep();
+        char text[160];
+        std::snprintf(text, sizeof text, LoadString(res::kStrParameterNotFound).c_str(), asked.c_str());
+        gui::MessageBox(text, ResText(res::kStrSearchMessage), gui::MbOk | gui::MbIconInformation);
+        return;
+    }
+    ShowRow(row);
+}
+
+void ParameterListView::ShowRow(int listRow) {
+    if (IsCompare()) {
+        first_ = std::clamp(listRow, 0, MaxFirst());
+    } else {
+        if (listRow < first_ || listRow >= first_ + rows_) first_ = std::clamp(listRow, 0, MaxFirst());
+        selected_ = listRow - first_;
+    }
+    Moved();
+}
+
 // ---- drawing -----------------------------------------------------------------------------------
 
 void ParameterListView::PaintFrame(gui::Surface& s, const int* columns, int columnCount) {
     s.SetPen(kBlack, 2);
-    s.Line(kLeft, kTop, kRight, kTop);
-    s.Line(kLeft, kHeaderBottom, kRight, kHeaderBottom);
-    for (int i = 0; i < columnCount; ++i) s.Line(columns[i], kTop, columns[i], RowTop(rows_));
+    s.Line(kLeft, kTop, X(kRight), kTop);
+    s.Line(kLeft, kHeaderBottom, X(kRight), kHeaderBottom);
+    for (int i = 0; i < columnCount; ++i) s.Line(X(columns[i]), kTop, X(columns[i]), RowTop(rows_));
     s.SetBrush(kLightGrey);
     for (int i = 0; i + 1 < columnCount; ++i) {
-        const int left = i == 0 ? columns[0] : columns[i] + 1;
-        s.Rectangle(left, kTop, columns[i + 1] + 1, kHeaderBottom + 1);
+        const int left = i == 0 ? columns[0] : X(columns[i]) + 1;
+        s.Rectangle(left, kTop, X(columns[i + 1]) + 1, kHeaderBottom + 1);
     }
 }
 
+void ParameterListView::FitDescription(gui::Surface& s) {
+    if (nameWidth_ < 0) {
+        s.SetFont(NameFont());
+        nameWidth_ = 0;
+        for (const auto& group : document_.set.rows)
+            for (const ParameterRow& row : group) nameWidth_ = std::max(nameWidth_, s.TextExtent(row.name).cx);
+    }
+    // The names start at 13 and stop at the code column; what the window has beyond the list's
+    // own width goes to them, as much as the longest name needs.
+    const int room = window_ ? window_->ClientRect().Width() - (kRight + 12) : 0;
+    extra_ = std::clamp(room, 0, std::max(0, nameWidth_ + 16 - 340));
+}
+
 void ParameterListView::Paint(gui::Surface& s, const gui::Rect&) {
-    s.FillRect(window_ ? window_->ClientRect() : gui::Rect{0, 0, kRight + 40, RowTop(rows_) + 40}, kWhite);
+    FitDescription(s);
+    NoteSaved();
+    s.FillRect(window_ ? window_->ClientRect() : gui::Rect{0, 0, X(kRight) + 40, RowTop(rows_) + 40}, kWhite);
     if (IsCompare())
         PaintCompare(s);
     else
@@ -303,16 +401,16 @@ void ParameterListView::PaintParameters(gui::Surface& s) {
     s.SetTextColor(kBlack);
     s.SetBackground(kLightGrey, false);
     const int titleX[] = {16, 347, 396, 516, 636};
-    for (int i = 0; i < 5; ++i) s.Text(titleX[i], kTop + 5, set.columnTitles[i]);
+    for (int i = 0; i < 5; ++i) s.Text(X(titleX[i]), kTop + 5, set.columnTitles[i]);
 
     // Row rules, and the mark under the last row when the page ends the list.
     s.SetPen(kBlack, 1);
-    for (int n = 0; n < rows_; ++n) s.Line(kLeft, RowTop(n + 1), kRight, RowTop(n + 1));
+    for (int n = 0; n < rows_; ++n) s.Line(kLeft, RowTop(n + 1), X(kRight), RowTop(n + 1));
     if (first_ >= count_ - rows_ || count_ <= rows_) {
-        s.Line(kLeft, RowTop(rows_) + 1, kRight, RowTop(rows_) + 1);
+        s.Line(kLeft, RowTop(rows_) + 1, X(kRight), RowTop(rows_) + 1);
     } else {
         s.SetPen(kWhite, 2);
-        s.Line(kLeft, RowTop(rows_) + 2, kRight, RowTop(rows_) + 2);
+        s.Line(kLeft, RowTop(rows_) + 2, X(kRight), RowTop(rows_) + 2);
     }
 
     for (int n = 0; n < rows_; ++n) {
@@ -320,38 +418,46 @@ void ParameterListView::PaintParameters(gui::Surface& s) {
         if (row >= kListRows) break;
         const int y = RowTop(n) + kTextDy;
         // Inside the rules, so that the lines stay.
-        s.FillRect(gui::Rect{kLeft + 1, RowTop(n) + 1, 340 - 1, RowTop(n + 1)}, kWhite);
+        s.FillRect(gui::Rect{kLeft + 1, RowTop(n) + 1, X(340) - 1, RowTop(n + 1)}, kWhite);
         s.SetBackground(kWhite, true);
         s.SetTextColor(kBlack);
         s.SetFont(NameFont());
         // Long names stop at their cell rather than run under the code.
-        s.SetClip(gui::Rect{kLeft + 1, RowTop(n) + 1, 340 - 1, RowTop(n + 1)});
+        s.SetClip(gui::Rect{kLeft + 1, RowTop(n) + 1, X(340) - 1, RowTop(n + 1)});
         s.Text(13, y, t.name[row]);
         s.ClearClip();
         s.SetFont(FixedFont());
-        s.Text(345, y, t.code[row]);
-        s.Text(396, y, t.range[row]);
+        s.Text(X(345), y, t.code[row]);
+        s.Text(X(396), y, t.range[row]);
         s.SetTextColor(kRed);
-        s.Text(516, y, t.defaults[row]);
+        s.Text(X(516), y, t.defaults[row]);
 
         s.SetPen(kBlack, 1);
         if (n == selected_) {
             s.SetBrush(kWhite);
-            s.Rectangle(kSettingLeft, RowTop(n), kRight, RowTop(n + 1) + 1);
+            s.Rectangle(X(kSettingLeft), RowTop(n), X(kRight), RowTop(n + 1) + 1);
             s.SetBrush(kDarkBlue);
-            s.Rectangle(632, RowTop(n) + 2, 748, RowTop(n) + 24);
+            s.Rectangle(X(632), RowTop(n) + 2, X(748), RowTop(n) + 24);
             s.SetTextColor(kWhite);
         } else {
             s.SetBrush(kWhite);
-            s.Rectangle(kSettingLeft, RowTop(n), kRight, RowTop(n + 1) + 1);
+            s.Rectangle(X(kSettingLeft), RowTop(n), X(kRight), RowTop(n + 1) + 1);
             s.SetTextColor(kBlue);
         }
         s.SetBackground(kWhite, false);
-        s.Text(636, y, t.setting[row]);
+        // Marks: a setting other than its default in bold, a setting not yet saved with a star.
+        const ParameterCode code = CodeAt(row);
+        const bool marked = code.group >= 0 && !IsReadOnly(code);
+        gui::Font font = FixedFont();
+        if (marked && set.Row(code).setting != set.Row(code).defaultValue) font.weight = 700;
+        s.SetFont(font);
+        s.Text(X(636), y, t.setting[row]);
+        s.SetFont(FixedFont());
+        if (marked && Unsaved(code)) s.Text(X(726), y, "*");
     }
     // The frame's thick verticals over the cells' thin outlines.
     s.SetPen(kBlack, 2);
-    for (int x : columns) s.Line(x, kHeaderBottom, x, RowTop(rows_));
+    for (int x : columns) s.Line(X(x), kHeaderBottom, X(x), RowTop(rows_));
 }
 
 void ParameterListView::PaintCompare(gui::Surface& s) {
@@ -395,15 +501,15 @@ void ParameterListView::PaintCompare(gui::Surface& s) {
     s.SetBackground(kLightGrey, false);
     for (std::size_t i = 0; i < titles.size(); ++i) {
         // A long file name stops at its column.
-        const int right = i + 1 < x.size() ? x[i + 1] - 6 : kRight - 1;
-        s.SetClip(gui::Rect{x[i] - 4, kTop + 1, right, kHeaderBottom});
-        s.Text(x[i], kTop + 5, titles[i]);
+        const int right = X(i + 1 < x.size() ? x[i + 1] - 6 : kRight - 1);
+        s.SetClip(gui::Rect{X(x[i]) - 4, kTop + 1, right, kHeaderBottom});
+        s.Text(X(x[i]), kTop + 5, titles[i]);
         s.ClearClip();
     }
 
     s.SetPen(kBlack, 1);
-    for (int n = 0; n < rows_; ++n) s.Line(kLeft, RowTop(n + 1), kRight, RowTop(n + 1));
-    if (first_ >= count_ - rows_ || count_ <= rows_) s.Line(kLeft, RowTop(rows_) + 1, kRight, RowTop(rows_) + 1);
+    for (int n = 0; n < rows_; ++n) s.Line(kLeft, RowTop(n + 1), X(kRight), RowTop(n + 1));
+    if (first_ >= count_ - rows_ || count_ <= rows_) s.Line(kLeft, RowTop(rows_) + 1, X(kRight), RowTop(rows_) + 1);
 
     s.SetBackground(kWhite, false);
     for (int n = 0; n < rows_ && first_ + n < kListRows; ++n) {
@@ -411,30 +517,30 @@ void ParameterListView::PaintCompare(gui::Surface& s) {
         const int y = RowTop(n) + kTextDy;
         s.SetTextColor(kBlack);
         s.SetFont(NameFont());
-        s.SetClip(gui::Rect{kLeft + 1, RowTop(n) + 1, 340 - 1, RowTop(n + 1)});
+        s.SetClip(gui::Rect{kLeft + 1, RowTop(n) + 1, X(340) - 1, RowTop(n + 1)});
         s.Text(13, y, t.name[row]);
         s.ClearClip();
         s.SetFont(FixedFont());
-        s.Text(345, y, t.code[row]);
+        s.Text(X(345), y, t.code[row]);
         switch (mode) {
         case CompareMode::InverterWithDefault:
             s.SetTextColor(kRed);
-            s.Text(396, y, t.defaults[row]);
+            s.Text(X(396), y, t.defaults[row]);
             s.SetTextColor(kNearBlack);
-            s.Text(576, y, t.setting[row]);
+            s.Text(X(576), y, t.setting[row]);
             break;
         case CompareMode::FileWithFile:
             s.SetTextColor(kNearBlack);
-            s.Text(396, y, t.setting[row]);
-            s.Text(576, y, t.second[row]);
+            s.Text(X(396), y, t.setting[row]);
+            s.Text(X(576), y, t.second[row]);
             break;
         default:
             s.SetTextColor(kRed);
-            s.Text(396, y, t.defaults[row]);
+            s.Text(X(396), y, t.defaults[row]);
             s.SetTextColor(kNearBlack);
-            s.Text(486, y, t.setting[row]);
-            s.Text(576, y, t.second[row]);
-            s.Text(666, y, t.third[row]);
+            s.Text(X(486), y, t.setting[row]);
+            s.Text(X(576), y, t.second[row]);
+            s.Text(X(666), y, t.third[row]);
             break;
         }
     }

@@ -6,7 +6,9 @@
 #include "gui/window.h"
 #include "ladder/ui/document_view.h"
 #include "params/parameter_catalogue.h"
+#include "params/parameter_set.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,6 +62,13 @@ public:
     ParameterCode CodeAt(int listRow) const;
     bool IsReadOnly(ParameterCode code) const;
 
+    // How far the columns right of the description stand right of their places, so that long
+    // names show whole where the window is wide enough (0 on a narrow window).
+    int DescriptionExtra() const { return extra_; }
+    // Whether a row's setting is not yet in the file (it changed since the document was last
+    // unmodified).
+    bool Unsaved(ParameterCode code) const;
+
     // Rows per page for a screen height.
     static int RowsForScreen(int screenHeight) { return (screenHeight - 135) / 25; }
 
@@ -73,7 +82,13 @@ private:
     void PageUp();
     void Track(int position);
     void Moved();
-    void Edit();
+    // typed: a digit typed on the list, with which the editor opens.
+    void Edit(const std::string& typed = {});
+    void Find();
+    void ShowRow(int listRow);
+    int X(int x) const { return x >= 340 ? x + extra_ : x; }
+    void FitDescription(gui::Surface& s);
+    void NoteSaved();
     void StoreEdit(ParameterCode code, int listRow, int32_t value, const std::string& text);
     int MaxFirst() const { return count_ > rows_ ? count_ - rows_ : 0; }
 
@@ -86,4 +101,9 @@ private:
     int first_ = 0;
     int selected_ = 0;
     bool hover_ = false;
+    int extra_ = 0;
+    int nameWidth_ = -1; // the widest name of the catalogue, measured on the first paint
+    std::array<std::array<int32_t, kRowsPerGroup>, kGroupCount> saved_{}; // settings as last saved
+    std::string findText_;
+    std::string typed_; // the digit the next value editor opens with
 };
