@@ -107,13 +107,14 @@ bool Documents::RefusedForDoubleUse() {
     return true;
 }
 
-bool Documents::AskToSave(int textId, int captionId, bool withCancel) {
+bool Documents::AskToSave(int textId, int captionId) {
     ShellState& state = client_.State();
     if (!state.documentOpen || !doc_.header.modified) return true;
     client_.CloseFindReplace();
     gui::Beep();
-    const gui::Answer a = gui::MessageBox(ResText(textId), ResText(captionId),
-                                          (withCancel ? gui::MbYesNoCancel : gui::MbYesNo) | gui::MbIconQuestion);
+    // Cancel keeps the document and stops the command that would replace it.
+    const gui::Answer a =
+        gui::MessageBox(ResText(textId), ResText(captionId), gui::MbYesNoCancel | gui::MbIconQuestion);
     if (a == gui::Answer::Cancel) return false;
     if (a != gui::Answer::Yes) return true;
     if (RefusedForDoubleUse()) return false;
@@ -226,27 +227,25 @@ void Documents::NewDocument(bool askModel) {
     if (askModel) {
         TypeDialog dialog(client_.Frame(), header.modelCode, header.Use50HzDefaults, header.kind);
         const int result = dialog.Execute();
-        if (result == gui::IdOk) {
-            client_.CloseFindReplace();
-            StopSimulation();
-            header.Use50HzDefaults = dialog.Use50Hz();
-            modelChanged = wasOpen && dialog.ModelCode() != header.modelCode;
-            header.modelCode = dialog.ModelCode();
-            kind = dialog.Kind();
-        }
         if (wasOpen) client_.NotifyDocument(note::Refresh);
         if (result != gui::IdOk) return;
-        if (wasOpen && kind != header.kind) {
-            // A double use keeps the old ladder open rather than making a document of the kind
-            // that was not asked for.
-            if (!SwitchKind(kind)) return;
-        }
+        kind = dialog.Kind();
+        // A double use keeps the old ladder open, as it was: model, frequency base and all.
+        if (wasOpen && kind != header.kind && RefusedForDoubleUse()) return;
+        client_.CloseFindReplace();
+        StopSimulation();
+        header.Use50HzDefaults = dialog.Use50Hz();
+        modelChanged = wasOpen && dialog.ModelCode() != header.modelCode;
+        header.modelCode = dialog.ModelCode();
+        if (wasOpen && kind != header.kind) SwitchKind(kind, false);
         state.compareDocument = false;
     }
 
     WaitMessage wait(client_.Frame());
     state.documentOpen = true;
     doc_.hasFile = false;
+    doc_.readFromStation = 0;
+    doc_.toldOffDrive = false;
     header.modified = false;
     state.simulatorMode = state.simulationRunning = state.monitorMode = state.ladderRunning = false;
     state.compareDocument = false;
@@ -329,6 +328,8 @@ bool Documents::LoadFile(const std::string& path) {
     else
         doc_.params = *params;
     doc_.hasFile = true;
+    doc_.readFromStation = 0;
+    doc_.toldOffDrive = false;
     state.documentOpen = true;
     state.compareDocument = kind == DocumentKind::InverterParameters && doc_.params.IsComparison();
     // The old document is replaced whole, so its double uses do not matter here.
@@ -390,7 +391,8 @@ bool Documents::SaveAs() {
         if (std::filesystem::exists(path, ec)) {
             char question[512];
             std::snprintf(question, sizeof question, ResText(res::kStrReplaceFileQuestion).c_str(), name.c_str());
-            if (gui::MessageBox(question, ResText(res::kStrFileSaveAsTitle), gui::MbYesNo | gui::MbIconWarning) !=
+            if (gui::MessageBox(question, ResText(res::kStrFileSaveAsTitle),
+                                gui::MbYesNo | gui::MbIconWarning | gui::MbDefaultNo) !=
                 gui::Answer::Yes)
                 continue;
         }

@@ -48,9 +48,9 @@ public:
     // The status panes of the document: file name, ladder status, model, edit mode.
     void ShowDocumentStatus();
 
-    // The save question before the document is replaced (New, Open, a comparison); false when
-    // the command must stop.
-    bool AskToSave(int textId, int captionId, bool withCancel = false);
+    // The save question before the document is replaced (New, Open, Read, a comparison), with
+    // Yes, No and Cancel; false when the command must stop.
+    bool AskToSave(int textId, int captionId);
 
 private:
     bool RefusedForDoubleUse();

@@ -121,6 +121,7 @@ void MyEditClient::CmClearProgram() {
     AppDocument& doc = TheDocument();
     doc.history.Snapshot();
     ResetProgram(doc.program, doc.header);
+    RefreshConnectors(doc.program); // the connector bytes a new program has
     ClearComments(doc.program, doc.header);
     doc.header.modified = true;
     NotifyDocument(note::CommentsChanged);

@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include "model/text_stream.h"
 #include "params/drive_models.h"
 
 #include <cerrno>
@@ -39,6 +40,18 @@ bool ParseArgs(const std::vector<std::string>& args, std::initializer_list<const
         }
     }
     return true;
+}
+
+void ReportChanges(const std::string& path, const std::vector<std::string>& changes) {
+    for (const std::string& change : changes)
+        std::fprintf(stderr, "kelmora-cli: %s: %s\n", path.c_str(), change.c_str());
+}
+
+void ReportRewrite(const std::string& in, const std::string& inBytes, const std::string& out, bool reported) {
+    if (reported) return;
+    std::string outBytes;
+    if (!ReadFileBytes(out, outBytes) || outBytes == inBytes) return;
+    std::fprintf(stderr, "kelmora-cli: %s: rewritten in this program's byte form\n", in.c_str());
 }
 
 int CliFail(std::string_view text, int status) {

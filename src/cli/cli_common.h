@@ -34,6 +34,12 @@ int CliFail(std::string_view text, int status = kExitFailed);
 // A usage line on standard error; returns kExitUsage.
 int CliUsage(std::string_view usage);
 
+// Every change a load made against the file, one "kelmora-cli: PATH: change" line each on
+// standard error.
+void ReportChanges(const std::string& path, const std::vector<std::string>& changes);
+// After a conversion: a rewrite that changed bytes no reported change accounts for still says so.
+void ReportRewrite(const std::string& in, const std::string& inBytes, const std::string& out, bool reported);
+
 // A decimal integer, nothing else; false when text is not one or out of [lo, hi].
 bool ParseInt(const std::string& text, long lo, long hi, long& out);
 

@@ -476,8 +476,10 @@ int NotSupportedYet(const std::string& path, FileKind kind) {
                    " files are not supported by this build yet");
 }
 
-// Loads a ladder file as Open does; reports failures and returns false.
-bool LoadLadder(const std::string& path, DocumentHeader& header, LadderProgram& program, bool& truncated) {
+// Loads a ladder file as Open does; reports failures and every change against the file, and
+// returns false on failure.
+bool LoadLadder(const std::string& path, DocumentHeader& header, LadderProgram& program, bool& truncated,
+                bool& changed) {
     const LoadResult r = LoadLadderDocument(path, header, program);
     if (!r.Ok()) {
         if (r.messageId) CliFail(path + ": " + ResText(r.messageId));
@@ -485,6 +487,8 @@ bool LoadLadder(const std::string& path, DocumentHeader& header, LadderProgram& 
         return false;
     }
     truncated = r.truncated;
+    changed = !r.changes.empty();
+    ReportChanges(path, r.changes);
     return true;
 }
 
@@ -518,10 +522,11 @@ int RunNewLadder(const std::vector<std::string>& args) {
         return CliFail("unknown model code '" + *a.Value("--model") + "' (one of " + list + ")", kExitUsage);
     }
 
-    // As New leaves the document: program reset, symbols and title empty.
+    // As New leaves the document: program reset with its connectors, symbols and title empty.
     DocumentHeader header;
     auto program = std::make_unique<LadderProgram>();
     ResetProgram(*program, header);
+    RefreshConnectors(*program);
     program->symbols.Clear();
     header.title.Clear();
     header.kind = DocumentKind::PlcLadder;
@@ -543,12 +548,15 @@ int RunConvert(const std::vector<std::string>& args) {
         const auto& hooks = RegisteredParameterHooks();
         return hooks.convert ? hooks.convert(in, out, kind) : NotSupportedYet(in, kind);
     }
+    std::string inBytes;
+    ReadFileBytes(in, inBytes);
     DocumentHeader header;
     auto program = std::make_unique<LadderProgram>();
-    bool truncated = false;
-    if (!LoadLadder(in, header, *program, truncated)) return kExitFailed;
-    if (truncated) std::fprintf(stderr, "kelmora-cli: %s: the file ends early; the missing part was left blank\n", in.c_str());
-    return SaveLadderAs(out, header, *program);
+    bool truncated = false, changed = false;
+    if (!LoadLadder(in, header, *program, truncated, changed)) return kExitFailed;
+    const int status = SaveLadderAs(out, header, *program);
+    if (status == kExitOk) ReportRewrite(in, inBytes, out, changed);
+    return status;
 }
 
 int RunShow(const std::vector<std::string>& args) {
@@ -566,8 +574,8 @@ int RunShow(const std::vector<std::string>& args) {
     }
     DocumentHeader header;
     auto program = std::make_unique<LadderProgram>();
-    bool truncated = false;
-    if (!LoadLadder(path, header, *program, truncated)) return kExitFailed;
+    bool truncated = false, changed = false;
+    if (!LoadLadder(path, header, *program, truncated, changed)) return kExitFailed;
     if (a.Has("--json")) ShowJson(path, header, *program, truncated);
     else ShowText(path, header, *program, truncated);
     return kExitOk;

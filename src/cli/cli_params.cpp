@@ -99,8 +99,7 @@ bool LoadParameters(const std::string& path, OpenParameters& open, LoadResult& r
     if (result.converted)
         std::fprintf(stderr, "kelmora-cli: note: %s was written by version %s and was converted on load\n",
                      path.c_str(), VersionText(PeekVersion(path)).c_str());
-    if (result.truncated)
-        std::fprintf(stderr, "kelmora-cli: note: %s ends early; what was there was kept\n", path.c_str());
+    ReportChanges(path, result.changes);
     return true;
 }
 
@@ -121,8 +120,9 @@ const char* ModeName(CompareMode mode) {
 }
 
 // The compare list as the window shows it: the listed rows with the default and the compared
-// columns, headings cut as the columns cut them.
-void PrintCompareList(const ParameterDocument& doc, int rows) {
+// columns, headings cut as the columns cut them. Without withDefaults the default column is left
+// out (a compare file does not hold the defaults).
+void PrintCompareList(const ParameterDocument& doc, int rows, bool withDefaults) {
     const ParameterSet& set = doc.set;
     const ListTexts& t = set.listTexts;
     std::string headings[4];
@@ -149,6 +149,7 @@ void PrintCompareList(const ParameterDocument& doc, int rows) {
         break;
     case CompareMode::None: break;
     }
+    if (!withDefaults) columns[0] = false;
     std::string line = PadRight("Code", 6) + PadRight("Description", 52);
     for (int c = 0; c < 4; ++c)
         if (columns[c]) line += " " + PadRight(headings[c], static_cast<std::size_t>(widths[c]));
@@ -172,15 +173,16 @@ void ShowParametersText(const std::string& path, const OpenParameters& open, int
         std::printf("kind: comparison, %s (version %s)\n", ModeName(doc.compareMode), VersionText(version).c_str());
         for (int k = 0; k < 3; ++k)
             std::printf("file %d: %s\n", k + 1, doc.filePresent[k] ? doc.fileNames[k].c_str() : "(none)");
-        std::printf("defaults: model %s, %s\n", ModelLabel(doc.set.modelCode).c_str(),
-                    doc.set.Use50HzDefaults ? "50 Hz" : "60 Hz");
+        // A compare file keeps neither the model nor the frequency base of its defaults.
+        std::printf("defaults: not stored\n");
         std::printf("\n");
-        PrintCompareList(doc, rows);
+        PrintCompareList(doc, rows, false);
     } else {
         std::printf("kind: parameters (version %s)\n", VersionText(version).c_str());
         if (converted) std::printf("converted: the rows this version lacked were added on load\n");
         std::printf("model: %s\n", ModelLabel(open.header.modelCode).c_str());
-        std::printf("defaults: %s\n", doc.set.Use50HzDefaults ? "50 Hz" : "60 Hz");
+        // A parameter file does not keep the frequency base its document was made for.
+        std::printf("frequency base: not stored\n");
         std::printf("parameters: %d\n\n", doc.parameterCount);
         std::printf("%s\n", Trimmed(PadRight("Code", 6) + PadRight("Description", 52) + PadRight("Setting", 10) +
                                     PadRight("Default", 10) + "Range")
@@ -218,10 +220,13 @@ void ShowParametersJson(const std::string& path, const OpenParameters& open, int
     j.Field("version", VersionText(version));
     j.Field("converted", converted);
     j.Field("parameterCount", doc.parameterCount);
-    j.Field("use50Hz", set.Use50HzDefaults != 0);
+    // Neither kind of file keeps the frequency base; a compare file keeps no model either.
+    j.Key("use50Hz");
+    j.Null();
     if (doc.IsComparison()) {
         j.Field("mode", static_cast<int>(doc.compareMode));
-        j.Field("defaultsModel", static_cast<int>(set.modelCode));
+        j.Key("defaultsModel");
+        j.Null();
         j.Key("files");
         j.BeginArray();
         for (int k = 0; k < 3; ++k) {
@@ -245,8 +250,13 @@ void ShowParametersJson(const std::string& path, const OpenParameters& open, int
         j.BeginObject();
         j.Field("code", CodeName(code));
         j.Field("name", row.name);
-        j.Field("default", Trimmed(t.defaults[listed]));
-        j.Field("defaultValue", static_cast<long long>(row.defaultValue));
+        if (doc.IsComparison()) {
+            j.Key("default");
+            j.Null();
+        } else {
+            j.Field("default", Trimmed(t.defaults[listed]));
+            j.Field("defaultValue", static_cast<long long>(row.defaultValue));
+        }
         if (doc.IsComparison()) {
             j.Key("values");
             j.BeginArray();
@@ -303,10 +313,14 @@ int ShowParameterFile(const std::string& path, FileKind, bool json) {
 }
 
 int ConvertParameterFile(const std::string& in, const std::string& out, FileKind) {
+    std::string inBytes;
+    ReadFileBytes(in, inBytes);
     OpenParameters open;
     LoadResult result;
     if (!LoadParameters(in, open, result)) return kExitFailed;
-    return SaveParameters(out, open);
+    const int status = SaveParameters(out, open);
+    if (status == kExitOk) ReportRewrite(in, inBytes, out, result.converted || !result.changes.empty());
+    return status;
 }
 
 int RunNewParams(const std::vector<std::string>& args) {
@@ -362,7 +376,7 @@ int RunCompare(const std::vector<std::string>& args) {
     const int rows = BuildCompareTexts(*open.params);
     if (mode == CompareMode::FilesWithDefault)
         std::printf("defaults: model %s, %s\n\n", ModelLabel(model).c_str(), use50Hz ? "50 Hz" : "60 Hz");
-    PrintCompareList(*open.params, rows);
+    PrintCompareList(*open.params, rows, true);
     if (a.Value("-o")) return SaveParameters(*a.Value("-o"), open);
     return kExitOk;
 }

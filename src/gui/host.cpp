@@ -36,7 +36,16 @@ void Host::Unscripted(const std::string& what) {
         std::fprintf(stderr, "unscripted: %s\n", what.c_str());
 }
 
-Answer Host::TakeAnswer(const MessageRecord& record) {
+Answer DefaultAnswer(unsigned flags) {
+    const unsigned buttons = flags & 0xF;
+    if ((flags & MbDefaultCancel) && (buttons == MbYesNoCancel || buttons == MbOkCancel)) return Answer::Cancel;
+    if ((flags & MbDefaultNo) && (buttons == MbYesNo || buttons == MbYesNoCancel)) return Answer::No;
+    return buttons == MbYesNo || buttons == MbYesNoCancel ? Answer::Yes : Answer::Ok;
+}
+
+Answer Host::TakeAnswer(const MessageRecord& given) {
+    MessageRecord record = given;
+    record.defaultAnswer = DefaultAnswer(record.flags);
     messages.push_back(record);
     if (answers.empty()) {
         Unscripted("message box \"" + record.text + "\" (caption \"" + record.caption + "\")");
@@ -83,7 +92,7 @@ std::optional<std::string> Host::TakeFilePath(const FileDialogRecord& record) {
 
 Answer MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     Host& host = Host::Get();
-    if (host.Scripted()) return host.TakeAnswer({text, caption, flags});
+    if (host.Scripted()) return host.TakeAnswer({text, caption, flags, Answer::Ok});
     QMessageBox box;
     box.setWindowTitle(ToQ(caption));
     box.setText(ToQ(text));
@@ -101,6 +110,12 @@ Answer MessageBox(const std::string& text, const std::string& caption, unsigned 
         break;
     case MbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (DefaultAnswer(flags)) {
+    case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+    case Answer::No: box.setDefaultButton(QMessageBox::No); break;
+    case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+    case Answer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
     }
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;

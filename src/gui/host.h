@@ -19,6 +19,7 @@ struct MessageRecord {
     std::string text;
     std::string caption;
     unsigned flags = 0;
+    Answer defaultAnswer = Answer::Ok; // the button Enter would press
 };
 
 struct FileDialogRecord {

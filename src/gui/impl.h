@@ -76,6 +76,7 @@ struct SurfaceImpl {
     QColor textColor = Qt::black;
     QColor background = Qt::white;
     bool opaque = false;
+    std::vector<DrawnText>* drawnTexts = nullptr;
 };
 
 struct BitmapImpl {

@@ -97,7 +97,14 @@ void Surface::Ellipse(int left, int top, int right, int bottom) {
     impl_->painter->drawEllipse(left, top, right - left - 1, bottom - top - 1);
 }
 
+void Surface::RecordTexts(std::vector<DrawnText>* into) { impl_->drawnTexts = into; }
+
+namespace {
+Color FromQColor(const QColor& c) { return Color::Rgb(c.red(), c.green(), c.blue()); }
+} // namespace
+
 void Surface::Text(int x, int y, const std::string& text) {
+    if (impl_->drawnTexts) impl_->drawnTexts->push_back({x, y, text, FromQColor(impl_->textColor)});
     QPainter* p = impl_->painter;
     const QString s = ToQ(text);
     QFontMetrics fm(p->font());
@@ -114,6 +121,7 @@ void Surface::Text(int x, int y, const std::string& text) {
 }
 
 void Surface::TextInRect(const Rect& r, const std::string& text, bool center) {
+    if (impl_->drawnTexts) impl_->drawnTexts->push_back({r.left, r.top, text, FromQColor(impl_->textColor)});
     QPainter* p = impl_->painter;
     if (impl_->opaque) p->fillRect(r.left, r.top, r.Width(), r.Height(), impl_->background);
     const QPen old = p->pen();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -39,6 +40,13 @@ public:
 private:
     std::unique_ptr<BitmapImpl> impl_;
     friend class Surface;
+};
+
+// A text as it was drawn: what a person reads where, for tests of what a window shows.
+struct DrawnText {
+    int x = 0, y = 0;
+    std::string text;
+    Color color;
 };
 
 class Surface {
@@ -76,6 +84,9 @@ public:
     // Everything drawn afterwards is scaled by zoom, then moved by (dx, dy) device pixels.
     void SetZoom(double zoom, int dx, int dy);
     void ClearZoom();
+
+    // From now on every text drawn is also appended to into (nullptr: no longer).
+    void RecordTexts(std::vector<DrawnText>* into);
 
     SurfaceImpl* Impl() const { return impl_; }
 

@@ -40,9 +40,15 @@ enum MessageFlags : unsigned {
     MbIconQuestion = 0x20,
     MbIconWarning = 0x30,
     MbIconInformation = 0x40,
+    // The button that Enter presses; without one of these it is the first button.
+    MbDefaultNo = 0x100,     // Yes/No and Yes/No/Cancel
+    MbDefaultCancel = 0x200, // Yes/No/Cancel and OK/Cancel
 };
 
 enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// The answer Enter gives to a message box of these flags.
+Answer DefaultAnswer(unsigned flags);
 
 // Dialog results used by the dialogs' buttons.
 inline constexpr int IdOk = 1;

@@ -311,6 +311,17 @@ bool Window::GrabToPng(const std::string& path) {
     return w->grab().save(ToQ(path), "PNG");
 }
 
+std::vector<DrawnText> Window::PaintedTexts() {
+    std::vector<DrawnText> texts;
+    const Rect client = ClientRect();
+    Bitmap aside(std::max(1, client.Width()), std::max(1, client.Height()), Color::Rgb(255, 255, 255));
+    Surface surface(aside);
+    surface.RecordTexts(&texts);
+    Paint(surface, Rect{0, 0, client.Width(), client.Height()});
+    surface.RecordTexts(nullptr);
+    return texts;
+}
+
 // ---- Client and child --------------------------------------------------------------------------
 
 namespace {

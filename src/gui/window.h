@@ -2,11 +2,13 @@
 // scroll bar and pointer shapes. The toolkit's widgets stay behind this interface.
 #pragma once
 
+#include "gui/surface.h"
 #include "gui/types.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -100,6 +102,8 @@ public:
 
     // Saves what the window shows to a PNG file (tests and screenshots).
     bool GrabToPng(const std::string& path);
+    // Paints the client area aside and returns every text it drew, in drawing order.
+    std::vector<DrawnText> PaintedTexts();
 
     WindowImpl* Impl() const { return impl_.get(); }
 

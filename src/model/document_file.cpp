@@ -3,6 +3,9 @@
 #include "model/parameter_file.h"
 #include "model/text_stream.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -52,7 +55,7 @@ LoadResult Load(const std::string& path, DocumentHeader& header, LadderProgram& 
     result.kind = kind;
     if (kind == FileKind::Ladder) {
         auto fresh = std::make_unique<LadderProgram>();
-        ReadLadderFileBody(in, loaded, *fresh);
+        ReadLadderFileBody(in, loaded, *fresh, &result.changes);
         result.truncated = in.RanPastEnd();
         program = *fresh;
         loaded.kind = DocumentKind::PlcLadder;
@@ -62,14 +65,16 @@ LoadResult Load(const std::string& path, DocumentHeader& header, LadderProgram& 
         ParameterLoadInfo info;
         if (!ReadParameterFileBody(in, first, loaded, *params, info))
             return LoadFailure(FileOutcome::NotSupported, 0);
-        ReadTitleLines(in, loaded.title);
+        ReadTitleLines(in, loaded.title, &info.changes);
         result.truncated = in.RanPastEnd();
         result.converted = info.converted;
         result.noticeId = info.noticeId;
         result.noticeCaptionId = info.noticeCaptionId;
+        result.changes = std::move(info.changes);
         loaded.kind = DocumentKind::InverterParameters;
         loaded.modified = info.converted;
     }
+    NoteByteForm(in, &result.changes);
     SetFileName(loaded, path);
     header = std::move(loaded);
     return result;
@@ -143,9 +148,54 @@ std::string LadderFileBytes(const DocumentHeader& header, const LadderProgram& p
     return out.Bytes();
 }
 
-void ReadLadderFileBody(ByteReader& in, DocumentHeader& header, LadderProgram& program) {
-    header.modelCode = in.GetDigits(4);
-    in.GetDigits(3);  // the comment count follows from the row kinds
+namespace {
+
+void Note(std::vector<std::string>* changes, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Note(std::vector<std::string>* changes, const char* format, ...) {
+    if (!changes) return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    changes->push_back(text);
+}
+
+std::string SymbolLabel(int index) {
+    int number = 0;
+    const SymbolGroup g = SymbolKindOf(index, &number);
+    return std::string(1, g.kind) + static_cast<char>(ElementNumberByte(number));
+}
+
+// Link marks at the connectors are 3 or nothing; the rest of the link bytes and every connector
+// glyph follow from the grid, as the editor keeps them.
+void NormaliseConnectors(LadderProgram& program, std::vector<std::string>* changes) {
+    int marks = 0;
+    for (LineLinks& links : program.links)
+        for (int c : LadderLine::kConnectorBytes)
+            if (links[c] != 0 && links[c] != kLinkVertical) {
+                links[c] = 0;
+                ++marks;
+            }
+    if (marks) Note(changes, "link marks: %d connector bytes that were neither 0 nor 3 cleared", marks);
+    const auto lines = program.lines;
+    const auto links = program.links;
+    RefreshConnectors(program);
+    int differ = 0;
+    for (int l = 0; l < kLadderLines; ++l)
+        for (int i = 0; i < kLineBytes; ++i)
+            differ += (lines[l][i] != program.lines[l][i]) + (links[l][i] != program.links[l][i]);
+    if (differ) Note(changes, "connectors: %d grid and link bytes recomputed from the program", differ);
+}
+
+} // namespace
+
+void ReadLadderFileBody(ByteReader& in, DocumentHeader& header, LadderProgram& program,
+                        std::vector<std::string>* changes) {
+    header.modelCode = std::max(0, in.GetDigits(4));
+    if (!in.LastDigitsCanonical()) Note(changes, "model code: field written as %04d", header.modelCode);
+    const int statedComments = in.GetDigits(3);
+    const bool countCanonical = in.LastDigitsCanonical();
     for (int i = 0; i < kGridBytesWithSpare; ++i) {
         program.GridByte(i) = in.Get();
         program.LinkByte(i) = in.Get();
@@ -154,19 +204,55 @@ void ReadLadderFileBody(ByteReader& in, DocumentHeader& header, LadderProgram& p
     for (int n = 1; n <= kRecordsPerKind; ++n)
         for (int k = 0; k < kFunctionBlockKinds; ++k)
             in.GetBytes(program.blocks.Record(static_cast<FunctionBlockKind>(k), n).bytes.data(), kRecordBytes);
-    for (auto& s : program.symbols.symbols) s = in.GetLine(kSymbolCapacity);
-    for (auto& block : program.comments)
-        for (auto& line : block.lines) line = in.GetLine(kCommentLineCapacity);
-    ReadTitleLines(in, header.title);
+    for (int i = 0; i < kSymbolCount; ++i) {
+        program.symbols.symbols[i] = in.GetLine(kSymbolCapacity);
+        if (in.LastLineCut())
+            Note(changes, "symbol %s: cut to %d characters", SymbolLabel(i).c_str(), kSymbolCapacity);
+    }
+    for (int row = 0; row < kViewRows; ++row)
+        for (int k = 0; k < kCommentLines; ++k) {
+            program.comments[row].lines[k] = in.GetLine(kCommentLineCapacity);
+            if (in.LastLineCut())
+                Note(changes, "comment of view row %d, line %d: cut to %d characters", row + 1, k + 1,
+                     kCommentLineCapacity);
+        }
+    ReadTitleLines(in, header.title, changes);
+
+    // The count the file states stands when its row kinds bear it out; only what no view can show
+    // is changed.
+    const RowKinds stated = program.rowKinds;
     header.commentCount = NormaliseRowKinds(program);
+    int madeProgramRows = 0;
+    for (int r = 0; r < kViewRows; ++r) madeProgramRows += stated[r] != program.rowKinds[r];
+    if (madeProgramRows)
+        Note(changes, "row kinds: %d view rows that no view can show as comments made program rows", madeProgramRows);
+    if (header.commentCount != statedComments)
+        Note(changes, "comment count: the file states %d, its rows hold %d comment rows", statedComments,
+             header.commentCount);
+    else if (!countCanonical)
+        Note(changes, "comment count: field written as %03d", header.commentCount);
+    NormaliseConnectors(program, changes);
 }
 
 void WriteTitleLines(ByteWriter& out, const TitleBlock& title) {
     for (int i = 0; i < kTitleFieldCount; ++i) out.PutLine(title.fields[i], kTitleFieldCapacity[i]);
 }
 
-void ReadTitleLines(ByteReader& in, TitleBlock& title) {
-    for (int i = 0; i < kTitleFieldCount; ++i) title.fields[i] = in.GetLine(kTitleFieldCapacity[i]);
+void ReadTitleLines(ByteReader& in, TitleBlock& title, std::vector<std::string>* changes) {
+    static const char* const kNames[kTitleFieldCount] = {"title",   "company name",  "programmer",    "version",
+                                                         "date",    "remark line 1", "remark line 2", "remark line 3"};
+    for (int i = 0; i < kTitleFieldCount; ++i) {
+        title.fields[i] = in.GetLine(kTitleFieldCapacity[i]);
+        if (in.LastLineCut()) Note(changes, "%s: cut to %d characters", kNames[i], kTitleFieldCapacity[i]);
+    }
+}
+
+void NoteByteForm(const ByteReader& in, std::vector<std::string>* changes) {
+    if (in.RanPastEnd()) Note(changes, "the file ends early: what is missing reads as 0xFF bytes and empty lines");
+    const std::size_t unread = in.Size() - std::min(in.Size(), in.Position()) + in.UnreadRawBytes();
+    if (unread) Note(changes, "%zu bytes after the last title line dropped", unread);
+    if (in.FormChanges())
+        Note(changes, "%d line ends or CR bytes not in this program's form rewritten", in.FormChanges());
 }
 
 int NormaliseRowKinds(LadderProgram& program) {
@@ -174,11 +260,13 @@ int NormaliseRowKinds(LadderProgram& program) {
     int programRows = 0;
     for (int r = 0; r < kViewRows; ++r) {
         std::uint8_t& kind = program.rowKinds[r];
-        if (programRows < kLadderLines && kind == RowKinds::kCommentRow && comments < kMaxComments) {
+        // A comment needs a view row: with n comments the view has 40 + n rows, so at most 40
+        // program rows may stand above any comment.
+        if (kind == RowKinds::kCommentRow && programRows <= kLadderLines && comments < kMaxComments) {
             ++comments;
             continue;
         }
-        if (programRows < kLadderLines) ++programRows;
+        ++programRows;
         kind = RowKinds::kProgramRow;
     }
     return comments;

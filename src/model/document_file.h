@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ByteReader;
 class ByteWriter;
@@ -49,6 +50,10 @@ struct LoadResult : FileResult {
     bool converted = false;
     int noticeId = 0;
     int noticeCaptionId = 0;
+    // Everything the document holds differently from the file's bytes, one line each: values
+    // out of their range made valid, texts cut, bytes not in this program's form. Empty for a file
+    // that a save writes back byte for byte.
+    std::vector<std::string> changes;
 };
 
 // Loads a ladder, parameter or compare file into the open document. On success the header's kind,
@@ -68,11 +73,18 @@ FileResult SaveLadderDocument(const std::string& path, DocumentHeader& header, c
 
 // The pieces, for readers of parts of files and for tests.
 std::string LadderFileBytes(const DocumentHeader& header, const LadderProgram& program);
-// Everything after the 14 header bytes of a ladder file, title lines included.
-void ReadLadderFileBody(ByteReader& in, DocumentHeader& header, LadderProgram& program);
+// Everything after the 14 header bytes of a ladder file, title lines included. What had to be
+// changed against the file is added to changes when given.
+void ReadLadderFileBody(ByteReader& in, DocumentHeader& header, LadderProgram& program,
+                        std::vector<std::string>* changes = nullptr);
 void WriteTitleLines(ByteWriter& out, const TitleBlock& title);
-void ReadTitleLines(ByteReader& in, TitleBlock& title);
+void ReadTitleLines(ByteReader& in, TitleBlock& title, std::vector<std::string>* changes = nullptr);
 
-// Makes the row kinds and the comment count agree: only bytes of 1 mark comment rows, at most 120
-// of them, and nothing past the 40th program row. Returns the comment count.
+// Makes the row kinds valid and returns the comment count: only bytes of 1 mark comment rows, at
+// most 120 of them, and each with at most 40 program rows above it (a comment may follow the last
+// program line: it is then the last view row). Row kinds that are valid stay exactly as they are.
 int NormaliseRowKinds(LadderProgram& program);
+
+// The bytes of a file that the reading never reached or that a save writes otherwise: notes for
+// the changes list of a load.
+void NoteByteForm(const ByteReader& in, std::vector<std::string>* changes);

@@ -3,6 +3,8 @@
 #include "model/text_stream.h"
 #include "res/string_ids.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -19,15 +21,43 @@ int32_t ColumnValue(const ParameterRow& row, int column) {
     return column == 1 ? row.setting : column == 2 ? row.secondValue : row.thirdValue;
 }
 
-void ReadValueSet(ByteReader& in, ParameterSet& set, int column) {
-    for (auto& group : set.rows) {
-        for (ParameterRow& row : group) {
+const char* ColumnName(int column) {
+    return column == 1 ? "setting" : column == 2 ? "second value" : "third value";
+}
+
+std::string RowName(int group, int index) {
+    const ParameterCode code{group, index};
+    char text[32];
+    if (code.IsValid()) return CodeName(code);
+    std::snprintf(text, sizeof text, "unused row %d-%02d", group, index);
+    return text;
+}
+
+void Note(std::vector<std::string>* changes, const std::string& text) {
+    if (changes) changes->push_back(text);
+}
+
+void ReadValueSet(ByteReader& in, ParameterSet& set, int column, std::vector<std::string>* changes,
+                  bool correct = true) {
+    for (int g = 0; g < kGroupCount; ++g) {
+        for (int i = 0; i < kRowsPerGroup; ++i) {
             uint8_t bytes[kPackedValueBytes];
             in.GetBytes(bytes, kPackedValueBytes);
-            Column(row, column) = UnpackValue(bytes);
+            int32_t value = UnpackValue(bytes);
+            // Digits above 9 or stray bits: the value is what the writer can give back, so that
+            // a second reading finds what the first one kept.
+            const auto packed = PackValue(value);
+            if (!std::equal(packed.begin(), packed.end(), bytes)) {
+                value = UnpackValue(packed.data());
+                char text[160];
+                std::snprintf(text, sizeof text, "%s, %s: bytes %02X %02X %02X are no packed value; read as %d",
+                              RowName(g, i).c_str(), ColumnName(column), bytes[0], bytes[1], bytes[2], value);
+                Note(changes, text);
+            }
+            Column(set.rows[g][i], column) = value;
         }
     }
-    ApplyValueCorrections(set, column);
+    if (correct) ApplyValueCorrections(set, column, changes);
 }
 
 void WriteValueSet(ByteWriter& out, const ParameterSet& set, int column) {
@@ -113,11 +143,20 @@ int ReadRowListByVersion(ByteReader& in, int version, uint8_t insertFlag, Parame
     return inserted;
 }
 
-void ApplyValueCorrections(ParameterSet& set, int column) {
+void ApplyValueCorrections(ParameterSet& set, int column, std::vector<std::string>* changes) {
+    char text[160];
     int32_t& brake = Column(set.Row(kBrakeLevel), column);
-    if (brake > 200) brake = 50;
+    if (brake > 200) {
+        std::snprintf(text, sizeof text, "3-11, %s: %d is above 200; read as 50", ColumnName(column), brake);
+        Note(changes, text);
+        brake = 50;
+    }
     int32_t& ratio = Column(set.Row(kEncoderRatio), column);
-    if (ratio == 0) ratio = 1000;
+    if (ratio == 0) {
+        std::snprintf(text, sizeof text, "5-10, %s: 0 read as 1000", ColumnName(column));
+        Note(changes, text);
+        ratio = 1000;
+    }
 }
 
 bool ReadParameterFileBody(ByteReader& in, const char header[14], DocumentHeader& document,
@@ -134,21 +173,51 @@ bool ReadParameterFileBody(ByteReader& in, const char header[14], DocumentHeader
     info.version = version;
     DocumentHeader loaded = document;
 
+    std::vector<std::string>& changes = info.changes;
+    char text[160];
     if (!comparison) {
         if (version < kCurrentFileVersion) {
             info.converted = true;
             info.noticeId = res::kStrOldParameterFile;
             info.noticeCaptionId = res::kStrMessageBox;
         }
-        loaded.modelCode = in.GetDigits(4);
+        loaded.modelCode = std::max(0, in.GetDigits(4));
+        if (!in.LastDigitsCanonical()) {
+            std::snprintf(text, sizeof text, "model code: field written as %04d", loaded.modelCode);
+            changes.push_back(text);
+        }
     }
-    fresh->parameterCount = in.GetDigits(3);
+    // Files of older versions are converted (and say so); any other header is written as ours.
+    const char* ours = comparison ? kCompareHeader : kParameterHeader;
+    if (!info.converted && std::memcmp(header, ours, 14) != 0) {
+        std::snprintf(text, sizeof text, "header \"%.14s\" written as \"%s\"", header, ours);
+        changes.push_back(text);
+    }
+    fresh->parameterCount = std::max(0, in.GetDigits(3));
+    const bool countCanonical = in.LastDigitsCanonical();
     if (comparison) {
         uint8_t kind = in.Get();
         fresh->compareMode = kind >= 1 && kind <= 3 ? static_cast<CompareMode>(kind)
                                                     : CompareMode::FileWithFile;
-        for (bool& present : fresh->filePresent) present = in.Get() != 0;
-        for (std::string& name : fresh->fileNames) name = in.GetLine(kCompareNameLength);
+        if (kind < 1 || kind > 3) {
+            std::snprintf(text, sizeof text, "comparison kind: byte %d read as 2 (file with file)", kind);
+            changes.push_back(text);
+        }
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t present = in.Get();
+            fresh->filePresent[k] = present != 0;
+            if (present > 1) {
+                std::snprintf(text, sizeof text, "file %d: presence byte %d written as 1", k + 1, present);
+                changes.push_back(text);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            fresh->fileNames[k] = in.GetLine(kCompareNameLength);
+            if (in.LastLineCut()) {
+                std::snprintf(text, sizeof text, "name of file %d: cut to %d characters", k + 1, kCompareNameLength);
+                changes.push_back(text);
+            }
+        }
     } else {
         fresh->compareMode = CompareMode::None;
         fresh->filePresent = {};
@@ -159,15 +228,31 @@ bool ReadParameterFileBody(ByteReader& in, const char header[14], DocumentHeader
     if (set.Row({0, 0}).codeText.empty()) SetUpCatalogue(set);
     int inserted = ReadRowListByVersion(in, version, comparison ? 0 : 1, set.RowList());
     if (!comparison) fresh->parameterCount += inserted;
+    // The field holds three digits: a count that does not fit is written as what a reader finds.
+    if (fresh->parameterCount > 999) fresh->parameterCount %= 1000;
+    if (!countCanonical && !info.converted) {
+        std::snprintf(text, sizeof text, "parameter count: field written as %03d", fresh->parameterCount);
+        changes.push_back(text);
+    }
 
     for (auto& group : set.rows)
         for (ParameterRow& row : group) row.setting = row.secondValue = row.thirdValue = 0;
-    ReadValueSet(in, set, 1);
+    // The column of a compared file that is not there holds zeros, not values to correct: a
+    // 5-10 of 0 there stays 0, so that the file reads back as it was written.
+    ReadValueSet(in, set, 1, &changes, !comparison || fresh->filePresent[0] ||
+                                           fresh->compareMode == CompareMode::InverterWithDefault);
     if (comparison) {
-        ReadValueSet(in, set, 2);
-        ReadValueSet(in, set, 3);
+        ReadValueSet(in, set, 2, &changes, fresh->filePresent[1]);
+        ReadValueSet(in, set, 3, &changes, fresh->filePresent[2]);
     } else {
-        for (std::string& slot : fresh->stationDescriptions) slot = in.GetLine(kStationDescriptionLength);
+        for (int slot = 0; slot < kStationSlots; ++slot) {
+            fresh->stationDescriptions[slot] = in.GetLine(kStationDescriptionLength);
+            if (in.LastLineCut()) {
+                std::snprintf(text, sizeof text, "description of station %d: cut to %d characters", slot,
+                              kStationDescriptionLength);
+                changes.push_back(text);
+            }
+        }
     }
 
     set.modelCode = loaded.modelCode;
@@ -217,7 +302,7 @@ CompareSourceResult ReadCompareSource(ParameterSet& set, int column, std::string
     auto fresh = std::make_unique<ParameterSet>(set);
     CompareSourceResult result;
     result.converted = ReadRowListByVersion(in, FileVersionOf(header), 1, fresh->rowLists[column - 1]) > 0;
-    ReadValueSet(in, *fresh, column);
+    ReadValueSet(in, *fresh, column, nullptr);
     if (in.RanPastEnd()) return refused;
     set = std::move(*fresh);
     return result;

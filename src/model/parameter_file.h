@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ByteReader;
 class ByteWriter;
@@ -29,6 +30,8 @@ struct ParameterLoadInfo {
     int noticeId = 0;
     int noticeCaptionId = 0;
     int version = kCurrentFileVersion; // as the header's digits give it (170 for 1.70)
+    // What the document holds differently from the file's bytes, one line each (LoadResult).
+    std::vector<std::string> changes;
 };
 
 // Reads the body that follows the 14 header bytes (up to, not including, the title lines) into
@@ -54,8 +57,9 @@ int FileVersionOf(const char header[14]);
 // lacked (flag insertFlag). Returns the number of entries inserted.
 int ReadRowListByVersion(ByteReader& in, int version, uint8_t insertFlag, ParameterRowList& list);
 
-// 3-11 above 200 becomes 50; 5-10 of 0 becomes 1000.
-void ApplyValueCorrections(ParameterSet& set, int column);
+// 3-11 above 200 becomes 50; 5-10 of 0 becomes 1000. Each correction made is added to changes
+// when given.
+void ApplyValueCorrections(ParameterSet& set, int column, std::vector<std::string>* changes = nullptr);
 
 struct CompareSourceResult {
     bool ok = true;

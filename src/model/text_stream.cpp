@@ -43,12 +43,22 @@ void ByteWriter::PutLine(std::string_view text, int capacity) {
 
 ByteReader::ByteReader(std::string_view raw) {
     data_.reserve(raw.size());
-    for (char c : raw) {
-        const auto b = static_cast<std::uint8_t>(c);
+    crBefore_.reserve(raw.size());
+    std::uint8_t crs = 0;
+    std::size_t i = 0;
+    for (; i < raw.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(raw[i]);
         if (b == kCtrlZ) break;
-        if (b == '\r') continue;
-        data_.push_back(c);
+        if (b == '\r') {
+            if (crs < 255) ++crs;
+            continue;
+        }
+        data_.push_back(static_cast<char>(b));
+        crBefore_.push_back(crs);
+        crs = 0;
     }
+    // CRs after the last byte and whatever follows a Ctrl-Z never reach a reader.
+    unreadRaw_ = crs + (raw.size() - i);
 }
 
 std::uint8_t ByteReader::Get() {
@@ -56,7 +66,11 @@ std::uint8_t ByteReader::Get() {
         pastEnd_ = true;
         return 0xFF;
     }
-    return static_cast<std::uint8_t>(data_[pos_++]);
+    const auto b = static_cast<std::uint8_t>(data_[pos_]);
+    // The writer puts one CR before a line feed byte and none before any other.
+    if (crBefore_[pos_] != (b == '\n' ? 1 : 0)) ++formChanges_;
+    ++pos_;
+    return b;
 }
 
 void ByteReader::GetBytes(std::uint8_t* data, std::size_t n) {
@@ -72,64 +86,114 @@ int ByteReader::GetDigits(int width) {
     if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
     long long v = 0;
     for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) v = v * 10 + (field[i] - '0');
-    return static_cast<int>(negative ? -v : v);
+    const int value = static_cast<int>(negative ? -v : v);
+    // Canonical: exactly the zero-padded digits the writer gives the value back.
+    lastDigitsCanonical_ = value >= 0 && !negative;
+    long long rest = value;
+    for (int k = width - 1; k >= 0 && lastDigitsCanonical_; --k) {
+        lastDigitsCanonical_ = field[static_cast<std::size_t>(k)] == static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (rest != 0) lastDigitsCanonical_ = false;
+    return value;
 }
 
 std::string ByteReader::GetLine(int capacity) {
     std::string line;
+    lastLineCut_ = false;
     if (pos_ >= data_.size()) {
         pastEnd_ = true;
         return line;
     }
+    bool ended = false;
     while (pos_ < data_.size()) {
-        const char c = data_[pos_++];
-        if (c == '\n') break;
-        if (capacity < 0 || static_cast<int>(line.size()) < capacity) line.push_back(c);
+        const std::size_t at = pos_++;
+        const char c = data_[at];
+        if (c == '\n') {
+            // A text line ends in CR CR LF; the characters before carry no CR.
+            if (crBefore_[at] != 2) ++formChanges_;
+            ended = true;
+            break;
+        }
+        if (crBefore_[at] != 0) ++formChanges_;
+        if (capacity < 0 || static_cast<int>(line.size()) < capacity)
+            line.push_back(c);
+        else
+            lastLineCut_ = true;
     }
+    if (!ended) ++formChanges_;
     return line;
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // Not blocking: a FIFO would otherwise wait for a writer forever. Only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     std::string data;
     char buffer[65536];
-    std::size_t n;
-    while (data.size() < maxBytes &&
-           (n = std::fread(buffer, 1, std::min(sizeof buffer, maxBytes - data.size()), f)) > 0)
-        data.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
+    bool ok = true;
+    while (data.size() < maxBytes) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     if (ok) out = std::move(data);
     return ok;
 }
 
+namespace {
+
+// Links followed before a chain counts as a loop.
+constexpr int kMaxLinkHops = 40;
+
+enum class Target { Missing, RegularFile, Refused };
+
+// Follows symbolic links from path to the file they name. Missing: nothing is there yet (a new
+// file, or a link whose file does not exist): it may be created. Refused: a directory, FIFO,
+// device or socket, a link loop, or a path that cannot be examined.
+Target ResolveTarget(std::string& path, struct stat& st) {
+    namespace fs = std::filesystem;
+    for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Target::Missing : Target::Refused;
+        if (S_ISREG(st.st_mode)) return Target::RegularFile;
+        if (!S_ISLNK(st.st_mode)) return Target::Refused;
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec || next.empty()) return Target::Refused;
+        path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
+    }
+    return Target::Refused;
+}
+
+} // namespace
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    if (target.filename().empty() || fs::is_directory(target, ec)) return false;
-    // A linked file is replaced where it lives; the link stays a link.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (ec) return false;
-        return WriteFileReplacing(resolved.string(), bytes);
-    }
-
-    // Keep the permissions of the file being replaced.
-    mode_t mode = 0666;
+    if (fs::path(path).filename().empty()) return false;
+    // A linked file is written where it lives and the link stays a link; anything but a regular
+    // file (a FIFO, a device, a directory) is left alone.
+    std::string target = path;
     struct stat st {};
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    if (existed) mode = st.st_mode & 07777;
+    const Target kind = ResolveTarget(target, st);
+    if (kind == Target::Refused) return false;
+    const bool existed = kind == Target::RegularFile;
+    // Keep the permissions of the file being replaced.
+    const mode_t mode = existed ? (st.st_mode & 07777) : 0666;
 
     std::random_device rd;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(rd() % 1000000);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? mode : 0666);
+        temp = target + ".tmp" + std::to_string(rd() % 1000000);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
@@ -148,7 +212,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     if (ok && existed) (void)::fchmod(fd, mode);  // best effort: the umask may have narrowed it
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }

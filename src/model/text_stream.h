@@ -50,10 +50,26 @@ public:
     std::size_t Position() const { return pos_; }
     std::size_t Size() const { return data_.size(); }
 
+    // What a rewrite would change beyond the values, for reports of a conversion: places where the
+    // bytes read so far are not in the writer's form (a CR out of place, a line feed without its
+    // CR, a line not ending in CR CR LF), the last text line cut to its capacity, the last digits
+    // field not written as the writer writes its value, and the raw bytes the reading never
+    // reaches (CR after the last byte, anything after a Ctrl-Z).
+    int FormChanges() const { return formChanges_; }
+    bool LastLineCut() const { return lastLineCut_; }
+    bool LastDigitsCanonical() const { return lastDigitsCanonical_; }
+    std::size_t UnreadRawBytes() const { return unreadRaw_; }
+
 private:
     std::string data_;
+    // CR bytes that stood directly before each byte of data_ in the raw file.
+    std::vector<std::uint8_t> crBefore_;
     std::size_t pos_ = 0;
     bool pastEnd_ = false;
+    int formChanges_ = 0;
+    bool lastLineCut_ = false;
+    bool lastDigitsCanonical_ = true;
+    std::size_t unreadRaw_ = 0;
 };
 
 // Whole-file helpers. Reading gives false when the file cannot be opened or read; at most maxBytes

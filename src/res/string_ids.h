@@ -66,6 +66,7 @@ constexpr int kStrStationCaption = 1046;    // "%s: %03d-%s" ("Station", number,
 constexpr int kStrReplaceFileQuestion = 1050; // "%s already exists.\nDo you want to replace it?"
 constexpr int kStrLadderNamePattern = 1051;    // "%s.plc" (a read turns the document into a ladder)
 constexpr int kStrParameterNamePattern = 1052; // "%s.vdx" (a read turns it into parameters)
+constexpr int kStrDocumentOffDrive = 1053;     // "The open document no longer matches the drive %s_%03d."
 
 // ---- 2001..2017 progress texts of read and write ---------------------------------------------
 constexpr int kStrReadLadder = 2001;      // "Read Ladder ....."
@@ -121,6 +122,8 @@ constexpr int kStrStationBadChecksum = 3109;   // "Station %03d: the reply faile
 constexpr int kStrStationDoubled = 3110;       // "Station %03d: a reply came twice or too late; ..."
 constexpr int kStrEnablePlcHint = 3111;        // "Set parameter 1-00 ... to 3 to enable the PLC ladder."
 constexpr int kStrLinkAborted = 3112;          // "Link aborted: %d of %d stations probed."
+// "Ladder Clear erases the ladder program in the drive of %s_%03d.\nYES ? or NO ?"
+constexpr int kStrLadderClearQuestion = 3113;
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

@@ -215,7 +215,7 @@ TEST_F(DocumentsTest, CancelInModelSelectLeavesTheDocumentEvenAfterNo) {
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].text, "Do You Want To Save File ?");
     EXPECT_EQ(host().messages[0].caption, "Message Box");
-    EXPECT_EQ(host().messages[0].flags, gui::MbYesNo | gui::MbIconQuestion);
+    EXPECT_EQ(host().messages[0].flags, gui::MbYesNoCancel | gui::MbIconQuestion);
     EXPECT_EQ(Doc().header.kind, DocumentKind::InverterParameters);
     EXPECT_EQ(Doc().header.modelCode, 1205);
     EXPECT_EQ(Doc().params.set.Row({3, 0}).setting, 6000);

@@ -425,7 +425,10 @@ TEST_F(DriveOperationsTest, ReadLadderFromTheDriveIntoAParameterDocument) {
     Read(ReadDialog::kKindLadder);
     AppDocument& doc = TheDocument();
     ASSERT_EQ(doc.header.kind, DocumentKind::PlcLadder);
-    EXPECT_EQ(doc.header.fileName, "pump.plc");
+    // A ladder is no parameter file: it has no file until Save As, and the status bar says so.
+    EXPECT_EQ(doc.header.fileName, "None.plc");
+    EXPECT_FALSE(doc.hasFile);
+    EXPECT_EQ(Pane(PaneFile), "None.plc");
     EXPECT_TRUE(doc.header.modified);
     for (int l = 0; l < kLadderLines; ++l) {
         SCOPED_TRACE(l);

@@ -352,10 +352,21 @@ TEST_F(OnlineDriveTest, LadderClearReachesTheCurrentStation) {
         bus.Station(4)->Write(kRegLadderBlocks, 0x4931);
     });
     ASSERT_NE(DriveRegister(1, kRegLadderBlocks), 0);
+    // Asked first, naming the station, with No as the answer Enter gives; No clears nothing.
+    Answer(gui::Answer::No);
+    ASSERT_TRUE(frame_->Click(cmd::LadderClear));
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text,
+              "Ladder Clear erases the ladder program in the drive of Station_001.\nYES ? or NO ?");
+    EXPECT_EQ(host().messages[0].caption, "Message");
+    EXPECT_EQ(host().messages[0].defaultAnswer, gui::Answer::No);
+    EXPECT_NE(DriveRegister(1, kRegLadderBlocks), 0);
+
+    Answer(gui::Answer::Yes);
     ASSERT_TRUE(frame_->Click(cmd::LadderClear));
     EXPECT_EQ(DriveRegister(1, kRegLadderBlocks), 0);
     EXPECT_NE(DriveRegister(4, kRegLadderBlocks), 0);
-    EXPECT_TRUE(host().messages.empty());
+    EXPECT_EQ(host().messages.size(), 2u);
     EXPECT_FALSE(State().busy);
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -206,8 +208,10 @@ TEST_F(LadderFile, TruncatedFilesKeepWhatWasRead) {
         EXPECT_TRUE(r.truncated);
         EXPECT_GE(h.commentCount, 0);
         EXPECT_LE(h.commentCount, kMaxComments);
-        // Pairs before the cut are kept; bytes after it are 0xFF.
+        // Pairs before the cut are kept; bytes after it are 0xFF. The connector glyphs follow
+        // from the program.
         for (int i = 0; i < kGridBytesWithSpare; ++i) {
+            if (i < kGridBytes && (i % kLineBytes == 2 || i % kLineBytes == 5 || i % kLineBytes == 8)) continue;
             const std::size_t at = 21 + 2 * static_cast<std::size_t>(i);
             const auto expected = at < cut ? static_cast<std::uint8_t>(golden[at]) : std::uint8_t{0xFF};
             ASSERT_EQ(p->GridByte(i), expected) << i;
@@ -329,4 +333,110 @@ TEST_F(LadderFile, SavedFilesReadBackToTheSameBytes) {
     ASSERT_TRUE(LoadLadderDocument(path, g, *q).Ok());
     EXPECT_EQ(q->blocks.Timer(9)[15], '\n');
     EXPECT_EQ(LadderFileBytes(g, *q), LadderFileBytes(h, *p));
+}
+
+TEST_F(LadderFile, ValidFilesComeBackByteForByteAndWithoutChanges) {
+    // Programs a person can make: the golden one, a new one, a comment after the last program
+    // line (the last view row), 120 comments up to view row 160, texts at their full length.
+    struct Case {
+        const char* name;
+        void (*build)(DocumentHeader&, LadderProgram&);
+    };
+    const Case cases[] = {
+        {"golden", [](DocumentHeader& h, LadderProgram& p) { BuildGolden(h, p); }},
+        {"new",
+         [](DocumentHeader& h, LadderProgram& p) {
+             ResetProgram(p, h);
+             RefreshConnectors(p);
+         }},
+        {"comment on the last view row",
+         [](DocumentHeader& h, LadderProgram& p) {
+             BuildGolden(h, p);
+             p.rowKinds[42] = 1;  // rows 0 and 3 are comments: 40 program rows stand above row 42
+             p.comments[42].lines = {"after the last rung", "", "", "end"};
+             h.commentCount = 3;
+         }},
+        {"120 comments",
+         [](DocumentHeader& h, LadderProgram& p) {
+             BuildGolden(h, p);
+             ClearComments(p, h);
+             for (int r = 40; r < kViewRows; ++r) {
+                 p.rowKinds[r] = 1;
+                 p.comments[r].lines = {std::string(51, static_cast<char>('a' + r % 26)), "", "x", ""};
+             }
+             h.commentCount = kMaxComments;
+             for (auto& s : p.symbols.symbols) s = std::string(12, 'S');
+             for (int i = 0; i < kTitleFieldCount; ++i) h.title.fields[i] = std::string(kTitleFieldCapacity[i], 'T');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = std::make_unique<LadderProgram>();
+        DocumentHeader h;
+        c.build(h, *p);
+        const std::string bytes = LadderFileBytes(h, *p);
+        auto q = std::make_unique<LadderProgram>();
+        DocumentHeader g;
+        const LoadResult r = LoadLadderDocument(Write("valid.plc", bytes), g, *q);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r.changes, std::vector<std::string>{});
+        EXPECT_EQ(g.commentCount, h.commentCount);
+        EXPECT_EQ(q->rowKinds.bytes, p->rowKinds.bytes);
+        ASSERT_TRUE(SaveLadderDocument(Path("again.plc"), g, *q).Ok());
+        EXPECT_EQ(Slurp(Path("again.plc")), bytes);
+    }
+}
+
+TEST_F(LadderFile, HostileFilesSettleInOneLoadAndSayWhatChanged) {
+    const std::string golden = Slurp(kGolden);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* change;  // part of one reported change
+    };
+    auto with = [&](std::size_t at, const std::string& put) {
+        std::string b = golden;
+        b.replace(at, put.size(), put);
+        return b;
+    };
+    std::string lastRow = golden;  // a comment marker on row 45 although the file states 2
+    lastRow[983 + 45] = 1;
+    std::string crInGrid = golden;
+    crInGrid.insert(30, 1, '\r');
+    std::string bareLf = golden;
+    bareLf.replace(kLadderTextOffset + 5, 3, "\n");  // "Start\r\r\n" -> "Start\n"
+    const Case cases[] = {
+        {"count field says 99", with(18, "099"), "comment count: the file states 99, its rows hold 2"},
+        {"row kind 0xFF", with(983 + 5, "\xFF"), "row kinds: 1 view rows"},
+        {"comment past the view", lastRow, "row kinds: 1 view rows"},
+        {"model digits with a blank", with(14, " 401"), "model code: field written as 0401"},
+        {"count digits with a blank", with(18, " 02"), "comment count: field written as 002"},
+        {"link byte 5 at a connector", with(21 + 2 * 14 + 1, "\x05"), "link marks: 1 connector bytes"},
+        {"glyph that disagrees with the links", with(21 + 2 * 2, "\x09"), "connectors: "},
+        {"stray CR in the grid", crInGrid, "line ends or CR bytes"},
+        {"bare line feed", bareLf, "line ends or CR bytes"},
+        {"long symbol", with(kLadderTextOffset, "Start_is_far_too_long\r\r\n"), "symbol I1: cut to 12"},
+        {"bytes after the end", golden + "tail", "4 bytes after the last title line dropped"},
+        {"ends early", golden.substr(0, 3000), "the file ends early"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = std::make_unique<LadderProgram>();
+        DocumentHeader h;
+        const LoadResult first = LoadLadderDocument(Write("hostile.plc", c.bytes), h, *p);
+        ASSERT_TRUE(first.Ok());
+        bool named = false;
+        for (const std::string& change : first.changes) named = named || change.find(c.change) != std::string::npos;
+        EXPECT_TRUE(named) << ::testing::PrintToString(first.changes);
+        EXPECT_LE(h.commentCount, kMaxComments);
+        // What a save writes is a valid file: read again it changes nothing.
+        ASSERT_TRUE(SaveLadderDocument(Path("once.plc"), h, *p).Ok());
+        const std::string once = Slurp(Path("once.plc"));
+        auto q = std::make_unique<LadderProgram>();
+        DocumentHeader g;
+        const LoadResult second = LoadLadderDocument(Path("once.plc"), g, *q);
+        ASSERT_TRUE(second.Ok());
+        EXPECT_EQ(second.changes, std::vector<std::string>{});
+        EXPECT_EQ(LadderFileBytes(g, *q), once);
+    }
 }

@@ -276,8 +276,11 @@ TEST_F(ParameterFileTest, OldCompareFileInsertsUnflaggedRows) {
     EXPECT_EQ(doc->set.RowList()[73], RowListEntry::For(Code(510), 0));
     EXPECT_EQ(doc->set.RowList()[74], RowListEntry::For(Code(511), 0));
     EXPECT_EQ(doc->set.RowList()[75], RowListEntry::For(Code(600), 0));
-    // Every column is corrected, also those of files that are not present.
-    EXPECT_EQ(doc->set.Row(Code(510)).thirdValue, 1000);
+    // The columns of files that are present are corrected; the empty column of the file that is
+    // not there keeps its zeros, as the file holds them.
+    EXPECT_EQ(doc->set.Row(Code(510)).setting, 1000);
+    EXPECT_EQ(doc->set.Row(Code(510)).secondValue, 1000);
+    EXPECT_EQ(doc->set.Row(Code(510)).thirdValue, 0);
     EXPECT_EQ(BuildCompareTexts(*doc), 1);
 }
 
@@ -318,3 +321,66 @@ TEST_F(ParameterFileTest, TruncatedDocumentKeepsWhatWasRead) {
 }
 
 } // namespace
+
+TEST_F(ParameterFileTest, ValidFilesComeBackByteForByteAndHostileOnesSettleInOneLoad) {
+    doc->set.Row(Code(300)).setting = 4550;
+    doc->stationDescriptions[9] = std::string(64, 'd');
+    header.title[TitleField::Remark1] = std::string(50, 'r');
+    const std::string vdx = Bytes(Save("valid.vdx", *doc, 403));
+    auto a = std::make_unique<ParameterDocument>(*doc);
+    a->set.Row(Code(300)).setting = 6000;
+    Save("a.vdx", *a);
+    auto cmp = std::make_unique<ParameterDocument>();
+    ResetParameterDocument(*cmp, 1205, true);
+    ASSERT_TRUE(CompareParameterFiles(*cmp, CompareMode::FilesWithDefault, {Path("valid.vdx"), "", Path("a.vdx")}, 401,
+                                      false)
+                    .ok);
+    const std::string cmpBytes = Bytes(Save("valid.cmp", *cmp));
+
+    // Valid files: nothing to report, and a save writes the same bytes.
+    for (const std::string& bytes : {vdx, cmpBytes}) {
+        Write(Path("in"), bytes);
+        const LoadResult r = Load(Path("in"));
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r.changes, std::vector<std::string>{});
+        EXPECT_EQ(Bytes(Save("out", *doc, header.modelCode)), bytes);
+    }
+
+    const std::size_t values = 561;  // the settings' packed values in a parameter file
+    auto with = [&](const std::string& base, std::size_t at, const std::string& put) {
+        std::string b = base;
+        b.replace(at, put.size(), put);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"digit above 9", with(vdx, values + 3 * 90, std::string("\x00\xAA\x00", 3)), "3-00, setting: bytes 00 AA 00"},
+        {"six digits in 5-10", with(vdx, values + 5 * 90 + 10 * 3, std::string("\x0A\x00\x00", 3)),
+         "5-10, setting: bytes 0A 00 00 are no packed value; read as 0"},
+        {"negative zero", with(vdx, values, std::string("\x10\x00\x00", 3)), "0-00, setting: bytes 10 00 00"},
+        {"3-11 above 200", with(vdx, values + 3 * 90 + 11 * 3, std::string("\x00\x02\x50", 3)),
+         "3-11, setting: 250 is above 200; read as 50"},
+        {"unknown version", with(vdx, 10, "9.99"), "header \"VVELDRVer:9.99\" written as"},
+        {"count with a blank", with(vdx, 18, " 56"), "parameter count: field written as 056"},
+        {"comparison kind 7", with(cmpBytes, 17, "\x07"), "comparison kind: byte 7 read as 2"},
+        {"presence byte 5", with(cmpBytes, 18, "\x05"), "file 1: presence byte 5 written as 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Path("hostile"), c.bytes);
+        const LoadResult first = Load(Path("hostile"));
+        ASSERT_TRUE(first.Ok());
+        bool named = false;
+        for (const std::string& change : first.changes) named = named || change.find(c.change) != std::string::npos;
+        EXPECT_TRUE(named) << ::testing::PrintToString(first.changes);
+        const std::string once = Bytes(Save("once", *doc, header.modelCode));
+        const LoadResult second = Load(Path("once"));
+        ASSERT_TRUE(second.Ok());
+        EXPECT_EQ(second.changes, std::vector<std::string>{});
+        EXPECT_EQ(Bytes(Save("twice", *doc, header.modelCode)), once);
+    }
+}

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -147,4 +149,98 @@ TEST(WriteFileReplacing, RefusesFoldersAndMissingFolders) {
     EXPECT_FALSE(ReadFileBytes(dir.File("none.plc"), out));
     EXPECT_FALSE(ReadFileBytes(dir.File(""), out));
     EXPECT_EQ(out, "unchanged");
+}
+
+TEST(ByteReader, CountsWhatARewriteWouldChange) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        int formChanges;
+        std::size_t unread;
+    };
+    // One byte, a line feed byte, a text line; then the same with one fault each.
+    const Case cases[] = {
+        {"the writer's own form", "a\r\nab\r\r\n", 0, 0},
+        {"line feed byte without its CR", "a\nab\r\r\n", 1, 0},
+        {"CR before a plain byte", "\ra\r\nab\r\r\n", 1, 0},
+        {"line ending in CR LF", "a\r\nab\r\n", 1, 0},
+        {"CR inside the text", "a\r\na\rb\r\r\n", 1, 0},
+        {"last line without its end", "a\r\nab", 1, 0},
+        {"CRs and a tail after Ctrl-Z", "a\r\nab\r\r\n\r\x1Azz", 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteReader r(c.raw);
+        EXPECT_EQ(r.Get(), 'a');
+        EXPECT_EQ(r.Get(), '\n');
+        EXPECT_EQ(r.GetLine(5), "ab");
+        EXPECT_EQ(r.FormChanges(), c.formChanges);
+        EXPECT_EQ(r.UnreadRawBytes(), c.unread);
+    }
+    ByteReader cut("abcdef\r\r\n");
+    EXPECT_EQ(cut.GetLine(3), "abc");
+    EXPECT_TRUE(cut.LastLineCut());
+
+    struct Digits {
+        std::string field;
+        bool canonical;
+    };
+    for (const Digits& d : {Digits{"0401", true}, Digits{" 401", false}, Digits{"401x", false}, Digits{"-001", false},
+                            Digits{"0000", true}}) {
+        ByteReader r(d.field);
+        r.GetDigits(4);
+        EXPECT_EQ(r.LastDigitsCanonical(), d.canonical) << d.field;
+    }
+}
+
+TEST(WriteFileReplacing, OnlyRegularFilesAreWrittenWhateverThePathIs) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo"), loop = dir.File("loop"), other = dir.File("other");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("loop", loop);  // a link to itself
+    fs::create_symlink(loop, other);
+    fs::create_directories(dir.File("folder"));
+
+    // A dangling link, relative or absolute, makes the file it names; a chain is followed.
+    fs::create_symlink("made.plc", dir.File("relative"));
+    fs::create_symlink(dir.File("sub/deep.plc"), dir.File("absolute"));
+    fs::create_directories(dir.File("sub"));
+    fs::create_symlink(dir.File("relative"), dir.File("chain"));
+    EXPECT_TRUE(WriteFileReplacing(dir.File("relative"), "one"));
+    EXPECT_EQ(Slurp(dir.File("made.plc")), "one");
+    EXPECT_TRUE(fs::is_symlink(dir.File("relative")));
+    EXPECT_TRUE(WriteFileReplacing(dir.File("absolute"), "two"));
+    EXPECT_EQ(Slurp(dir.File("sub/deep.plc")), "two");
+    EXPECT_TRUE(WriteFileReplacing(dir.File("chain"), "three"));
+    EXPECT_EQ(Slurp(dir.File("made.plc")), "three");
+    EXPECT_TRUE(fs::is_symlink(dir.File("chain")));
+
+    // Anything else is refused and left as it was: a FIFO (also behind a link), a link loop, a
+    // link to a folder, a link into a folder that is not there.
+    fs::create_symlink(fifo, dir.File("to_fifo"));
+    fs::create_symlink(dir.File("folder"), dir.File("to_folder"));
+    fs::create_symlink(dir.File("nowhere/x.plc"), dir.File("to_nowhere"));
+    for (const char* name : {"fifo", "to_fifo", "loop", "other", "to_folder", "to_nowhere"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(WriteFileReplacing(dir.File(name), "x"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir.File("to_fifo")));
+    EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+    EXPECT_FALSE(fs::exists(dir.File("nowhere")));
+
+    // A device node, where this user may make one: refused the same way.
+    const std::string device = dir.File("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        EXPECT_FALSE(WriteFileReplacing(device, "x"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+
+    // Reading a FIFO does not wait for a writer: it is no file of ours.
+    std::string out = "unchanged";
+    EXPECT_FALSE(ReadFileBytes(fifo, out));
+    EXPECT_EQ(out, "unchanged");
+    EXPECT_FALSE(ReadFileBytes(loop, out));
 }

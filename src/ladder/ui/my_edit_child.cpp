@@ -457,7 +457,7 @@ void MyEditChild::AskDeleteLine(int viewRow) {
     gui::Beep();
     char text[128];
     std::snprintf(text, sizeof text, LoadString(res::kStrDeleteLineQuestion).c_str(), viewRow + 1);
-    if (gui::MessageBox(text, LoadString(res::kStrMessage), gui::MbYesNo | gui::MbIconQuestion) ==
+    if (gui::MessageBox(text, LoadString(res::kStrMessage), gui::MbYesNo | gui::MbIconQuestion | gui::MbDefaultNo) ==
         gui::Answer::Yes)
         editor_.DeleteLine(viewRow);
 }
@@ -734,12 +734,13 @@ void MyEditChild::RunReplace() {
         std::string text = Formatted(res::kStrCantReplace, request.text, search.newText);
         if (check == ReplaceCheck::DoubleUsed) text += "\n" + search.newText + " " + LoadString(res::kStrDoubleUsed);
         text += "\n\n" + LoadString(res::kStrContinueQuestion);
-        return gui::MessageBox(text, caption, gui::MbYesNo | gui::MbIconQuestion) == gui::Answer::Yes;
+        return gui::MessageBox(text, caption, gui::MbYesNo | gui::MbIconQuestion | gui::MbDefaultNo) ==
+               gui::Answer::Yes;
     };
     if (!request.all) {
         if (replace_) replace_->Show(false);
         const gui::Answer a = gui::MessageBox(Formatted(res::kStrReplaceQuestion, request.text, search.newText),
-                                              caption, gui::MbYesNoCancel | gui::MbIconQuestion);
+                                              caption, gui::MbYesNoCancel | gui::MbIconQuestion | gui::MbDefaultCancel);
         if (a == gui::Answer::Yes) {
             const ReplaceCheck check = editor_.ReplaceAt(found, request.newKind, request.newNumber);
             if (check != ReplaceCheck::Allowed) cantReplace(check);
@@ -748,7 +749,8 @@ void MyEditChild::RunReplace() {
         Refresh();
         return;
     }
-    if (gui::MessageBox(LoadString(res::kStrReplaceAllQuestion), caption, gui::MbYesNo | gui::MbIconQuestion) !=
+    if (gui::MessageBox(LoadString(res::kStrReplaceAllQuestion), caption,
+                        gui::MbYesNo | gui::MbIconQuestion | gui::MbDefaultNo) !=
         gui::Answer::Yes)
         return;
     editor_.ReplaceAll(request, found, [&](ViewCell cell, ReplaceCheck check) {

@@ -37,6 +37,7 @@ constexpr int kContinue = 1;
 constexpr int kNoteRefresh = 1;
 constexpr int kNoteConnectorsChanged = 3;
 constexpr int kNoteParameterTable = 65;
+constexpr int kNoteCommentsChanged = 60;
 constexpr int kNoteInputToolClose = 57, kNoteAnalogToolClose = 59, kNoteStatusViewClose = 62,
               kNoteEncoderToolClose = 64;
 constexpr int kPreviewClose = 2;
@@ -99,14 +100,6 @@ std::string PerCodeText(const std::string& title, ParameterCode code) {
     char text[80];
     std::snprintf(text, sizeof text, LoadString(res::kStrProgressPerCode).c_str(), title.c_str(), code.group,
                   code.index);
-    return text;
-}
-
-// The document's name with another extension, as a read of the other kind renames it.
-std::string WithExtension(const std::string& name, int patternId) {
-    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-    char text[80];
-    std::snprintf(text, sizeof text, LoadString(patternId).c_str(), base.c_str());
     return text;
 }
 
@@ -436,12 +429,16 @@ void DriveOperations::CmRead() {
     if (!state.monitorMode) {
         ReadDialog dialog(&client_, currentStation_, kind, state.editMode, state.monitorMode, false);
         if (dialog.Execute() != gui::IdOk) return;
+        // The drive's program or parameters replace the document: unsaved work is offered first.
+        if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) return;
         station = dialog.Station();
         kind = dialog.Kind();
         if (kind == DocumentKind::InverterParameters) state.editMode = dialog.Mode();
         SetCurrentStation(station);
         ShowStation();
         ShowEditMode();
+    } else if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) {
+        return;
     }
     ReadFromDrive(station, kind);
 }
@@ -499,13 +496,12 @@ bool DriveOperations::ReadLadder(int station) {
 
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
-    if (!state.documentOpen) {
-        doc.header.kind = DocumentKind::PlcLadder;
-        client_.Docs().NewDocument(false);
-        if (!state.documentOpen) return false;
-    } else if (doc.header.kind != DocumentKind::PlcLadder) {
-        client_.Docs().SwitchKind(DocumentKind::PlcLadder, false);
-        doc.header.fileName = WithExtension(doc.header.fileName, res::kStrLadderNamePattern);
+    const bool otherKind = !BecomeDriveDocument(DocumentKind::PlcLadder, station);
+    if (!state.documentOpen) return false;
+    if (otherKind) {
+        // The program of an earlier ladder must not lend its comments and symbols to this one.
+        ClearComments(doc.program, doc.header);
+        doc.program.symbols.Clear();
     }
     // The drive's program replaces the document's, as an opened file would: nothing to undo into.
     doc.history.Forget();
@@ -513,10 +509,33 @@ bool DriveOperations::ReadLadder(int station) {
     doc.program.links = work->links;
     doc.program.blocks = work->blocks;
     RefreshConnectors(doc.program);
-    state.compareDocument = false;
     doc.header.modified = true;
     client_.NotifyDocument(kNoteConnectorsChanged);
+    if (otherKind) client_.NotifyDocument(kNoteCommentsChanged);
     return true;
+}
+
+bool DriveOperations::BecomeDriveDocument(DocumentKind kind, int station) {
+    ShellState& state = client_.State();
+    AppDocument& doc = TheDocument();
+    bool sameKind = true;
+    if (!state.documentOpen) {
+        doc.header.kind = kind;
+        client_.Docs().NewDocument(false);
+    } else if (doc.header.kind != kind) {
+        client_.Docs().SwitchKind(kind, false);
+        // What was read belongs to no file yet: Save asks for a name rather than writing the
+        // old document's name with another extension.
+        doc.header.fileName = LoadString(kind == DocumentKind::PlcLadder ? res::kStrNewLadderName
+                                                                         : res::kStrNewParameterName);
+        doc.hasFile = false;
+        sameKind = false;
+    }
+    state.compareDocument = false;
+    doc.readFromStation = kind == DocumentKind::InverterParameters ? station : 0;
+    doc.toldOffDrive = false;
+    ShowPane(PaneFile, doc.header.fileName);
+    return sameKind;
 }
 
 bool DriveOperations::ReadParameters(int station) {
@@ -541,29 +560,21 @@ bool DriveOperations::ReadParameters(int station) {
     if (!Settled()) return false;
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
-    if (!state.documentOpen) {
-        doc.header.kind = DocumentKind::InverterParameters;
-        client_.Docs().NewDocument(false);
-        if (!state.documentOpen) return false;
-    } else if (doc.header.kind != DocumentKind::InverterParameters) {
-        client_.Docs().SwitchKind(DocumentKind::InverterParameters, false);
-        doc.header.fileName = WithExtension(doc.header.fileName, res::kStrParameterNamePattern);
-    }
-    // The document takes the model of the drive it was read from, and that model's defaults.
+    BecomeDriveDocument(DocumentKind::InverterParameters, station);
+    if (!state.documentOpen) return false;
+    // The document takes the model of the drive it was read from, and that model's defaults; the
+    // table is told first, since it resets every setting to its default.
     doc.header.modelCode = modelCode_;
     doc.params.set.modelCode = modelCode_;
     doc.params.set.Use50HzDefaults = doc.header.Use50HzDefaults ? 1 : 0;
     doc.params.compareMode = CompareMode::None;
-    state.compareDocument = false;
     client_.NotifyDocument(kNoteParameterTable);
-    ShowModel();
     doc.history.Forget();
     for (std::size_t i = 0; i < order.size(); ++i) doc.params.set.Row(order[i]).setting = values[i];
-    // The values are the drive's now, no longer a comparison of files.
-    doc.params.compareMode = CompareMode::None;
-    state.compareDocument = false;
     doc.header.modified = true;
+    // Only now does the list see the drive's values.
     client_.NotifyDocument(kNoteConnectorsChanged);
+    client_.Docs().ShowDocumentStatus();
     return true;
 }
 

@@ -71,6 +71,9 @@ private:
     bool WriteLadder(int station);
     WriteFailure WriteParameters(int station, bool several, bool& noticeShown);
     bool PasswordLetsRead(int station);
+    // The document becomes one of kind read from station: made when none is open, switched when
+    // it is of the other kind (and then nameless until Save As). false when it was switched.
+    bool BecomeDriveDocument(DocumentKind kind, int station);
     bool ChoosePasswordStation(int whatForTextId);
 
     void ShowPane(int pane, const std::string& text);

@@ -29,7 +29,7 @@
 namespace {
 // Notifications of the document window (family 3333).
 namespace note {
-constexpr int Refresh = 1, CounterStart = 24, InputToolOpen = 56, InputToolClose = 57,
+constexpr int Refresh = 1, ValuesChanged = 3, CounterStart = 24, InputToolOpen = 56, InputToolClose = 57,
               AnalogToolOpen = 58, AnalogToolClose = 59, StatusViewOpen = 61,
               StatusViewClose = 62, EncoderToolOpen = 63, EncoderToolClose = 64;
 }
@@ -300,7 +300,16 @@ void OnlineCycle::CmRunStop(bool run) {
 void OnlineCycle::CmLadderClear() {
     if (RefusedUnlinked()) return;
     BusyScope busy(client_.State());
-    Ask(ClearLadder(std::max(1, client_.Drive().CurrentStation())));
+    const int station = std::max(1, client_.Drive().CurrentStation());
+    // One click beside Run and Stop must not wipe a drive's program: ask, No by default.
+    char question[160];
+    std::snprintf(question, sizeof question, ResText(res::kStrLadderClearQuestion).c_str(),
+                  ResText(res::kStrStation).c_str(), station);
+    gui::Beep();
+    if (gui::MessageBox(question, ResText(res::kStrMessage), gui::MbYesNo | gui::MbIconQuestion | gui::MbDefaultNo) !=
+        gui::Answer::Yes)
+        return;
+    Ask(ClearLadder(station));
 }
 
 void OnlineCycle::CmMonitor() {
@@ -413,12 +422,36 @@ void OnlineCycle::SendStationRequests(int station) {
     }
     if (m.writePending) {
         const ParameterCode code = m.writeCode;
-        if (!AskMonitor(::WriteParameter(station, code,
-                                         AdjustWriteValue(code, m.Write(code), client_.Drive().Version()))))
-            return;
+        const std::int32_t sent = AdjustWriteValue(code, m.Write(code), client_.Drive().Version());
+        if (!AskMonitor(::WriteParameter(station, code, sent))) return;
         m.writePending = false;
+        DriveParameterWritten(station, code, sent);
     }
     m.pending = false;
+}
+
+void OnlineCycle::DriveParameterWritten(int station, ParameterCode code, std::int32_t value) {
+    ShellState& s = client_.State();
+    AppDocument& doc = TheDocument();
+    if (!s.documentOpen || s.IsLadder()) return;
+    const bool factoryReset = code.group == 15 && code.index == 6;
+    if (factoryReset && value != 1110 && value != 1111) return; // 0 and the PLC reset leave the parameters
+    if (!factoryReset && !s.compareDocument && doc.readFromStation == station) {
+        // The document holds this drive's parameters: it keeps holding them.
+        doc.params.set.Row(code).setting = value;
+        doc.header.modified = true;
+        client_.NotifyDocument(note::ValuesChanged);
+        return;
+    }
+    // A factory reset leaves every value behind; from here on the document is just a document.
+    if (doc.readFromStation == station) doc.readFromStation = 0;
+    if (doc.toldOffDrive) return;
+    doc.toldOffDrive = true;
+    char text[160];
+    std::snprintf(text, sizeof text, ResText(res::kStrDocumentOffDrive).c_str(), ResText(res::kStrStation).c_str(),
+                  station);
+    BusyScope busy(s);
+    gui::MessageBox(text, ResText(res::kStrMessage), gui::MbOk | gui::MbIconInformation);
 }
 
 bool OnlineCycle::ReadPlcFunctions(int station) {
@@ -630,7 +663,7 @@ void OnlineCycle::WriteParameter(int group, int index, std::int32_t value) {
                              : value == 1111 ? res::kStrReset60HzQuestion
                                              : res::kStrResetPlcQuestion;
         if (gui::MessageBox(ResText(question), ResText(res::kStrWriteMessage),
-                            gui::MbYesNo | gui::MbIconWarning) != gui::Answer::Yes)
+                            gui::MbYesNo | gui::MbIconWarning | gui::MbDefaultNo) != gui::Answer::Yes)
             return;
     }
     DriveOperations& drive = client_.Drive();
@@ -650,6 +683,9 @@ void OnlineCycle::WriteParameter(int group, int index, std::int32_t value) {
     if (factoryReset) {
         if (value == 1110) doc.header.Use50HzDefaults = true;
         if (value == 1111) doc.header.Use50HzDefaults = false;
+        // The Default column follows the frequency base the document now has.
+        doc.params.set.Use50HzDefaults = doc.header.Use50HzDefaults ? 1 : 0;
+        FillDefaults(doc.params.set, false);
         doc.params.set.Row(code).setting = 0;
     } else {
         doc.params.set.Row(code).setting = value;

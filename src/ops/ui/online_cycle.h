@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/modbus_frame.h"
+#include "params/parameter_catalogue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,9 @@ private:
     bool StationMonitorOpen() const;
     void PollStation(int station);
     void SendStationRequests(int station);
+    // A parameter the station monitor wrote: the document takes it when it holds that station's
+    // parameters; otherwise the user hears once that the document no longer matches the drive.
+    void DriveParameterWritten(int station, ParameterCode code, std::int32_t value);
 
     MyEditClient& client_;
     std::unique_ptr<MonitorINVDialog> stationDialog_;

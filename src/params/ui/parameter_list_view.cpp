@@ -110,6 +110,7 @@ void ParameterListView::Refresh() {
         count_ = BuildCompareTexts(document_);
     else
         count_ = BuildListTexts(document_.set, state_.linked);
+    textsLinked_ = state_.linked;
     first_ = std::clamp(first_, 0, MaxFirst());
     selected_ = std::clamp(selected_, 0, std::max(0, std::min(rows_, count_ - first_) - 1));
     Moved();
@@ -384,6 +385,12 @@ void ParameterListView::FitDescription(gui::Surface& s) {
 void ParameterListView::Paint(gui::Surface& s, const gui::Rect&) {
     FitDescription(s);
     NoteSaved();
+    // Version, fault log and hours are shown only while linked: a link made or ended since the
+    // texts were built shows at once.
+    if (!IsCompare() && textsLinked_ != state_.linked) {
+        count_ = BuildListTexts(document_.set, state_.linked);
+        textsLinked_ = state_.linked;
+    }
     s.FillRect(window_ ? window_->ClientRect() : gui::Rect{0, 0, X(kRight) + 40, RowTop(rows_) + 40}, kWhite);
     if (IsCompare())
         PaintCompare(s);

@@ -106,4 +106,5 @@ private:
     std::array<std::array<int32_t, kRowsPerGroup>, kGroupCount> saved_{}; // settings as last saved
     std::string findText_;
     std::string typed_; // the digit the next value editor opens with
+    bool textsLinked_ = false; // the link state the list texts were built for
 };

@@ -88,6 +88,7 @@ const StringEntry kStrings[] = {
     {1050, "%s already exists.\nDo you want to replace it?"},
     {1051, "%s.plc"},
     {1052, "%s.vdx"},
+    {1053, "The open document no longer matches the drive %s_%03d."},
     {1054, "Not Find Help File!!"},
 
     // progress texts of read and write
@@ -142,6 +143,7 @@ const StringEntry kStrings[] = {
     {3110, "Station %03d: a reply came twice or too late; check the wiring, the RS-485 adapter and for a second master on the line."},
     {3111, "Set parameter 1-00 (Run Command Source Selection) to 3 to enable the PLC ladder."},
     {3112, "Link aborted: %d of %d stations probed."},
+    {3113, "Ladder Clear erases the ladder program in the drive of %s_%03d.\nYES ? or NO ?"},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},
