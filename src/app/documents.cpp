@@ -334,7 +334,8 @@ bool Documents::LoadFile(const std::string& path) {
     state.compareDocument = kind == DocumentKind::InverterParameters && doc_.params.IsComparison();
     // The old document is replaced whole, so its double uses do not matter here.
     SwitchKind(kind, false);
-    doc_.header.modified = result.converted;
+    // A file the load had to change is not what the document holds: it counts as changed.
+    doc_.header.modified = result.converted || !result.changes.empty();
     client_.Printing().ResetRange();
     state.editMode = EditMode::OfflineEdit;
     ShowDocumentStatus();

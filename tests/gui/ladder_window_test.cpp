@@ -188,6 +188,7 @@ TEST_F(LadderWindowTest, DeleteAsksBeforeRemovingALine) {
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].text, "To Delete Line 03.\nYES ? or NO ?");
     EXPECT_EQ(host().messages[0].caption, "Message");
+    EXPECT_EQ(host().messages[0].defaultAnswer, gui::Answer::No); // Enter keeps the line
     EXPECT_EQ(Cell(3, 0), "I2");
     Answer(gui::Answer::Yes);
     Key(gui::vk::Delete);
@@ -277,7 +278,9 @@ TEST_F(LadderWindowTest, ReplaceAllStopsAtNo) {
     Send(54);
     ASSERT_EQ(host().messages.size(), 2u);
     EXPECT_EQ(host().messages[0].text, "Are You Sure ? Replace it.");
+    EXPECT_EQ(host().messages[0].defaultAnswer, gui::Answer::No);
     EXPECT_NE(host().messages[1].text.find("Can't Replace M1 with I3 in Here !!"), std::string::npos);
+    EXPECT_EQ(host().messages[1].defaultAnswer, gui::Answer::No);
     EXPECT_NE(host().messages[1].text.find("To continue... (Yes/No)??"), std::string::npos);
     EXPECT_EQ(Cell(0, 0), "I3");
     EXPECT_EQ(Cell(1, 6), "M1");
@@ -287,6 +290,7 @@ TEST_F(LadderWindowTest, ReplaceAllStopsAtNo) {
     Answer(gui::Answer::No);
     Send(54);
     EXPECT_EQ(host().messages.back().text, "Are You Sure ? Replace 'M1' with 'I3'.");
+    EXPECT_EQ(host().messages.back().defaultAnswer, gui::Answer::Cancel);
     EXPECT_EQ(Cell(1, 6), "M1");
 
     // Empty cells are found and filled too: up from the start of line 4, the empty coil of line 3.

@@ -522,10 +522,10 @@ bool DriveOperations::BecomeDriveDocument(DocumentKind kind, int station) {
     if (!state.documentOpen) {
         doc.header.kind = kind;
         client_.Docs().NewDocument(false);
-    } else if (doc.header.kind != kind) {
+    } else if (doc.header.kind != kind || state.compareDocument) {
         client_.Docs().SwitchKind(kind, false);
-        // What was read belongs to no file yet: Save asks for a name rather than writing the
-        // old document's name with another extension.
+        // What was read belongs to no file yet (neither the old document's name with another
+        // extension nor a compare file's): Save asks for a name.
         doc.header.fileName = LoadString(kind == DocumentKind::PlcLadder ? res::kStrNewLadderName
                                                                          : res::kStrNewParameterName);
         doc.hasFile = false;
@@ -567,7 +567,12 @@ bool DriveOperations::ReadParameters(int station) {
     doc.header.modelCode = modelCode_;
     doc.params.set.modelCode = modelCode_;
     doc.params.set.Use50HzDefaults = doc.header.Use50HzDefaults ? 1 : 0;
+    // All the drive's parameters, listed in their order: a comparison's rows and files go.
     doc.params.compareMode = CompareMode::None;
+    doc.params.filePresent = {};
+    for (std::string& name : doc.params.fileNames) name.clear();
+    doc.params.set.RowList() = DefaultRowList();
+    doc.params.parameterCount = kParameterCount;
     client_.NotifyDocument(kNoteParameterTable);
     doc.history.Forget();
     for (std::size_t i = 0; i < order.size(); ++i) doc.params.set.Row(order[i]).setting = values[i];
