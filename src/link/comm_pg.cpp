@@ -534,8 +534,9 @@ const ReplyStatus& CommPg::Send(const RequestFrame& frame, int attempts) {
 
 std::chrono::milliseconds CommPg::SettleTime() const {
     // A doubled reply follows the first within a few frames' time; 40 characters cover the
-    // longest reply the program reads in one go twice over.
-    return std::chrono::milliseconds(20) + std::chrono::milliseconds(2 * 40 * charTimeUs_ / 1000);
+    // longest reply the program reads in one go twice over, and 60 ms a USB adapter's latency
+    // timer a few times over.
+    return std::chrono::milliseconds(60) + std::chrono::milliseconds(2 * 40 * charTimeUs_ / 1000);
 }
 
 bool CommPg::ConfirmQuiet(std::chrono::milliseconds wait) {

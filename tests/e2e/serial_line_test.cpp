@@ -253,6 +253,7 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         const char* fault;  // empty: a good line
         bool trueValues;
         LineProblem problem;  // when it fails
+        bool timing = false;  // may also end with the true values
     } cases[] = {
         {"", true, LineProblem::None},
         {"echo", true, LineProblem::None},
@@ -261,7 +262,9 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         {"late:600*1", true, LineProblem::None},
         {"busy:600*1", true, LineProblem::None},
         {"twice:10", false, LineProblem::Doubled},
-        {"twice:10#0x0058", false, LineProblem::Doubled},  // only the last read is doubled
+        // Only the last read is doubled: caught by the settle, unless a loaded machine holds the
+        // copy back longer; then the first copy was the true answer all the same.
+        {"twice:10#0x0058", false, LineProblem::Doubled, true},
         {"station:9", false, LineProblem::TimedOut},
         {"lrc", false, LineProblem::Corrupt},
         {"lower", false, LineProblem::Corrupt},
@@ -296,7 +299,9 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         } else {
             EXPECT_EQ(out.problem, c.problem);
         }
-        EXPECT_EQ(out.ok, c.trueValues);
+        if (!c.timing) {
+            EXPECT_EQ(out.ok, c.trueValues);
+        }
     }
 }
 

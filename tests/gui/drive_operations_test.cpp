@@ -358,11 +358,13 @@ TEST_F(DriveOperationsTest, HostileLinesNeverFillTheDocumentWithWrongValues) {
     }
 }
 
-// A station that answers station 1's requests a second late is not taken for station 2.
+// Station 1 answering a second and a half late is taken neither for itself nor for station 2,
+// whose probes its replies fall into. (Late enough that a slow test machine cannot stretch
+// station 1's own second probe over its first reply.)
 TEST_F(DriveOperationsTest, LateReplyOfOneStationNeverLinksAnother) {
     StartBus({1});
     FaultRule late;
-    ASSERT_TRUE(ParseFaultRule("late:1100@1", late, nullptr));
+    ASSERT_TRUE(ParseFaultRule("late:1500@1", late, nullptr));
     server_->AddFault(late);
     Start();
     Link("1,2", [&] { Notice(kTimeOutDialog); });
