@@ -43,3 +43,6 @@ const ParameterFileHooks& RegisteredParameterHooks();
 int RunNewLadder(const std::vector<std::string>& args);  // new ladder --model CODE -o FILE
 int RunConvert(const std::vector<std::string>& args);    // convert IN OUT
 int RunShow(const std::vector<std::string>& args);       // show [--json] FILE
+
+// compare --drive N --port PORT FILE.vdx, in cli_drive.cpp.
+int RunDriveCompare(const std::vector<std::string>& args);

@@ -27,7 +27,7 @@ const CliRegistration kNewParams({"new params", "new params --model CODE [--60hz
                                   "write a new parameter file with the defaults of a drive model",
                                   RunNewParams});
 const CliRegistration kCompare(
-    {"compare", "compare [--defaults --model CODE [--60hz]] F1 [F2 [F3]] [-o OUT.cmp]",
+    {"compare", "compare [--defaults --model CODE [--60hz]] F1 [F2 [F3]] [-o OUT.cmp] | --drive N --port PORT FILE",
      "list the parameters that differ between two files, or between files and the defaults",
      RunCompare});
 const ParameterHooksRegistration kHooks({ShowParameterFile, ConvertParameterFile});
@@ -342,6 +342,9 @@ int RunNewParams(const std::vector<std::string>& args) {
 }
 
 int RunCompare(const std::vector<std::string>& args) {
+    // A drive on one side: the drive commands read it.
+    for (const std::string& arg : args)
+        if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) return RunDriveCompare(args);
     const char* usage =
         "compare A.vdx B.vdx [-o OUT.cmp]\n       kelmora-cli compare --defaults --model CODE [--60hz] F1 [F2 [F3]] [-o OUT.cmp]";
     CliArgs a;

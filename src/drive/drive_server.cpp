@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +26,45 @@ void MakeRaw(int fd, int baud) {
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
     tcsetattr(fd, TCSANOW, &t);
+}
+// A listening socket on "HOST:PORT"; the port it got in port. -1 with errno set on failure.
+int Listen(const std::string& hostPort, int& port) {
+    const std::size_t colon = hostPort.rfind(':');
+    if (colon == std::string::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string host = hostPort.substr(0, colon), service = hostPort.substr(colon + 1);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) {
+        errno = EADDRNOTAVAIL;
+        return -1;
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, 1) != 0) {
+            const int keep = errno;
+            ::close(fd);
+            fd = -1;
+            errno = keep;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0) return -1;
+    sockaddr_storage bound{};
+    socklen_t len = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return fd;
 }
 }  // namespace
 
@@ -47,7 +90,12 @@ bool DriveServer::Start(std::string* error) {
         return false;
     };
     if (running_.load()) return true;
-    if (options_.device.empty()) {
+    if (!options_.tcp.empty()) {
+        int port = 0;
+        listen_ = Listen(options_.tcp, port);
+        if (listen_ < 0) return fail("cannot listen on " + options_.tcp);
+        devicePath_ = "tcp://" + options_.tcp.substr(0, options_.tcp.rfind(':') + 1) + std::to_string(port);
+    } else if (options_.device.empty()) {
         fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) return fail("cannot open a pseudo-terminal");
         char name[128];
@@ -63,10 +111,9 @@ bool DriveServer::Start(std::string* error) {
         MakeRaw(fd_, options_.baudRate);
         devicePath_ = options_.device;
     }
-    int flags = fcntl(fd_, F_GETFL);
-    fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) return fail("no pipe");
-    if (!options_.linkPath.empty() && options_.device.empty()) {
+    if (!options_.linkPath.empty() && options_.device.empty() && options_.tcp.empty()) {
         ::unlink(options_.linkPath.c_str());
         if (::symlink(devicePath_.c_str(), options_.linkPath.c_str()) != 0)
             return fail("cannot link " + options_.linkPath);
@@ -83,14 +130,22 @@ void DriveServer::Stop() {
         [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
         thread_.join();
     }
-    if (!options_.linkPath.empty() && options_.device.empty() && !devicePath_.empty()) {
+    if (!options_.linkPath.empty() && options_.device.empty() && options_.tcp.empty() && !devicePath_.empty()) {
         char target[256];
         ssize_t n = ::readlink(options_.linkPath.c_str(), target, sizeof target - 1);
         if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == devicePath_) ::unlink(options_.linkPath.c_str());
     }
-    for (int* fd : {&fd_, &slaveKeep_, &wake_[0], &wake_[1]}) {
+    for (int* fd : {&fd_, &slaveKeep_, &listen_, &wake_[0], &wake_[1]}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
+    }
+}
+
+void DriveServer::DropClient() {
+    dropClient_.store(true);
+    if (wake_[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
     }
 }
 
@@ -180,7 +235,8 @@ Clock::time_point DriveServer::Transmit(Clock::time_point now, bool& blocked) {
             due = std::min(p.bytes.size(), static_cast<std::size_t>(elapsed / CharTime(1)));
         }
         if (due > p.sent) {
-            ssize_t n = ::write(fd_, p.bytes.data() + p.sent, due - p.sent);
+            ssize_t n = listen_ >= 0 ? ::send(fd_, p.bytes.data() + p.sent, due - p.sent, MSG_NOSIGNAL)
+                                     : ::write(fd_, p.bytes.data() + p.sent, due - p.sent);
             if (n < 0 && errno != EAGAIN && errno != EINTR) n = static_cast<ssize_t>(due - p.sent);  // lost
             if (n > 0) p.sent += static_cast<std::size_t>(n);
             // A reader that stopped reading: wait for room rather than try again at once.
@@ -251,16 +307,39 @@ void DriveServer::Loop() {
             ts.tv_nsec = (waitUs % 1000000) * 1000;
         }
         auto lineEvents = static_cast<short>(POLLIN | (blocked ? POLLOUT : 0));
-        pollfd fds[2] = {{fd_, lineEvents, 0}, {wake_[0], POLLIN, 0}};
-        int r = ppoll(fds, 2, &ts, nullptr);
+        pollfd fds[3] = {{fd_, lineEvents, 0}, {wake_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
+        int r = ppoll(fds, listen_ >= 0 ? 3 : 2, &ts, nullptr);
         if (r <= 0) continue;
         if (fds[1].revents & POLLIN) {
             while (::read(wake_[0], buf, sizeof buf) > 0) {
             }
         }
+        if (listen_ >= 0 && dropClient_.exchange(false) && fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+            continue;
+        }
+        if (listen_ >= 0 && (fds[2].revents & POLLIN)) {
+            const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            // One client at a time, as a device server in raw mode takes it.
+            if (client >= 0 && fd_ >= 0) {
+                ::close(client);
+            } else if (client >= 0) {
+                const int one = 1;
+                ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                fd_ = client;
+                partial_.clear();
+            }
+        }
+        if (fd_ < 0) continue;
         if (fds[0].revents & POLLIN) {
             ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n > 0) TakeBytes(buf, static_cast<std::size_t>(n), Clock::now());
+            // The client left: the next one may connect.
+            if (n == 0 && listen_ >= 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             // A device that went away: do not spin on it.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

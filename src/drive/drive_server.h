@@ -31,6 +31,7 @@ struct DriveServerOptions {
     std::chrono::milliseconds turnaround{2};
     std::string device;    // empty: open a pseudo-terminal
     std::string linkPath;  // a symlink to the pseudo-terminal, made on Start, removed on Stop
+    std::string tcp;       // "HOST:PORT": serve the bus over TCP, one client at a time (port 0: any free)
     std::vector<FaultRule> faults;
     int analog[3] = {0, 0, 0};  // raw V3..V5
     std::vector<DriveTrip> trips;
@@ -48,6 +49,9 @@ public:
     void Stop();
     // The device the program opens: the pseudo-terminal's slave, or the given device.
     const std::string& DevicePath() const { return devicePath_; }
+
+    // Closes the TCP client's connection, as a device server that lost it would.
+    void DropClient();
 
     void AddFault(const FaultRule& rule);
     void ClearFaults();
@@ -82,6 +86,8 @@ private:
     std::mutex mutex_;
     int fd_ = -1;         // master side, or the device
     int slaveKeep_ = -1;  // our own hold on the slave, so the master never sees a hang-up
+    int listen_ = -1;     // the TCP listener; fd_ is then the client, -1 while none is connected
+    std::atomic<bool> dropClient_{false};
     int wake_[2] = {-1, -1};
     std::string devicePath_;
     std::thread thread_;

@@ -27,6 +27,9 @@ const char kUsage[] =
     "  --stations LIST     station numbers 1..254, e.g. 1,3,5-8 (default 1)\n"
     "  --link PATH         also make a symlink PATH to the pseudo-terminal\n"
     "  --device PATH       serve a serial device instead of a pseudo-terminal\n"
+    "  --tcp HOST:PORT     serve the bus over TCP instead, one client at a time, as a serial\n"
+    "                      device server in raw mode does (port 0: any free port; the\n"
+    "                      tcp://HOST:PORT to use is printed)\n"
     "  --baud N            4800, 9600, 19200 or 38400 (default 38400), for the reply pacing\n"
     "  --no-pacing         send replies at once instead of at 10 bits a character\n"
     "  --turnaround MS     time between request and reply, 0..10000 (default 2)\n"
@@ -134,6 +137,12 @@ int main(int argc, char** argv) {
             options.linkPath = value();
         } else if (a == "--device") {
             options.device = value();
+        } else if (a == "--tcp") {
+            options.tcp = value();
+            if (options.tcp.rfind(':') == std::string::npos) {
+                std::fprintf(stderr, "kelmora-drive: --tcp: \"%s\" is not HOST:PORT\n", options.tcp.c_str());
+                return 2;
+            }
         } else if (a == "--baud") {
             const char* v = value();
             int b = 0;

@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -62,6 +66,67 @@ bool ConfigureLine(int fd, const LinkSettings& s) {
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+constexpr const char* kTcpPrefix = "tcp://";
+
+// Drops what waits to be read: the serial driver's queue, or what the socket holds.
+void FlushInput(int fd, bool socket) {
+    if (!socket) {
+        ::tcflush(fd, TCIFLUSH);
+        return;
+    }
+    char buf[512];
+    while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+}
+
+// "HOST:PORT" to a connected, non-blocking socket; -1 with the reason ("Connection refused").
+int ConnectTcp(const std::string& hostPort, std::string& error) {
+    const std::size_t colon = hostPort.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == hostPort.size()) {
+        error = "expected tcp://HOST:PORT";
+        return -1;
+    }
+    std::string host = hostPort.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    const std::string port = hostPort.substr(colon + 1);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+        error = ::gai_strerror(rc);
+        return -1;
+    }
+    int fd = -1;
+    error = std::strerror(ECONNREFUSED);
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            // A device server that does not answer at all is given three seconds.
+            pollfd w{fd, POLLOUT, 0};
+            int soError = ETIMEDOUT;
+            if (::poll(&w, 1, 3000) == 1) {
+                socklen_t len = sizeof soError;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+            }
+            rc = soError == 0 ? 0 : -1;
+            errno = soError;
+        }
+        if (rc == 0) {
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            break;
+        }
+        error = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
+    }
+    ::freeaddrinfo(found);
+    return fd;
 }
 
 void DrainPipe(int fd) {
@@ -125,14 +190,17 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
     if (fd_ >= 0) ClosePort();
     path_ = path;
     openError_.clear();
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    socket_ = path.rfind(kTcpPrefix, 0) == 0;
+    dropped_.store(false);
+    int fd = socket_ ? ConnectTcp(path.substr(std::strlen(kTcpPrefix)), openError_)
+                     : ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        openError_ = std::strerror(errno);
+        if (!socket_) openError_ = std::strerror(errno);
         return OpenPortResult::OpenFailed;
     }
     // Not shared: a second opener gets EBUSY (root excepted, as the kernel has it).
-    ::ioctl(fd, TIOCEXCL);
-    if (!ConfigureLine(fd, settings)) {
+    if (!socket_) ::ioctl(fd, TIOCEXCL);
+    if (!socket_ && !ConfigureLine(fd, settings)) {
         openError_ = std::strerror(errno ? errno : EINVAL);
         ::close(fd);
         return OpenPortResult::SetupFailed;
@@ -216,7 +284,7 @@ void CommPg::ReaderLoop() {
     while (readerRunning_.load(std::memory_order_acquire)) {
         const std::uint32_t purge = purgeRequest_.load(std::memory_order_acquire);
         if (purge != purgeDone) {
-            ::tcflush(fd_, TCIFLUSH);
+            FlushInput(fd_, socket_);
             inFrame = false;
             length = 0;
             noise = 0;
@@ -228,6 +296,14 @@ void CommPg::ReaderLoop() {
         if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
         if (!(fds[1].revents & (POLLIN | POLLERR | POLLHUP))) continue;
         const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n == 0 && socket_) {
+            // The server closed the connection: nothing will come any more; requests time out and
+            // the message says why.
+            dropped_.store(true);
+            pollfd wake{wakePipe_[0], POLLIN, 0};
+            while (readerRunning_.load() && purgeRequest_.load() == purgeDone) ::poll(&wake, 1, 50), DrainPipe(wakePipe_[0]);
+            continue;
+        }
         if (n <= 0) {
             // The other end went away (a pseudo-terminal without master): do not spin.
             if (n == 0 || (errno != EAGAIN && errno != EINTR)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -254,7 +330,7 @@ void CommPg::ReaderLoop() {
             }
         }
     }
-    if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+    if (fd_ >= 0) FlushInput(fd_, socket_);
 }
 
 // ---- the caller's side -------------------------------------------------------------------------
@@ -432,7 +508,9 @@ void CommPg::WriteRequest() {
     const char* p = request_.text;
     int left = request_.length;
     while (left > 0) {
-        ssize_t n = ::write(fd_, p, static_cast<std::size_t>(left));
+        // A socket whose server went away must not raise SIGPIPE: the request just gets no answer.
+        ssize_t n = socket_ ? ::send(fd_, p, static_cast<std::size_t>(left), MSG_NOSIGNAL)
+                            : ::write(fd_, p, static_cast<std::size_t>(left));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             pollfd w{fd_, POLLOUT, 0};

@@ -74,8 +74,13 @@ public:
 
     // Opens COM<port> and sets the line from the settings (raw bytes, no flow control).
     OpenPortResult OpenPort(int port, const LinkSettings& settings);
-    // The same on a device path, for tools that name the device themselves.
+    // The same on a device path, for tools that name the device themselves, or on
+    // "tcp://HOST:PORT", a serial device server in raw TCP mode: the same frames, time-outs and
+    // attempts over a socket.
     OpenPortResult OpenDevice(const std::string& path, const LinkSettings& settings);
+    bool IsSocket() const { return socket_; }
+    // The other end of a TCP link closed it; every request then times out.
+    bool Dropped() const { return dropped_.load(); }
     // The device and the system's reason of the last failed open, for the message's detail line.
     const std::string& OpenedPath() const { return path_; }
     const std::string& OpenError() const { return openError_; }
@@ -156,6 +161,8 @@ private:
     void Finish();
 
     int fd_ = -1;
+    bool socket_ = false;
+    std::atomic<bool> dropped_{false};
     int wakePipe_[2] = {-1, -1};  // GUI -> reader: look at the purge request
     int frames_[2] = {-1, -1};    // reader -> GUI: one packet a frame (or a purge acknowledgement)
     std::thread reader_;

@@ -22,6 +22,11 @@ std::string PortFailureDetail(const CommPg& comm) {
 
 std::string ExchangeFailureDetail(const CommPg& comm, int station) {
     const int attempts = comm.LastExchange().attempts;
+    if (comm.Dropped() && comm.Problem() == LineProblem::TimedOut) {
+        char text[300];
+        std::snprintf(text, sizeof text, ResText(res::kStrConnectionDropped).c_str(), comm.OpenedPath().c_str());
+        return text;
+    }
     switch (comm.Problem()) {
     case LineProblem::TimedOut: return Format(res::kStrStationNoAnswer, station, attempts);
     case LineProblem::Corrupt: return Format(res::kStrStationBadChecksum, station, attempts);

@@ -24,6 +24,8 @@ struct LinkSettings {
     int dataBits = 8;  // 7 or 8
     int parity = kParityNone;
     int stopBits = kOneStopBit;
+    // Parameters read one request each, as older drives may need, instead of runs of registers.
+    bool oneByOne = false;
 
     // "Default setting": everything but the port.
     void ResetLine() {

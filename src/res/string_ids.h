@@ -124,6 +124,7 @@ constexpr int kStrEnablePlcHint = 3111;        // "Set parameter 1-00 ... to 3 t
 constexpr int kStrLinkAborted = 3112;          // "Link aborted: %d of %d stations probed."
 // "Ladder Clear erases the ladder program in the drive of %s_%03d.\nYES ? or NO ?"
 constexpr int kStrLadderClearQuestion = 3113;
+constexpr int kStrConnectionDropped = 3114;    // "%s: the connection was dropped."
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

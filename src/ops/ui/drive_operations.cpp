@@ -46,7 +46,6 @@ constexpr int kPreviewClose = 2;
 constexpr int kNoteRead = 1;
 constexpr int kNoteWrite = 2;
 
-constexpr int kAttempts = 3;
 
 
 class WaitDialog {
@@ -102,6 +101,47 @@ std::string PerCodeText(const std::string& title, ParameterCode code) {
                   code.index);
     return text;
 }
+
+// One progress window a stage of a transfer, titled as the stage; parameters show their code.
+class StageProgress {
+public:
+    StageProgress(gui::Window* parent, bool writing) : parent_(parent), writing_(writing) {}
+    ProgressFn Callback() {
+        return [this](const TransferStep& step) {
+            if (!progress_ || step.phase != phase_) {
+                progress_.reset();
+                phase_ = step.phase;
+                title_ = LoadString(TitleId(step.phase));
+                progress_ = std::make_unique<Progress>(parent_, title_, step.total);
+            }
+            if (step.phase == TransferPhase::Parameters) progress_->SetText(PerCodeText(title_, step.code));
+            progress_->Step();
+            return true;
+        };
+    }
+    void Close() { progress_.reset(); }
+
+private:
+    int TitleId(TransferPhase phase) const {
+        switch (phase) {
+        case TransferPhase::Ladder: return writing_ ? res::kStrWriteLadder : res::kStrReadLadder;
+        case TransferPhase::Timers: return writing_ ? res::kStrWriteTimer : res::kStrReadTimer;
+        case TransferPhase::Counters: return writing_ ? res::kStrWriteCounter : res::kStrReadCounter;
+        case TransferPhase::AnalogCompares: return writing_ ? res::kStrWriteAnalog : res::kStrReadAnalog;
+        case TransferPhase::EncoderCompares: return writing_ ? res::kStrWriteEncoder : res::kStrReadEncoder;
+        case TransferPhase::ControlBlocks: return writing_ ? res::kStrWriteControl : res::kStrReadControl;
+        case TransferPhase::Parameters: return writing_ ? res::kStrWriteParameters : res::kStrReadParameters;
+        case TransferPhase::Probe: break;
+        }
+        return res::kStrStation;
+    }
+
+    gui::Window* parent_;
+    bool writing_;
+    TransferPhase phase_ = TransferPhase::Probe;
+    std::string title_;
+    std::unique_ptr<Progress> progress_;
+};
 
 } // namespace
 
@@ -186,14 +226,6 @@ void DriveOperations::ShowEditMode() {
 
 // ---- requests ----------------------------------------------------------------------------------
 
-DriveOperations::Outcome DriveOperations::Exchange(const RequestFrame& frame) {
-    const ReplyStatus& status = comm_.Send(frame, kAttempts);
-    if (status.timedOut) return Outcome::TimedOut;
-    if (status.badFrame) return Outcome::BadFrame;
-    if (status.exception) return Outcome::Exception;
-    return Outcome::Ok;
-}
-
 void DriveOperations::ShowFailure(Outcome outcome) {
     ShowLineDetail(ExchangeFailureDetail(comm_, comm_.Request().Station()));
     switch (outcome) {
@@ -211,7 +243,7 @@ void DriveOperations::ShowFailure(Outcome outcome) {
 }
 
 bool DriveOperations::Settled() {
-    if (comm_.ConfirmQuiet(comm_.SettleTime())) return true;
+    if (service_.Settle() == Outcome::Ok) return true;
     ShowFailure(Outcome::BadFrame);
     return false;
 }
@@ -224,12 +256,10 @@ bool DriveOperations::Ask(const RequestFrame& frame) {
 }
 
 bool DriveOperations::Put(const RequestFrame& frame, int station) {
-    // No drive answers station 0, so there is nothing to wait for or to report.
-    if (station == kBroadcastStation) {
-        comm_.Send(frame, 1);
-        return true;
-    }
-    return Ask(frame);
+    const Outcome outcome = service_.Put(frame, station);
+    if (outcome == Outcome::Ok) return true;
+    ShowFailure(outcome);
+    return false;
 }
 
 void DriveOperations::NotLinkedNotice() { ShowNotice(&client_, kNotLinkedDialog); }
@@ -238,10 +268,7 @@ void DriveOperations::NotLinkedNotice() { ShowNotice(&client_, kNotLinkedDialog)
 
 bool DriveOperations::ProbeAnswers(int station) {
     SetCurrentStation(station);
-    const ReplyStatus& first = comm_.Send(ProbeStation(station), 1);
-    if (!first.timedOut && !first.badFrame) return true;
-    const ReplyStatus& second = comm_.Send(ProbeStation(station), 1);
-    return !second.timedOut && !second.badFrame;
+    return service_.Probe(station);
 }
 
 void DriveOperations::CmLink() {
@@ -362,7 +389,7 @@ void DriveOperations::CmLink() {
         outcome = Exchange(ReadHorsepowerCode(station));
         if (outcome != Outcome::Ok) return failClosed(outcome);
         modelCode_ = comm_.ReplyWord(0);
-        if (!comm_.ConfirmQuiet(comm_.SettleTime())) return failClosed(Outcome::BadFrame);
+        if (service_.Settle() != Outcome::Ok) return failClosed(Outcome::BadFrame);
         ShowModel();
         ShowLadderState();
     }
@@ -459,41 +486,16 @@ bool DriveOperations::ReadFromDrive(int station, DocumentKind kind) {
 }
 
 bool DriveOperations::ReadLadder(int station) {
-    // Everything goes into a working copy: a read that fails leaves the document as it was.
     auto work = std::make_unique<LadderProgram>();
     {
-        Progress progress(&client_, LoadString(res::kStrReadLadder), kLadderBlocks);
-        for (int n = 1; n <= kLadderBlocks; ++n) {
-            progress.Step();
-            if (!Ask(ReadLadderBlock(station, n))) return false;
-            LadderBlockWords words{};
-            for (int k = 0; k < kLadderBlockWords; ++k) words[static_cast<std::size_t>(k)] = comm_.ReplyWord(k);
-            UnpackLadderBlock(words, n, *work);
+        StageProgress progress(&client_, false);
+        const Outcome outcome = service_.ReadLadder(station, *work, progress.Callback());
+        progress.Close();
+        if (outcome != Outcome::Ok) {
+            ShowFailure(outcome);
+            return false;
         }
     }
-    int upperLimit = 0;
-    const auto readKind = [&](FunctionBlockKind kind, int textId) {
-        const int count = kReachableBlocks[static_cast<std::size_t>(kind)];
-        const int words = TransferWords(kind);
-        Progress progress(&client_, LoadString(textId), count);
-        for (int n = 1; n <= count; ++n) {
-            progress.Step();
-            if (!Ask(ReadFunctionBlock(station, kind, n, 0, words))) return false;
-            std::uint16_t values[6] = {};
-            for (int k = 0; k < words; ++k) values[k] = comm_.ReplyWord(k);
-            UnpackFunctionBlock(kind, values, words, upperLimit, work->blocks.Record(kind, n));
-        }
-        return true;
-    };
-    if (!readKind(FunctionBlockKind::Timer, res::kStrReadTimer)) return false;
-    if (!readKind(FunctionBlockKind::Counter, res::kStrReadCounter)) return false;
-    if (!Ask(ReadFrequencyLimits(station))) return false;
-    upperLimit = comm_.ReplyWord(0);
-    if (!readKind(FunctionBlockKind::AnalogCompare, res::kStrReadAnalog)) return false;
-    if (!readKind(FunctionBlockKind::EncoderCompare, res::kStrReadEncoder)) return false;
-    if (!readKind(FunctionBlockKind::ControlBlock, res::kStrReadControl)) return false;
-    if (!Settled()) return false;
-
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
     const bool otherKind = !BecomeDriveDocument(DocumentKind::PlcLadder, station);
@@ -540,24 +542,22 @@ bool DriveOperations::BecomeDriveDocument(DocumentKind kind, int station) {
 
 bool DriveOperations::ReadParameters(int station) {
     const auto& order = ParameterReadOrder();
-    std::vector<std::int32_t> values(order.size());
+    ParameterValues values{};
     {
-        const std::string title = LoadString(res::kStrReadParameters);
-        Progress progress(&client_, title, kParameterReadCount);
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const ParameterCode code = order[i];
-            progress.SetText(PerCodeText(title, code));
-            progress.Step();
-            if (!Ask(ReadParameter(station, code))) return false;
-            std::int32_t value = comm_.ReplyWord(0);
-            if (ReadNeedsOldVersionQuestion(code, value, version_) &&
-                gui::MessageBox(ResText(res::kStrOldModuleQuestion), ResText(res::kStrMessageBox),
-                                gui::MbYesNo | gui::MbIconInformation) == gui::Answer::No)
-                value = 50;
-            values[i] = AdjustReadValue(code, value, version_);
+        ParameterReadOptions options;
+        options.oneByOne = settings_.oneByOne;
+        options.keepOld3_11 = [] {
+            return gui::MessageBox(ResText(res::kStrOldModuleQuestion), ResText(res::kStrMessageBox),
+                                   gui::MbYesNo | gui::MbIconInformation) != gui::Answer::No;
+        };
+        StageProgress progress(&client_, false);
+        const Outcome outcome = service_.ReadParameters(station, version_, values, progress.Callback(), options);
+        progress.Close();
+        if (outcome != Outcome::Ok) {
+            ShowFailure(outcome);
+            return false;
         }
     }
-    if (!Settled()) return false;
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
     BecomeDriveDocument(DocumentKind::InverterParameters, station);
@@ -660,36 +660,12 @@ void DriveOperations::CmWrite() {
 }
 
 bool DriveOperations::WriteLadder(int station) {
-    const LadderProgram& program = TheDocument().program;
-    {
-        Progress progress(&client_, LoadString(res::kStrWriteLadder), kLadderBlocks);
-        for (int n = 1; n <= kLadderBlocks; ++n) {
-            progress.Step();
-            if (!Put(WriteLadderBlock(station, n, PackLadderBlock(program, n)), station)) return false;
-        }
-    }
-    int upperLimit = 0;
-    const auto writeKind = [&](FunctionBlockKind kind, int textId) {
-        const int count = kReachableBlocks[static_cast<std::size_t>(kind)];
-        const int words = TransferWords(kind);
-        Progress progress(&client_, LoadString(textId), count);
-        for (int n = 1; n <= count; ++n) {
-            progress.Step();
-            const FunctionBlockWords packed = PackFunctionBlock(kind, program.blocks.Record(kind, n), upperLimit);
-            if (!Put(WriteFunctionBlock(station, kind, n, 0, packed.words.data(), words), station)) return false;
-        }
-        return true;
-    };
-    if (!writeKind(FunctionBlockKind::Timer, res::kStrWriteTimer)) return false;
-    if (!writeKind(FunctionBlockKind::Counter, res::kStrWriteCounter)) return false;
-    // Station 0 has no upper limit to give: a "Freq." limit then travels unscaled.
-    if (station != kBroadcastStation) {
-        if (!Ask(ReadFrequencyLimits(station))) return false;
-        upperLimit = comm_.ReplyWord(0);
-    }
-    if (!writeKind(FunctionBlockKind::AnalogCompare, res::kStrWriteAnalog)) return false;
-    if (!writeKind(FunctionBlockKind::EncoderCompare, res::kStrWriteEncoder)) return false;
-    return writeKind(FunctionBlockKind::ControlBlock, res::kStrWriteControl);
+    StageProgress progress(&client_, true);
+    const Outcome outcome = service_.WriteLadder(station, TheDocument().program, progress.Callback());
+    progress.Close();
+    if (outcome == Outcome::Ok) return true;
+    ShowFailure(outcome);
+    return false;
 }
 
 DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool several, bool& noticeShown) {
@@ -702,50 +678,42 @@ DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool
         if (outcome == Outcome::BadFrame) return WriteFailure::Stop;
         return several ? WriteFailure::Refused : WriteFailure::Stop;
     };
-    if (station != kBroadcastStation) {
-        const Outcome outcome = Exchange(ReadHorsepowerCode(station));
-        if (outcome != Outcome::Ok) return failed(outcome);
-        if (comm_.ReplyWord(0) != set.Row({15, 0}).setting) {
-            gui::Beep();
-            gui::MessageBox(ResText(res::kStrHorsepowerMismatch), ResText(res::kStrError),
-                            gui::MbOk | gui::MbIconInformation);
-            return several ? WriteFailure::Refused : WriteFailure::Stop;
-        }
+    ParameterWriteOptions options;
+    options.converted3_11 = [&] {
+        if (noticeShown) return;
+        noticeShown = true;
+        gui::MessageBox(ResText(res::kStrNewModuleNotice), ResText(res::kStrMessageBox),
+                        gui::MbOk | gui::MbIconInformation);
+    };
+    StageProgress progress(&client_, true);
+    const Outcome outcome = service_.WriteParameters(
+        station, version_, [&](ParameterCode code) { return set.Row(code).setting; }, progress.Callback(), options);
+    progress.Close();
+    if (outcome == Outcome::Ok) return WriteFailure::None;
+    if (outcome == Outcome::ModelMismatch) {
+        gui::Beep();
+        gui::MessageBox(ResText(res::kStrHorsepowerMismatch), ResText(res::kStrError),
+                        gui::MbOk | gui::MbIconInformation);
+        return several ? WriteFailure::Refused : WriteFailure::Stop;
     }
-    const std::string title = LoadString(res::kStrWriteParameters);
-    Progress progress(&client_, title, kParameterWriteCount);
-    for (const ParameterCode code : ParameterWriteOrder()) {
-        progress.SetText(PerCodeText(title, code));
-        progress.Step();
-        bool converted = false;
-        const std::int32_t value = AdjustWriteValue(code, set.Row(code).setting, version_, &converted);
-        if (converted && !noticeShown) {
-            noticeShown = true;
-            gui::MessageBox(ResText(res::kStrNewModuleNotice), ResText(res::kStrMessageBox),
-                            gui::MbOk | gui::MbIconInformation);
-        }
-        const RequestFrame frame = WriteParameter(station, code, value);
-        if (station == kBroadcastStation) {
-            comm_.Send(frame, 1);
-            continue;
-        }
-        const Outcome outcome = Exchange(frame);
-        if (outcome != Outcome::Ok) return failed(outcome);
-    }
-    return WriteFailure::None;
+    return failed(outcome);
 }
 
 // ---- password ----------------------------------------------------------------------------------
 
 bool DriveOperations::PasswordLetsRead(int station) {
-    if (!Ask(ReadPassword(station))) return false;
-    const int password = comm_.ReplyWord(0);
-    if (password == 0) return true;
-    PASSDialog dialog(&client_, PASSDialog::kAskTemplate);
-    if (dialog.Execute() != gui::IdOk) return false;
-    if (dialog.Password() == password) return true;
-    PasswordErrorNotice();
-    return false;
+    const Outcome outcome = service_.CheckPassword(station, [&](int& typed) {
+        PASSDialog dialog(&client_, PASSDialog::kAskTemplate);
+        if (dialog.Execute() != gui::IdOk) return false;
+        typed = dialog.Password();
+        return true;
+    });
+    switch (outcome) {
+    case Outcome::Ok: return true;
+    case Outcome::Cancelled: return false;
+    case Outcome::PasswordRefused: PasswordErrorNotice(); return false;
+    default: ShowFailure(outcome); return false;
+    }
 }
 
 void DriveOperations::PasswordErrorNotice() {

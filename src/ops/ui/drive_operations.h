@@ -4,6 +4,7 @@
 #include "link/comm_pg.h"
 #include "model/ladder_program.h"
 #include "link/link_settings.h"
+#include "ops/drive_service.h"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,7 @@ public:
 
     // The serial line and the stations, shared with the online cycle.
     CommPg& Comm() { return comm_; }
+    DriveService& Service() { return service_; }
     LinkSettings& Settings() { return settings_; }
     StationList& Stations() { return stations_; }
     // The station single-station requests go to; 0 before the first link.
@@ -42,7 +44,7 @@ public:
     void Unlink();
 
 private:
-    enum class Outcome { Ok, TimedOut, BadFrame, Exception };
+    using Outcome = DriveOutcome;
     // What a parameter write to one station of several leaves the command to do.
     enum class WriteFailure { None, TimedOut, Refused, Stop };
 
@@ -54,7 +56,7 @@ private:
     void CmStationTitle();
 
     // Three attempts; the outcome in the order time-out, bad frame, exception.
-    Outcome Exchange(const RequestFrame& frame);
+    Outcome Exchange(const RequestFrame& frame) { return service_.Exchange(frame); }
     void ShowFailure(Outcome outcome);
     // After the last read of a command: no doubled or late frame followed, so no answer kept was
     // another request's. False with the failure shown.
@@ -88,6 +90,7 @@ private:
 
     MyEditClient& client_;
     CommPg comm_;
+    DriveService service_{comm_};
     LinkSettings settings_;
     StationList stations_;
     int currentStation_ = 0;

@@ -213,15 +213,13 @@ bool OnlineCycle::RefusedUnlinked() {
 }
 
 bool OnlineCycle::Ask(const RequestFrame& frame) {
-    const ReplyStatus& status = client_.Drive().Comm().Send(frame, kAttempts);
-    if (!status.timedOut && !status.badFrame && !status.exception) return true;
+    if (client_.Drive().Service().Exchange(frame) == DriveOutcome::Ok) return true;
     ShowFailure(false);
     return false;
 }
 
 bool OnlineCycle::AskMonitor(const RequestFrame& frame) {
-    const ReplyStatus& status = client_.Drive().Comm().Send(frame, kAttempts);
-    if (!status.timedOut && !status.badFrame && !status.exception) return true;
+    if (client_.Drive().Service().Exchange(frame) == DriveOutcome::Ok) return true;
     ShowFailure(client_.State().monitorMode);
     return false;
 }

@@ -144,6 +144,7 @@ const StringEntry kStrings[] = {
     {3111, "Set parameter 1-00 (Run Command Source Selection) to 3 to enable the PLC ladder."},
     {3112, "Link aborted: %d of %d stations probed."},
     {3113, "Ladder Clear erases the ladder program in the drive of %s_%03d.\nYES ? or NO ?"},
+    {3114, "%s: the connection was dropped."},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},

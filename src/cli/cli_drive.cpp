@@ -1,0 +1,726 @@
+// The drive side of kelmora-cli: scan, read, write, compare with a drive, monitor, run, stop,
+// clear-ladder, backup and restore, all on the drive service the program's windows use.
+#include "cli/cli_commands.h"
+#include "cli/cli_common.h"
+#include "link/comm_pg.h"
+#include "link/line_messages.h"
+#include "link/link_settings.h"
+#include "link/register_map.h"
+#include "link/register_packing.h"
+#include "model/document_file.h"
+#include "model/res_text.h"
+#include "ops/drive_service.h"
+#include "ops/exchange_trace.h"
+#include "params/parameter_set.h"
+#include "res/string_ids.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// ---- the line ----------------------------------------------------------------------------------
+
+struct LineOptions {
+    std::string port;
+    int baud = 38400;
+    bool trace = false;
+    bool oneByOne = false;
+};
+
+void AddLineOptions(CLI::App& app, LineOptions& line) {
+    app.add_option("--port", line.port, "COM1..COM8, a device path or tcp://HOST:PORT")->required();
+    app.add_option("--baud", line.baud, "4800, 9600, 19200 or 38400")
+        ->check(CLI::IsMember({4800, 9600, 19200, 38400}));
+    app.add_flag("--trace", line.trace, "print every exchange decoded on standard error");
+    app.add_flag("--one-by-one", line.oneByOne, "read parameters one request each");
+}
+
+// Parses args with app; a usage error is told and gives kExitUsage, --help kExitOk.
+bool Parse(CLI::App& app, const std::vector<std::string>& args, int& status) {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        status = app.exit(e);
+        return false;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "kelmora-cli %s: %s\n", app.get_name().c_str(), e.what());
+        std::fprintf(stderr, "%s", app.help().c_str());
+        status = kExitUsage;
+        return false;
+    }
+    return true;
+}
+
+// A bar on standard error when it is a terminal; nothing otherwise.
+class ProgressBar {
+public:
+    ProgressBar() : shown_(isatty(2) != 0) {}
+    ~ProgressBar() { Done(); }
+    ProgressFn Callback(int station) {
+        return [this, station](const TransferStep& s) {
+            if (!shown_) return true;
+            const int width = 30, filled = s.total ? s.step * width / s.total : 0;
+            std::fprintf(stderr, "\rstation %03d %-16s [%s%s] %3d/%d", station, PhaseName(s.phase),
+                         std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                         std::string(static_cast<std::size_t>(width - filled), '.').c_str(), s.step, s.total);
+            dirty_ = true;
+            return true;
+        };
+    }
+    void Done() {
+        if (dirty_) std::fprintf(stderr, "\r\033[K");
+        dirty_ = false;
+    }
+
+private:
+    static const char* PhaseName(TransferPhase phase) {
+        switch (phase) {
+        case TransferPhase::Probe: return "scan";
+        case TransferPhase::Ladder: return "ladder";
+        case TransferPhase::Timers: return "timers";
+        case TransferPhase::Counters: return "counters";
+        case TransferPhase::AnalogCompares: return "analog compares";
+        case TransferPhase::EncoderCompares: return "encoder compares";
+        case TransferPhase::ControlBlocks: return "control blocks";
+        case TransferPhase::Parameters: return "parameters";
+        }
+        return "";
+    }
+    bool shown_;
+    bool dirty_ = false;
+};
+
+struct Line {
+    CommPg comm;
+    DriveService service{comm};
+    LineOptions options;
+
+    // Opens the port; false with the program's message.
+    bool Open(const LineOptions& line) {
+        options = line;
+        LinkSettings settings;
+        settings.baudRate = line.baud;
+        settings.oneByOne = line.oneByOne;
+        OpenPortResult result;
+        int com = 0;
+        const std::string& p = line.port;
+        if (p.size() == 4 && p.compare(0, 3, "COM") == 0 && p[3] >= '1' && p[3] <= '8') {
+            com = p[3] - '0';
+            result = comm.OpenPort(com, settings);
+        } else {
+            result = comm.OpenDevice(p, settings);
+        }
+        if (result == OpenPortResult::Opened && comm.StartReader()) {
+            if (line.trace)
+                service.SetTrace([](const RequestFrame& request, const CommPg& c) {
+                    std::fprintf(stderr, "%s\n", DescribeExchange(request, c).c_str());
+                });
+            return true;
+        }
+        std::string text;
+        if (result == OpenPortResult::Opened) {
+            text = ResText(res::kStrThreadOpenFail);
+        } else if (result == OpenPortResult::SetupFailed) {
+            text = ResText(res::kStrLinkProtocolFail);
+        } else {
+            char buffer[120];
+            std::snprintf(buffer, sizeof buffer, ResText(res::kStrPortOpenFail).c_str(), com);
+            text = com ? buffer : "Port is open fail";
+        }
+        if (!comm.OpenError().empty()) text += ": " + PortFailureDetail(comm);
+        CliFail(text);
+        return false;
+    }
+
+    // The failure of an operation in the program's words; kExitFailed.
+    int Fail(DriveOutcome outcome, int station) {
+        std::string text;
+        switch (outcome) {
+        case DriveOutcome::Ok: return kExitOk;
+        case DriveOutcome::TimedOut:
+        case DriveOutcome::BadFrame: text = ExchangeFailureDetail(comm, station); break;
+        case DriveOutcome::Exception: {
+            const int id = ExceptionMessageId(comm.ReplyExceptionCode());
+            text = ResText(id ? id : res::kStrCommunicationError);
+            break;
+        }
+        case DriveOutcome::Cancelled: text = "cancelled"; break;
+        case DriveOutcome::ModelMismatch: text = ResText(res::kStrHorsepowerMismatch); break;
+        case DriveOutcome::PasswordRefused: text = ResText(res::kStrPasswordError); break;
+        }
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "station %03d: ", station);
+        return CliFail(prefix + text);
+    }
+};
+
+std::vector<int> StationsOf(const std::string& text, EmptyStationField empty) {
+    const StationList list = ParseStationList(text, empty);
+    std::vector<int> out;
+    for (int i = 0; i < list.count; ++i) out.push_back(list[i]);
+    return out;
+}
+
+// ---- parameter sets ----------------------------------------------------------------------------
+
+struct ParameterFile {
+    DocumentHeader header;
+    std::unique_ptr<LadderProgram> program = std::make_unique<LadderProgram>();
+    std::unique_ptr<ParameterDocument> params = std::make_unique<ParameterDocument>();
+};
+
+std::int32_t ValueIn(const ParameterValues& values, ParameterCode code) {
+    return values[static_cast<std::size_t>(ReadOrderIndex(code))];
+}
+
+std::string ValueText(ParameterCode code, std::int32_t value) { return FormatValue(value, FormatOf(code)); }
+
+DriveOutcome ReadSet(Line& line, int station, StationIdentity& id, ParameterValues& values) {
+    if (const DriveOutcome o = line.service.ReadIdentity(station, id); o != DriveOutcome::Ok) return o;
+    ProgressBar bar;
+    ParameterReadOptions options;
+    options.oneByOne = line.options.oneByOne;
+    return line.service.ReadParameters(station, id.version, values, bar.Callback(station), options);
+}
+
+int SaveSet(const std::string& path, const StationIdentity& id, const ParameterValues& values) {
+    ParameterFile file;
+    file.header.kind = DocumentKind::InverterParameters;
+    file.header.modelCode = id.modelCode;
+    ResetParameterDocument(*file.params, id.modelCode, file.header.Use50HzDefaults);
+    const auto& order = ParameterReadOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) file.params->set.Row(order[i]).setting = values[i];
+    const FileResult r = SaveDocument(path, file.header, *file.program, *file.params);
+    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    return kExitOk;
+}
+
+bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file) {
+    const LoadResult result = LoadDocument(path, file.header, *file.program, *file.params);
+    if (!result.Ok()) {
+        CliFail(path + ": " + ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
+        return false;
+    }
+    if (file.header.kind != kind || (kind == DocumentKind::InverterParameters && file.params->IsComparison())) {
+        CliFail(path + ": " +
+                (kind == DocumentKind::PlcLadder ? "not a ladder program (.plc)" : "not a parameter file (.vdx)"));
+        return false;
+    }
+    return true;
+}
+
+DriveOutcome ReadProgram(Line& line, int station, const std::string& password, LadderProgram& program) {
+    const DriveOutcome check = line.service.CheckPassword(station, [&](int& typed) {
+        if (password.empty()) return false;
+        long value = 0;
+        if (!ParseInt(password, 0, 65535, value)) return false;
+        typed = static_cast<int>(value);
+        return true;
+    });
+    // A drive with a password and none given: refused, as a wrong one is.
+    if (check == DriveOutcome::Cancelled) return DriveOutcome::PasswordRefused;
+    if (check != DriveOutcome::Ok) return check;
+    ProgressBar bar;
+    const DriveOutcome o = line.service.ReadLadder(station, program, bar.Callback(station));
+    if (o == DriveOutcome::Ok) RefreshConnectors(program);
+    return o;
+}
+
+int SaveProgram(const std::string& path, const LadderProgram& program) {
+    DocumentHeader header;
+    header.kind = DocumentKind::PlcLadder;
+    const FileResult r = SaveLadderDocument(path, header, program);
+    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    return kExitOk;
+}
+
+// The words the drive holds for a program, for telling whether two programs differ there.
+bool SameOnDrive(const LadderProgram& a, const LadderProgram& b, int upperLimit) {
+    for (int n = 1; n <= kLadderBlocks; ++n)
+        if (PackLadderBlock(a, n) != PackLadderBlock(b, n)) return false;
+    for (int k = 0; k < 5; ++k) {
+        const auto kind = static_cast<FunctionBlockKind>(k);
+        const int words = TransferWords(kind);
+        for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(k)]; ++n) {
+            const FunctionBlockWords pa = PackFunctionBlock(kind, a.blocks.Record(kind, n), upperLimit);
+            const FunctionBlockWords pb = PackFunctionBlock(kind, b.blocks.Record(kind, n), upperLimit);
+            for (int w = 0; w < words; ++w)
+                if (pa.words[static_cast<std::size_t>(w)] != pb.words[static_cast<std::size_t>(w)]) return false;
+        }
+    }
+    return true;
+}
+
+std::string StationPath(const std::string& dir, int station, const char* extension) {
+    char name[40];
+    std::snprintf(name, sizeof name, "station-%03d.%s", station, extension);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+// ---- scan --------------------------------------------------------------------------------------
+
+int RunScan(const std::vector<std::string>& args) {
+    CLI::App app("which stations answer: station, model, version", "scan");
+    LineOptions lineOptions;
+    std::string stations;
+    bool json = false;
+    AddLineOptions(app, lineOptions);
+    app.add_option("--stations", stations, "stations to probe (\"1,3,5-12\"); all 1..254 when left out");
+    app.add_flag("--json", json, "one JSON object a station");
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    ProgressBar bar;
+    const std::vector<int> found =
+        line.service.Scan(StationsOf(stations, EmptyStationField::AllStations), bar.Callback(0));
+    bar.Done();
+    for (int station : found) {
+        StationIdentity id;
+        const DriveOutcome o = line.service.ReadIdentity(station, id);
+        if (json) {
+            nlohmann::json j = {{"station", station}};
+            if (o == DriveOutcome::Ok) j["model"] = id.modelCode, j["version"] = id.version;
+            std::printf("%s\n", j.dump().c_str());
+        } else if (o == DriveOutcome::Ok) {
+            std::printf("%03d  %s  %s\n", station, ModelLabel(id.modelCode).c_str(),
+                        VersionText(static_cast<std::uint16_t>(id.version)).c_str());
+        } else {
+            std::printf("%03d  (answers the probe; no identity)\n", station);
+        }
+    }
+    if (found.empty()) return CliFail("no station answered");
+    return kExitOk;
+}
+
+// ---- read --------------------------------------------------------------------------------------
+
+int RunRead(const std::vector<std::string>& args) {
+    CLI::App app("read a drive's parameters or ladder program into a file", "read");
+    LineOptions lineOptions;
+    std::string what, out, password;
+    int station = 1;
+    AddLineOptions(app, lineOptions);
+    app.add_option("what", what, "params or ladder")->required()->check(CLI::IsMember({"params", "ladder"}));
+    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
+    app.add_option("-o,--output", out, "the .vdx or .plc file")->required();
+    app.add_option("--password", password, "the drive's password, for a ladder read");
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    if (what == "ladder") {
+        auto program = std::make_unique<LadderProgram>();
+        const DriveOutcome o = ReadProgram(line, station, password, *program);
+        if (o != DriveOutcome::Ok) return line.Fail(o, station);
+        return SaveProgram(out, *program);
+    }
+    StationIdentity id;
+    ParameterValues values{};
+    const DriveOutcome o = ReadSet(line, station, id, values);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    return SaveSet(out, id, values);
+}
+
+// ---- write -------------------------------------------------------------------------------------
+
+struct WriteChoices {
+    bool verify = false, dryRun = false, onlyChanged = false;
+    std::string backup, password;
+};
+
+int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c) {
+    const ParameterSet& set = file.params->set;
+    const auto valueOf = [&](ParameterCode code) { return set.Row(code).setting; };
+    const auto& order = ParameterWriteOrder();
+    int failed = 0;
+    for (int station : stations) {
+        StationIdentity id;
+        ParameterValues current{};
+        const bool needCurrent = c.dryRun || c.onlyChanged || !c.backup.empty();
+        DriveOutcome o = needCurrent ? ReadSet(line, station, id, current) : line.service.ReadIdentity(station, id);
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        if (!c.backup.empty() && SaveSet(StationPath(c.backup, station, "vdx"), id, current) != kExitOk) {
+            ++failed;
+            continue;
+        }
+        ParameterWriteOptions options;
+        options.only.assign(order.size(), !c.onlyChanged);
+        int changes = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (!needCurrent) break;
+            const std::int32_t sent = AdjustWriteValue(order[i], valueOf(order[i]), id.version);
+            if (sent == ValueIn(current, order[i])) continue;
+            ++changes;
+            if (c.onlyChanged) options.only[i] = true;
+            if (c.dryRun)
+                std::printf("station %03d: %s %s: %s -> %s\n", station, CodeName(order[i]).c_str(),
+                            ParameterName(order[i]).c_str(), ValueText(order[i], ValueIn(current, order[i])).c_str(),
+                            ValueText(order[i], sent).c_str());
+        }
+        if (c.dryRun) {
+            if (valueOf({15, 0}) != id.modelCode) {
+                line.Fail(DriveOutcome::ModelMismatch, station), ++failed;
+                continue;
+            }
+            std::printf("station %03d: %d %s would change\n", station, changes, changes == 1 ? "parameter" : "parameters");
+            continue;
+        }
+        bool converted = false;
+        options.converted3_11 = [&] { converted = true; };
+        ProgressBar bar;
+        o = line.service.WriteParameters(station, id.version, valueOf, bar.Callback(station), options);
+        bar.Done();
+        if (converted) std::fprintf(stderr, "kelmora-cli: station %03d: %s\n", station, ResText(res::kStrNewModuleNotice).c_str());
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        if (c.verify) {
+            ParameterValues back{};
+            o = ReadSet(line, station, id, back);
+            if (o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+            int mismatches = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (!options.only[i]) continue;
+                const std::int32_t sent = AdjustWriteValue(order[i], valueOf(order[i]), id.version);
+                if (ValueIn(back, order[i]) == sent) continue;
+                ++mismatches;
+                std::fprintf(stderr, "kelmora-cli: station %03d: %s %s wrote %s, reads %s\n", station,
+                             CodeName(order[i]).c_str(), ParameterName(order[i]).c_str(),
+                             ValueText(order[i], sent).c_str(), ValueText(order[i], ValueIn(back, order[i])).c_str());
+            }
+            if (mismatches) {
+                ++failed;
+                continue;
+            }
+        }
+        std::printf("station %03d: written%s\n", station, c.verify ? " and verified" : "");
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
+int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgram& program, const WriteChoices& c) {
+    int failed = 0;
+    for (int station : stations) {
+        const bool needCurrent = c.dryRun || !c.backup.empty();
+        auto current = std::make_unique<LadderProgram>();
+        if (needCurrent) {
+            const DriveOutcome o = ReadProgram(line, station, c.password, *current);
+            if (o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+        }
+        if (!c.backup.empty() && SaveProgram(StationPath(c.backup, station, "plc"), *current) != kExitOk) {
+            ++failed;
+            continue;
+        }
+        if (c.dryRun || c.verify) {
+            if (const DriveOutcome o = line.service.Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+        }
+        const int upperLimit = line.service.Word(0);
+        if (c.dryRun) {
+            std::printf("station %03d: the ladder program and blocks %s\n", station,
+                        SameOnDrive(program, *current, upperLimit) ? "are the same, nothing would change"
+                                                                   : "differ and would be replaced");
+            continue;
+        }
+        ProgressBar bar;
+        DriveOutcome o = line.service.WriteLadder(station, program, bar.Callback(station));
+        bar.Done();
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        if (c.verify) {
+            auto back = std::make_unique<LadderProgram>();
+            o = ReadProgram(line, station, c.password, *back);
+            if (o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+            if (!SameOnDrive(program, *back, upperLimit)) {
+                CliFail("station " + std::to_string(station) + ": the program read back differs from the one written");
+                ++failed;
+                continue;
+            }
+        }
+        std::printf("station %03d: written%s\n", station, c.verify ? " and verified" : "");
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
+int RunWrite(const std::vector<std::string>& args) {
+    CLI::App app("write a parameter file or a ladder program to drives", "write");
+    LineOptions lineOptions;
+    std::string what, path, stations;
+    WriteChoices c;
+    AddLineOptions(app, lineOptions);
+    app.add_option("what", what, "params or ladder")->required()->check(CLI::IsMember({"params", "ladder"}));
+    app.add_option("file", path, "the .vdx or .plc file")->required();
+    app.add_option("--stations", stations, "the stations (\"1,3,5-12\")")->required();
+    app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
+    app.add_flag("--dry-run", c.dryRun, "print what would change on each station, write nothing");
+    app.add_flag("--only-changed", c.onlyChanged, "write only the parameters that differ on the drive");
+    app.add_option("--backup", c.backup, "save each station's current set into this folder first");
+    app.add_option("--password", c.password, "the drive's password, for reading a ladder back");
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    if (!c.backup.empty() && !std::filesystem::is_directory(c.backup))
+        return CliFail(c.backup + ": no such folder", kExitUsage);
+    ParameterFile file;
+    if (!LoadFile(path, what == "ladder" ? DocumentKind::PlcLadder : DocumentKind::InverterParameters, file))
+        return kExitFailed;
+    if (what == "ladder") {
+        const DoubleUseResult used = CheckDoubleUse(*file.program);
+        if (used.usedTwice) return CliFail(path + ": " + used.message);
+    }
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    const std::vector<int> list = StationsOf(stations, EmptyStationField::StationOne);
+    return what == "ladder" ? WriteProgram(line, list, *file.program, c) : WriteParams(line, list, file, c);
+}
+
+// ---- compare with a drive ----------------------------------------------------------------------
+
+int RunDriveCompareImpl(const std::vector<std::string>& args) {
+    CLI::App app("the differences between a drive's parameters and a file", "compare");
+    LineOptions lineOptions;
+    std::string path;
+    int station = 1;
+    bool json = false;
+    AddLineOptions(app, lineOptions);
+    app.add_option("--drive", station, "the station")->required()->check(CLI::Range(1, 254));
+    app.add_option("file", path, "the .vdx file")->required();
+    app.add_flag("--json", json, "one JSON object a difference");
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    ParameterFile file;
+    if (!LoadFile(path, DocumentKind::InverterParameters, file)) return kExitFailed;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    StationIdentity id;
+    ParameterValues values{};
+    const DriveOutcome o = ReadSet(line, station, id, values);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    int differ = 0;
+    for (ParameterCode code : ParameterReadOrder()) {
+        const std::int32_t inFile = file.params->set.Row(code).setting, onDrive = ValueIn(values, code);
+        if (inFile == onDrive) continue;
+        ++differ;
+        if (json)
+            std::printf("%s\n", nlohmann::json{{"code", CodeName(code)},
+                                               {"name", ParameterName(code)},
+                                               {"file", ValueText(code, inFile)},
+                                               {"drive", ValueText(code, onDrive)}}
+                                    .dump()
+                                    .c_str());
+        else
+            std::printf("%-6s%-52s file %-10s drive %s\n", CodeName(code).c_str(), ParameterName(code).c_str(),
+                        ValueText(code, inFile).c_str(), ValueText(code, onDrive).c_str());
+    }
+    if (!json) std::printf("%d %s differ\n", differ, differ == 1 ? "parameter" : "parameters");
+    return kExitOk;
+}
+
+// ---- monitor -----------------------------------------------------------------------------------
+
+nlohmann::ordered_json SampleJson(const MonitorSample& s) {
+    const auto now = std::chrono::system_clock::now();
+    const double time = std::chrono::duration<double>(now.time_since_epoch()).count();
+    const double voltage = s.live[kLiveOutputVoltage] / 10.0, current = s.live[kLiveOutputCurrent] / 10.0;
+    return {{"station", s.station},
+            {"time", std::round(time * 1000) / 1000},
+            {"run", (s.status[0] & kStatusRunning) != 0},
+            {"direction", (s.status[0] & kStatusReverse) ? "reverse" : "forward"},
+            {"setFreq", s.live[kLiveSetFrequency] / 100.0},
+            {"outFreq", s.live[kLiveOutputFrequency] / 100.0},
+            {"current", current},
+            {"voltage", voltage},
+            {"power", std::round(voltage * current * 100) / 100},
+            {"torque", s.live[kLiveOutputTorque] / 10.0},
+            {"busVoltage", s.live[kLiveDcBusVoltage]},
+            {"fault", s.status[1] & 0xFF}};
+}
+
+int RunMonitor(const std::vector<std::string>& args) {
+    CLI::App app("poll the live values of drives", "monitor");
+    LineOptions lineOptions;
+    std::string stations;
+    int interval = 1000, count = 0;
+    bool json = false, csv = false;
+    AddLineOptions(app, lineOptions);
+    app.add_option("--stations", stations, "the stations (\"1,3,5-12\")")->required();
+    app.add_option("--interval", interval, "ms between cycles")->check(CLI::Range(0, 3600000));
+    app.add_option("--count", count, "cycles; 0 runs until stopped")->check(CLI::Range(0, 1000000000));
+    auto* j = app.add_flag("--json", json, "one JSON object a station a cycle");
+    app.add_flag("--csv", csv, "the same as columns")->excludes(j);
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    const std::vector<int> list = StationsOf(stations, EmptyStationField::StationOne);
+    bool header = true;
+    for (int cycle = 0; count == 0 || cycle < count; ++cycle) {
+        if (cycle) std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        for (int station : list) {
+            MonitorSample sample;
+            const DriveOutcome o = line.service.PollMonitor(station, sample);
+            if (o != DriveOutcome::Ok) return line.Fail(o, station);
+            const nlohmann::ordered_json row = SampleJson(sample);
+            if (csv) {
+                std::string line1, line2;
+                for (const auto& [key, value] : row.items()) {
+                    line1 += (line1.empty() ? "" : ",") + key;
+                    line2 += (line2.empty() ? "" : ",") + (value.is_string() ? value.get<std::string>() : value.dump());
+                }
+                if (header) std::printf("%s\n", line1.c_str());
+                std::printf("%s\n", line2.c_str());
+                header = false;
+            } else if (json) {
+                std::printf("%s\n", row.dump().c_str());
+            } else {
+                std::printf("%03d %-4s %-7s set %6.2f Hz out %6.2f Hz %6.1f A %6.1f V %4d V fault %d\n", station,
+                            row["run"].get<bool>() ? "RUN" : "STOP", row["direction"].get<std::string>().c_str(),
+                            row["setFreq"].get<double>(), row["outFreq"].get<double>(), row["current"].get<double>(),
+                            row["voltage"].get<double>(), row["busVoltage"].get<int>(), row["fault"].get<int>());
+            }
+            std::fflush(stdout);
+        }
+    }
+    return kExitOk;
+}
+
+// ---- run, stop, clear-ladder -------------------------------------------------------------------
+
+int RunOneStation(const std::vector<std::string>& args, const char* name, const char* summary,
+                  DriveOutcome (*act)(DriveService&, int)) {
+    CLI::App app(summary, name);
+    LineOptions lineOptions;
+    int station = 1;
+    AddLineOptions(app, lineOptions);
+    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    const DriveOutcome o = act(line.service, station);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    return kExitOk;
+}
+
+int RunRun(const std::vector<std::string>& args) {
+    return RunOneStation(args, "run", "start the drive's ladder program",
+                         [](DriveService& s, int station) { return s.RunLadder(station, true); });
+}
+int RunStop(const std::vector<std::string>& args) {
+    return RunOneStation(args, "stop", "stop the drive's ladder program",
+                         [](DriveService& s, int station) { return s.RunLadder(station, false); });
+}
+int RunClear(const std::vector<std::string>& args) {
+    return RunOneStation(args, "clear-ladder", "clear the drive's ladder program",
+                         [](DriveService& s, int station) { return s.ClearLadder(station); });
+}
+
+// ---- backup and restore ------------------------------------------------------------------------
+
+constexpr const char* kBackupParams = "parameters.vdx";
+constexpr const char* kBackupLadder = "ladder.plc";
+
+int RunBackup(const std::vector<std::string>& args) {
+    CLI::App app("save a drive's parameters, ladder program and blocks into a folder", "backup");
+    LineOptions lineOptions;
+    std::string dir, password;
+    int station = 1;
+    AddLineOptions(app, lineOptions);
+    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
+    app.add_option("-o,--output", dir, "the folder (made when missing)")->required();
+    app.add_option("--password", password, "the drive's password");
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!std::filesystem::is_directory(dir)) return CliFail(dir + ": cannot make the folder");
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    StationIdentity id;
+    ParameterValues values{};
+    DriveOutcome o = ReadSet(line, station, id, values);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    auto program = std::make_unique<LadderProgram>();
+    o = ReadProgram(line, station, password, *program);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    const std::string params = (std::filesystem::path(dir) / kBackupParams).string();
+    const std::string ladder = (std::filesystem::path(dir) / kBackupLadder).string();
+    if (SaveSet(params, id, values) != kExitOk || SaveProgram(ladder, *program) != kExitOk) return kExitFailed;
+    std::printf("station %03d: %s, %s\n", station, params.c_str(), ladder.c_str());
+    return kExitOk;
+}
+
+int RunRestore(const std::vector<std::string>& args) {
+    CLI::App app("write a backup folder back to a drive", "restore");
+    LineOptions lineOptions;
+    std::string dir;
+    int station = 1;
+    WriteChoices c;
+    AddLineOptions(app, lineOptions);
+    app.add_option("folder", dir, "the folder a backup made")->required();
+    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
+    app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
+    app.add_option("--password", c.password, "the drive's password, for reading the ladder back");
+    int status = kExitOk;
+    if (!Parse(app, args, status)) return status;
+    ParameterFile params, ladder;
+    if (!LoadFile((std::filesystem::path(dir) / kBackupParams).string(), DocumentKind::InverterParameters, params) ||
+        !LoadFile((std::filesystem::path(dir) / kBackupLadder).string(), DocumentKind::PlcLadder, ladder))
+        return kExitFailed;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    if (WriteParams(line, {station}, params, c) != kExitOk) return kExitFailed;
+    return WriteProgram(line, {station}, *ladder.program, c);
+}
+
+const CliRegistration kScan({"scan", "scan --port PORT [--baud B] [--stations LIST] [--json]",
+                             "which stations answer: station, model, version", RunScan});
+const CliRegistration kRead({"read", "read params|ladder --port PORT --station N -o FILE [--password P]",
+                             "read a drive's parameters (.vdx) or ladder program (.plc)", RunRead});
+const CliRegistration kWrite({"write",
+                              "write params|ladder FILE --port PORT --stations LIST [--verify] [--dry-run] "
+                              "[--only-changed] [--backup DIR]",
+                              "write a file to drives", RunWrite});
+const CliRegistration kMonitor({"monitor",
+                                "monitor --port PORT --stations LIST [--interval MS] [--count N] [--json | --csv]",
+                                "poll the live values of drives", RunMonitor});
+const CliRegistration kRun({"run", "run --port PORT --station N", "start the drive's ladder program", RunRun});
+const CliRegistration kStop({"stop", "stop --port PORT --station N", "stop the drive's ladder program", RunStop});
+const CliRegistration kClear({"clear-ladder", "clear-ladder --port PORT --station N", "clear the drive's ladder program",
+                              RunClear});
+const CliRegistration kBackup({"backup", "backup --port PORT --station N -o DIR [--password P]",
+                               "save parameters, ladder and blocks of one drive", RunBackup});
+const CliRegistration kRestore({"restore", "restore DIR --port PORT --station N [--verify]",
+                                "write a backup back to one drive", RunRestore});
+
+} // namespace
+
+int RunDriveCompare(const std::vector<std::string>& args) { return RunDriveCompareImpl(args); }

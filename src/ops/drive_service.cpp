@@ -1,0 +1,308 @@
+#include "ops/drive_service.h"
+
+#include "link/register_packing.h"
+
+#include <memory>
+
+namespace {
+
+bool Step(const ProgressFn& progress, const TransferStep& step) { return !progress || progress(step); }
+
+} // namespace
+
+// ---- requests ----------------------------------------------------------------------------------
+
+DriveOutcome DriveService::Outcome() const {
+    const ReplyStatus& status = comm_.Status();
+    if (status.timedOut) return DriveOutcome::TimedOut;
+    if (status.badFrame) return DriveOutcome::BadFrame;
+    if (status.exception) return DriveOutcome::Exception;
+    return DriveOutcome::Ok;
+}
+
+DriveOutcome DriveService::Exchange(const RequestFrame& frame) {
+    comm_.Send(frame, kAttempts);
+    if (trace_) trace_(frame, comm_);
+    return Outcome();
+}
+
+DriveOutcome DriveService::Put(const RequestFrame& frame, int station) {
+    // No drive answers station 0, so there is nothing to wait for or to report.
+    if (station == kBroadcastStation) {
+        comm_.Send(frame, 1);
+        if (trace_) trace_(frame, comm_);
+        return DriveOutcome::Ok;
+    }
+    return Exchange(frame);
+}
+
+DriveOutcome DriveService::Settle() {
+    return comm_.ConfirmQuiet(comm_.SettleTime()) ? DriveOutcome::Ok : DriveOutcome::BadFrame;
+}
+
+// ---- link --------------------------------------------------------------------------------------
+
+bool DriveService::Probe(int station) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const RequestFrame frame = ProbeStation(station);
+        const ReplyStatus& status = comm_.Send(frame, 1);
+        if (trace_) trace_(frame, comm_);
+        if (!status.timedOut && !status.badFrame) return true;
+    }
+    return false;
+}
+
+std::vector<int> DriveService::Scan(const std::vector<int>& stations, const ProgressFn& progress, bool* cancelled) {
+    std::vector<int> found;
+    if (cancelled) *cancelled = false;
+    const int total = static_cast<int>(stations.size());
+    for (int i = 0; i < total; ++i) {
+        const int station = stations[static_cast<std::size_t>(i)];
+        if (!Step(progress, {TransferPhase::Probe, i + 1, total, station, {}})) {
+            if (cancelled) *cancelled = true;
+            break;
+        }
+        if (Probe(station)) found.push_back(station);
+    }
+    return found;
+}
+
+DriveOutcome DriveService::ReadIdentity(int station, StationIdentity& identity) {
+    if (const DriveOutcome o = Exchange(::ReadVersion(station)); o != DriveOutcome::Ok) return o;
+    identity.version = Word(0);
+    if (const DriveOutcome o = Exchange(ReadHorsepowerCode(station)); o != DriveOutcome::Ok) return o;
+    identity.modelCode = Word(0);
+    return DriveOutcome::Ok;
+}
+
+DriveOutcome DriveService::ReadLadderRunning(int station, bool& running) {
+    const DriveOutcome o = Exchange(ReadRunState(station));
+    if (o == DriveOutcome::Ok) running = (Word(0) & 0xF) != 0;
+    return o;
+}
+
+// ---- password ----------------------------------------------------------------------------------
+
+DriveOutcome DriveService::ReadPassword(int station, int& password) {
+    const DriveOutcome o = Exchange(::ReadPassword(station));
+    if (o == DriveOutcome::Ok) password = Word(0);
+    return o;
+}
+
+DriveOutcome DriveService::WritePassword(int station, int password) {
+    return Exchange(::WritePassword(station, password));
+}
+
+DriveOutcome DriveService::CheckPassword(int station, const std::function<bool(int& typed)>& ask) {
+    int password = 0;
+    if (const DriveOutcome o = ReadPassword(station, password); o != DriveOutcome::Ok) return o;
+    if (password == 0) return DriveOutcome::Ok;
+    int typed = 0;
+    if (!ask || !ask(typed)) return DriveOutcome::Cancelled;
+    return typed == password ? DriveOutcome::Ok : DriveOutcome::PasswordRefused;
+}
+
+// ---- parameters --------------------------------------------------------------------------------
+
+int ReadOrderIndex(ParameterCode code) {
+    const auto& order = ParameterReadOrder();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i] == code) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<ParameterRun> ParameterRuns(int maxRun) {
+    const auto& order = ParameterReadOrder();
+    std::vector<ParameterRun> runs;
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+        const int reg = ParameterRegister(order[static_cast<std::size_t>(i)]);
+        // A run grows only by the next register, which then holds a parameter too: no run ever
+        // spans a register that is none.
+        if (!runs.empty()) {
+            ParameterRun& last = runs.back();
+            if (last.count < maxRun && reg == last.reg + last.count) {
+                ++last.count;
+                continue;
+            }
+        }
+        runs.push_back({i, 1, reg});
+    }
+    return runs;
+}
+
+DriveOutcome DriveService::ReadParameters(int station, int version, ParameterValues& values,
+                                          const ProgressFn& progress, const ParameterReadOptions& options) {
+    const auto& order = ParameterReadOrder();
+    ParameterValues raw{};
+    const auto readOne = [&](int i) {
+        const DriveOutcome o = Exchange(ReadParameter(station, order[static_cast<std::size_t>(i)]));
+        if (o == DriveOutcome::Ok) raw[static_cast<std::size_t>(i)] = Word(0);
+        return o;
+    };
+    // Progress goes parameter by parameter in either way of reading; a run reports its codes as
+    // they are taken.
+    const auto report = [&](int i) {
+        return Step(progress, {TransferPhase::Parameters, i + 1, kParameterReadCount, station,
+                               order[static_cast<std::size_t>(i)]});
+    };
+    const std::vector<ParameterRun> runs = ParameterRuns(options.oneByOne ? 1 : kMaxRun);
+    for (const ParameterRun& run : runs) {
+        if (!report(run.first)) return DriveOutcome::Cancelled;
+        if (run.count == 1) {
+            if (const DriveOutcome o = readOne(run.first); o != DriveOutcome::Ok) return o;
+            continue;
+        }
+        const DriveOutcome o = Exchange(BuildReadRequest(station, run.reg, run.count));
+        if (o == DriveOutcome::Ok) {
+            for (int k = 0; k < run.count; ++k) raw[static_cast<std::size_t>(run.first + k)] = Word(k);
+            for (int k = 1; k < run.count; ++k)
+                if (!report(run.first + k)) return DriveOutcome::Cancelled;
+            continue;
+        }
+        // A drive that refuses the longer read or does not answer it still gets asked the old way;
+        // a corrupt or doubled line stops the read as any other would.
+        if (o == DriveOutcome::BadFrame) return o;
+        if (const DriveOutcome first = readOne(run.first); first != DriveOutcome::Ok) return first;
+        for (int k = 1; k < run.count; ++k) {
+            if (!report(run.first + k)) return DriveOutcome::Cancelled;
+            if (const DriveOutcome each = readOne(run.first + k); each != DriveOutcome::Ok) return each;
+        }
+    }
+    if (const DriveOutcome o = Settle(); o != DriveOutcome::Ok) return o;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::int32_t value = raw[i];
+        if (ReadNeedsOldVersionQuestion(order[i], value, version) && options.keepOld3_11 && !options.keepOld3_11())
+            value = 50;
+        values[i] = AdjustReadValue(order[i], value, version);
+    }
+    return DriveOutcome::Ok;
+}
+
+DriveOutcome DriveService::WriteParameters(int station, int version,
+                                           const std::function<std::int32_t(ParameterCode)>& valueOf,
+                                           const ProgressFn& progress, const ParameterWriteOptions& options) {
+    if (station != kBroadcastStation) {
+        if (const DriveOutcome o = Exchange(ReadHorsepowerCode(station)); o != DriveOutcome::Ok) return o;
+        if (Word(0) != valueOf({15, 0})) return DriveOutcome::ModelMismatch;
+    }
+    const auto& order = ParameterWriteOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const ParameterCode code = order[i];
+        if (!options.only.empty() && (i >= options.only.size() || !options.only[i])) continue;
+        if (!Step(progress, {TransferPhase::Parameters, static_cast<int>(i) + 1, kParameterWriteCount, station, code}))
+            return DriveOutcome::Cancelled;
+        bool converted = false;
+        const std::int32_t value = AdjustWriteValue(code, valueOf(code), version, &converted);
+        if (converted && options.converted3_11) options.converted3_11();
+        if (const DriveOutcome o = Put(WriteParameter(station, code, value), station); o != DriveOutcome::Ok) return o;
+    }
+    return DriveOutcome::Ok;
+}
+
+// ---- ladder and function blocks ----------------------------------------------------------------
+
+namespace {
+
+struct BlockStage {
+    FunctionBlockKind kind;
+    TransferPhase phase;
+};
+constexpr BlockStage kBeforeLimits[] = {{FunctionBlockKind::Timer, TransferPhase::Timers},
+                                        {FunctionBlockKind::Counter, TransferPhase::Counters}};
+constexpr BlockStage kAfterLimits[] = {{FunctionBlockKind::AnalogCompare, TransferPhase::AnalogCompares},
+                                       {FunctionBlockKind::EncoderCompare, TransferPhase::EncoderCompares},
+                                       {FunctionBlockKind::ControlBlock, TransferPhase::ControlBlocks}};
+
+} // namespace
+
+DriveOutcome DriveService::ReadLadder(int station, LadderProgram& program, const ProgressFn& progress) {
+    // Everything goes into a working copy: a read that fails leaves the program as it was.
+    auto work = std::make_unique<LadderProgram>();
+    for (int n = 1; n <= kLadderBlocks; ++n) {
+        if (!Step(progress, {TransferPhase::Ladder, n, kLadderBlocks, station, {}})) return DriveOutcome::Cancelled;
+        if (const DriveOutcome o = Exchange(ReadLadderBlock(station, n)); o != DriveOutcome::Ok) return o;
+        LadderBlockWords words{};
+        for (int k = 0; k < kLadderBlockWords; ++k) words[static_cast<std::size_t>(k)] = Word(k);
+        UnpackLadderBlock(words, n, *work);
+    }
+    int upperLimit = 0;
+    const auto readKind = [&](const BlockStage& stage) {
+        const int count = kReachableBlocks[static_cast<std::size_t>(stage.kind)];
+        const int words = TransferWords(stage.kind);
+        for (int n = 1; n <= count; ++n) {
+            if (!Step(progress, {stage.phase, n, count, station, {}})) return DriveOutcome::Cancelled;
+            if (const DriveOutcome o = Exchange(ReadFunctionBlock(station, stage.kind, n, 0, words));
+                o != DriveOutcome::Ok)
+                return o;
+            std::uint16_t values[6] = {};
+            for (int k = 0; k < words; ++k) values[k] = Word(k);
+            UnpackFunctionBlock(stage.kind, values, words, upperLimit, work->blocks.Record(stage.kind, n));
+        }
+        return DriveOutcome::Ok;
+    };
+    for (const BlockStage& stage : kBeforeLimits)
+        if (const DriveOutcome o = readKind(stage); o != DriveOutcome::Ok) return o;
+    if (const DriveOutcome o = Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) return o;
+    upperLimit = Word(0);
+    for (const BlockStage& stage : kAfterLimits)
+        if (const DriveOutcome o = readKind(stage); o != DriveOutcome::Ok) return o;
+    if (const DriveOutcome o = Settle(); o != DriveOutcome::Ok) return o;
+    program.lines = work->lines;
+    program.links = work->links;
+    program.blocks = work->blocks;
+    return DriveOutcome::Ok;
+}
+
+DriveOutcome DriveService::WriteLadder(int station, const LadderProgram& program, const ProgressFn& progress) {
+    for (int n = 1; n <= kLadderBlocks; ++n) {
+        if (!Step(progress, {TransferPhase::Ladder, n, kLadderBlocks, station, {}})) return DriveOutcome::Cancelled;
+        if (const DriveOutcome o = Put(WriteLadderBlock(station, n, PackLadderBlock(program, n)), station);
+            o != DriveOutcome::Ok)
+            return o;
+    }
+    int upperLimit = 0;
+    const auto writeKind = [&](const BlockStage& stage) {
+        const int count = kReachableBlocks[static_cast<std::size_t>(stage.kind)];
+        const int words = TransferWords(stage.kind);
+        for (int n = 1; n <= count; ++n) {
+            if (!Step(progress, {stage.phase, n, count, station, {}})) return DriveOutcome::Cancelled;
+            const FunctionBlockWords packed = PackFunctionBlock(stage.kind, program.blocks.Record(stage.kind, n), upperLimit);
+            if (const DriveOutcome o =
+                    Put(WriteFunctionBlock(station, stage.kind, n, 0, packed.words.data(), words), station);
+                o != DriveOutcome::Ok)
+                return o;
+        }
+        return DriveOutcome::Ok;
+    };
+    for (const BlockStage& stage : kBeforeLimits)
+        if (const DriveOutcome o = writeKind(stage); o != DriveOutcome::Ok) return o;
+    // Station 0 has no upper limit to give: a "Freq." limit then travels unscaled.
+    if (station != kBroadcastStation) {
+        if (const DriveOutcome o = Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) return o;
+        upperLimit = Word(0);
+    }
+    for (const BlockStage& stage : kAfterLimits)
+        if (const DriveOutcome o = writeKind(stage); o != DriveOutcome::Ok) return o;
+    return DriveOutcome::Ok;
+}
+
+// ---- run, stop, clear, monitor -----------------------------------------------------------------
+
+DriveOutcome DriveService::RunLadder(int station, bool run) {
+    if (const DriveOutcome o = Exchange(::ReadVersion(station)); o != DriveOutcome::Ok) return o;
+    return Exchange(run ? ::RunLadder(station) : StopLadder(station));
+}
+
+DriveOutcome DriveService::ClearLadder(int station) { return Exchange(::ClearLadder(station)); }
+
+DriveOutcome DriveService::PollMonitor(int station, MonitorSample& sample) {
+    sample.station = station;
+    if (const DriveOutcome o = Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) return o;
+    sample.upperLimit = Word(0);
+    sample.lowerLimit = Word(1);
+    if (const DriveOutcome o = Exchange(ReadDriveStatus(station)); o != DriveOutcome::Ok) return o;
+    for (int k = 0; k < 3; ++k) sample.status[k] = Word(k);
+    if (const DriveOutcome o = Exchange(ReadLiveValues(station)); o != DriveOutcome::Ok) return o;
+    for (int k = 0; k < kLiveValueWords; ++k) sample.live[k] = Word(k);
+    return Settle();
+}

@@ -1,0 +1,153 @@
+// What the program does with a drive, without any window: probe and scan the line, read and write
+// parameters, the ladder program and its function blocks, the password, run/stop/clear and one
+// poll of the monitor values. The desktop windows and kelmora-cli are two fronts on this one
+// service: each front shows progress, questions and failures its own way, the order of requests
+// and the rules of each transfer are kept here once.
+//
+// Every operation returns a DriveOutcome; on a line failure the CommPg still describes the last
+// exchange (request, problem, exception code) for the front's message.
+#pragma once
+
+#include "link/comm_pg.h"
+#include "link/register_map.h"
+#include "model/ladder_program.h"
+#include "params/parameter_catalogue.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class DriveOutcome {
+    Ok,
+    TimedOut,
+    BadFrame,        // corrupt reply, or a doubled line after the command's last read
+    Exception,       // the drive refused; CommPg::ReplyExceptionCode() tells why
+    Cancelled,       // the progress callback asked to stop
+    ModelMismatch,   // a parameter set for another horsepower code (15-00)
+    PasswordRefused, // the drive has a password and the one given does not match
+};
+
+// The stages of the transfers; each has its own progress window in the program.
+enum class TransferPhase { Probe, Ladder, Timers, Counters, AnalogCompares, EncoderCompares, ControlBlocks, Parameters };
+
+struct TransferStep {
+    TransferPhase phase = TransferPhase::Parameters;
+    int step = 0;   // 1..total
+    int total = 0;
+    int station = 0;
+    ParameterCode code{};  // for parameter transfers
+};
+
+// Called before each step; false cancels the operation (it then returns Cancelled).
+using ProgressFn = std::function<bool(const TransferStep&)>;
+// Called after every exchange with the request and the line that carried it.
+using TraceFn = std::function<void(const RequestFrame&, const CommPg&)>;
+
+struct StationIdentity {
+    int version = 0;    // 15-01
+    int modelCode = 0;  // 15-00
+};
+
+// The 156 parameters of the Read command, in its order.
+using ParameterValues = std::array<std::int32_t, kParameterReadCount>;
+
+struct ParameterReadOptions {
+    // One request a parameter, as older programs did, instead of runs of consecutive registers.
+    bool oneByOne = false;
+    // Asked when a drive of version 220 or below holds 3-11 above 200: false sets 50. Without it
+    // the drive's value stays.
+    std::function<bool()> keepOld3_11;
+};
+
+struct ParameterWriteOptions {
+    // Told before the first parameter whose value was converted for a newer drive (3-11 above 200).
+    std::function<void()> converted3_11;
+    // Only the parameters whose flag is set are written (indexed as ParameterWriteOrder()); empty
+    // writes all of them.
+    std::vector<bool> only;
+};
+
+struct MonitorSample {
+    int station = 0;
+    std::uint16_t status[3] = {};  // 0x0120..0x0122
+    std::uint16_t live[kLiveValueWords] = {};
+    int upperLimit = 0;  // 3-00, 0.01 Hz
+    int lowerLimit = 0;  // 3-01
+};
+
+class DriveService {
+public:
+    static constexpr int kAttempts = 3;
+    // The most registers one parameter read asks for.
+    static constexpr int kMaxRun = 12;
+
+    explicit DriveService(CommPg& comm) : comm_(comm) {}
+
+    CommPg& Comm() { return comm_; }
+    void SetTrace(TraceFn trace) { trace_ = std::move(trace); }
+
+    // One request with three attempts; the words of a read reply are then at Word(k).
+    DriveOutcome Exchange(const RequestFrame& frame);
+    // A write: to station 0 sent once and never answered, so always Ok there.
+    DriveOutcome Put(const RequestFrame& frame, int station);
+    std::uint16_t Word(int k) const { return comm_.ReplyWord(k); }
+    // After the last read of a command: BadFrame when a doubled or late frame followed, as some
+    // answer kept may then be another request's.
+    DriveOutcome Settle();
+
+    // The link probe (function 08) in two single attempts: true when the station answered at all,
+    // a refusal included.
+    bool Probe(int station);
+    // Probes each station in turn; those that answered, in order. Cancelled by the callback keeps
+    // those found so far (cancelled tells).
+    std::vector<int> Scan(const std::vector<int>& stations, const ProgressFn& progress, bool* cancelled = nullptr);
+
+    DriveOutcome ReadIdentity(int station, StationIdentity& identity);
+    DriveOutcome ReadLadderRunning(int station, bool& running);
+    // 0 when the drive has no password.
+    DriveOutcome ReadPassword(int station, int& password);
+    DriveOutcome WritePassword(int station, int password);
+    // The password check before a ladder read: Ok when the drive has none or given matches;
+    // ask is called only when it has one and returns the password typed (false: the user gave up,
+    // Cancelled).
+    DriveOutcome CheckPassword(int station, const std::function<bool(int& typed)>& ask);
+
+    // All 156 parameters in the read order, adjusted for the drive's version as the Read command
+    // does; the command's reads end with Settle().
+    DriveOutcome ReadParameters(int station, int version, ParameterValues& values, const ProgressFn& progress,
+                                const ParameterReadOptions& options = {});
+    // The write order's 145 parameters, each value from valueOf. Before them the drive's 15-00 must
+    // equal valueOf(15-00) (not for station 0). version decides the write conversions.
+    DriveOutcome WriteParameters(int station, int version, const std::function<std::int32_t(ParameterCode)>& valueOf,
+                                 const ProgressFn& progress, const ParameterWriteOptions& options = {});
+
+    // The ladder lines and all function blocks into program (links and blocks too; connector
+    // glyphs left to RefreshConnectors). program is only touched on Ok.
+    DriveOutcome ReadLadder(int station, LadderProgram& program, const ProgressFn& progress);
+    DriveOutcome WriteLadder(int station, const LadderProgram& program, const ProgressFn& progress);
+
+    // Run and stop check the drive's version first, as the program does.
+    DriveOutcome RunLadder(int station, bool run);
+    DriveOutcome ClearLadder(int station);
+    DriveOutcome PollMonitor(int station, MonitorSample& sample);
+
+private:
+    DriveOutcome Outcome() const;
+
+    CommPg& comm_;
+    TraceFn trace_;
+};
+
+// The index of a code in ParameterReadOrder(); -1 when it is not there.
+int ReadOrderIndex(ParameterCode code);
+
+// The runs of a fast parameter read: positions into ParameterReadOrder() whose registers follow
+// each other, at most maxRun long.
+struct ParameterRun {
+    int first = 0;  // index into the read order
+    int count = 0;
+    int reg = 0;    // the first register
+};
+std::vector<ParameterRun> ParameterRuns(int maxRun = DriveService::kMaxRun);

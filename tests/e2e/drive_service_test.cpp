@@ -1,0 +1,288 @@
+// The drive service against the emulated bus on a pseudo-terminal: reads in runs and their
+// fall-back, writes with their checks, the ladder both ways, the password, and hostile lines.
+#include "ops/drive_service.h"
+
+#include "link/register_map.h"
+#include "link/line_messages.h"
+#include "support/pty_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+int RegOf(int group, int index) { return ParameterRegister({group, index}); }
+
+void SetParam(PtyDrive& bus, int station, int group, int index, std::uint16_t value) {
+    bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Write(RegOf(group, index), value); });
+}
+
+std::uint16_t ParamOnDrive(PtyDrive& bus, int station, int group, int index) {
+    std::uint16_t v = 0;
+    bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Read(RegOf(group, index), v); });
+    return v;
+}
+
+TEST(ParameterRuns, CoverTheReadOrderInConsecutiveRegistersOfParametersOnly) {
+    const auto& order = ParameterReadOrder();
+    const std::vector<ParameterRun> runs = ParameterRuns();
+    int next = 0;
+    for (const ParameterRun& run : runs) {
+        EXPECT_EQ(run.first, next);
+        EXPECT_GE(run.count, 1);
+        EXPECT_LE(run.count, DriveService::kMaxRun);
+        for (int k = 0; k < run.count; ++k) {
+            const ParameterCode code = order[static_cast<std::size_t>(run.first + k)];
+            EXPECT_EQ(ParameterRegister(code), run.reg + k) << code.group << "-" << code.index;
+            EXPECT_EQ(ParameterAtRegister(run.reg + k), code);
+        }
+        next += run.count;
+    }
+    EXPECT_EQ(next, kParameterReadCount);
+    // A fast read is worth it: far fewer requests than parameters.
+    EXPECT_LT(runs.size(), 40u);
+    EXPECT_EQ(ParameterRuns(1).size(), static_cast<std::size_t>(kParameterReadCount));
+}
+
+class DriveServiceTest : public ::testing::Test {
+protected:
+    PtyDrive bus{FastBus({1, 2})};
+    DriveService service{bus.comm};
+};
+
+TEST_F(DriveServiceTest, FastReadGivesTheSameValuesAsOneByOneInFewerRequests) {
+    SetParam(bus, 1, 3, 2, 4321);
+    SetParam(bus, 1, 5, 7, 17);
+    SetParam(bus, 1, 5, 8, 18);
+    ParameterValues slow{}, fast{};
+    const int before = bus.server->RequestsHandled();
+    ParameterReadOptions one;
+    one.oneByOne = true;
+    ASSERT_EQ(service.ReadParameters(1, 230, slow, nullptr, one), DriveOutcome::Ok);
+    const int slowRequests = bus.server->RequestsHandled() - before;
+    int steps = 0;
+    ASSERT_EQ(service.ReadParameters(1, 230, fast, [&](const TransferStep&) { return ++steps, true; }),
+              DriveOutcome::Ok);
+    const int fastRequests = bus.server->RequestsHandled() - before - slowRequests;
+    EXPECT_EQ(slow, fast);
+    EXPECT_EQ(fast[static_cast<std::size_t>(ReadOrderIndex({3, 2}))], 4321);
+    EXPECT_EQ(fast[static_cast<std::size_t>(ReadOrderIndex({5, 7}))], 17);
+    EXPECT_EQ(fast[static_cast<std::size_t>(ReadOrderIndex({5, 8}))], 18);
+    EXPECT_EQ(slowRequests, kParameterReadCount);
+    EXPECT_EQ(fastRequests, static_cast<int>(ParameterRuns().size()));
+    EXPECT_EQ(steps, kParameterReadCount);  // progress still goes code by code
+}
+
+TEST_F(DriveServiceTest, ARefusedOrSilentRunFallsBackToSingleReads) {
+    SetParam(bus, 1, 3, 2, 999);
+    ParameterValues expected{};
+    ParameterReadOptions one;
+    one.oneByOne = true;
+    ASSERT_EQ(service.ReadParameters(1, 230, expected, nullptr, one), DriveOutcome::Ok);
+    struct Case {
+        const char* name;
+        FaultRule fault;
+        int tries;  // requests the run took before the fall-back
+    };
+    // The fault hits every request that touches 3-02's register as many times as a run is tried.
+    const Case cases[] = {
+        {"refused", Fault(FaultKind::Exception, kExceptionAmount, RegOf(3, 2), 1), 1},
+        {"silent", Fault(FaultKind::NoReply, 0, RegOf(3, 2), DriveService::kAttempts), DriveService::kAttempts},
+    };
+    const std::vector<ParameterRun> runs = ParameterRuns();
+    int runLength = 0;
+    for (const ParameterRun& run : runs)
+        if (run.reg <= RegOf(3, 2) && RegOf(3, 2) < run.reg + run.count) runLength = run.count;
+    ASSERT_GT(runLength, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.server->ClearFaults();
+        bus.server->AddFault(c.fault);
+        ParameterValues got{};
+        const int before = bus.server->RequestsHandled();
+        EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), DriveOutcome::Ok);
+        EXPECT_EQ(got, expected);
+        // Every other run in one request, that one tried and then read parameter by parameter.
+        EXPECT_EQ(bus.server->RequestsHandled() - before, static_cast<int>(runs.size()) - 1 + c.tries + runLength);
+    }
+    // A parameter that the drive refuses even alone fails the read with the drive's reason.
+    bus.server->ClearFaults();
+    bus.server->AddFault(Fault(FaultKind::Exception, kExceptionAddress, RegOf(3, 2)));
+    ParameterValues got{};
+    EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), DriveOutcome::Exception);
+    EXPECT_EQ(bus.comm.ReplyExceptionCode(), kExceptionAddress);
+}
+
+TEST_F(DriveServiceTest, HostileLinesNeverYieldAParameterSet) {
+    struct Case {
+        const char* name;
+        FaultRule fault;
+        DriveOutcome outcome;
+    };
+    const Case cases[] = {
+        {"doubled reply", Fault(FaultKind::Twice, 5, RegOf(8, 0), 1), DriveOutcome::BadFrame},
+        {"bad checksum", Fault(FaultKind::WrongLrc, 0, RegOf(8, 0)), DriveOutcome::BadFrame},
+        {"dead drive", Fault(FaultKind::NoReply, 0, -1), DriveOutcome::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.server->ClearFaults();
+        bus.server->AddFault(c.fault);
+        ParameterValues got{};
+        got.fill(-7);
+        EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), c.outcome);
+        EXPECT_EQ(got[0], -7);  // nothing handed out
+    }
+    bus.server->ClearFaults();
+    // Noise and an echoing adapter do not disturb a read.
+    bus.server->AddFault(Fault(FaultKind::Noise, 7));
+    bus.server->AddFault(Fault(FaultKind::Echo));
+    ParameterValues got{};
+    EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), DriveOutcome::Ok);
+}
+
+TEST_F(DriveServiceTest, WritesFollowTheChecksAndConversions) {
+    ParameterValues values{};
+    ASSERT_EQ(service.ReadParameters(1, 230, values, nullptr), DriveOutcome::Ok);
+    const auto valueOf = [&](ParameterCode code) {
+        if (code == ParameterCode{3, 2}) return std::int32_t{1234};
+        if (code == ParameterCode{3, 11}) return std::int32_t{300};  // converted for a new drive
+        return values[static_cast<std::size_t>(ReadOrderIndex(code))];
+    };
+    int converted = 0;
+    ParameterWriteOptions options;
+    options.converted3_11 = [&] { ++converted; };
+    EXPECT_EQ(service.WriteParameters(1, 230, valueOf, nullptr, options), DriveOutcome::Ok);
+    EXPECT_EQ(ParamOnDrive(bus, 1, 3, 2), 1234);
+    EXPECT_EQ(ParamOnDrive(bus, 1, 3, 11), 50);
+    EXPECT_EQ(converted, 1);
+
+    // Another horsepower code: nothing is written.
+    const auto otherModel = [&](ParameterCode code) {
+        if (code == ParameterCode{15, 0}) return std::int32_t{values[static_cast<std::size_t>(ReadOrderIndex(code))] + 1};
+        return std::int32_t{4444};
+    };
+    EXPECT_EQ(service.WriteParameters(2, 230, otherModel, nullptr), DriveOutcome::ModelMismatch);
+    EXPECT_NE(ParamOnDrive(bus, 2, 3, 2), 4444);
+
+    // Only the chosen parameters travel, and a cancel stops before the next one.
+    ParameterWriteOptions only;
+    only.only.assign(kParameterWriteCount, false);
+    for (std::size_t i = 0; i < ParameterWriteOrder().size(); ++i)
+        if (ParameterWriteOrder()[i] == ParameterCode{3, 2}) only.only[i] = true;
+    const int before = bus.server->RequestsHandled();
+    EXPECT_EQ(service.WriteParameters(1, 230, [&](ParameterCode c) { return c == ParameterCode{3, 2} ? 777 : valueOf(c); },
+                                      nullptr, only),
+              DriveOutcome::Ok);
+    EXPECT_EQ(bus.server->RequestsHandled() - before, 2);  // 15-00 and 3-02
+    EXPECT_EQ(ParamOnDrive(bus, 1, 3, 2), 777);
+    EXPECT_EQ(service.WriteParameters(1, 230, valueOf, [](const TransferStep& s) { return s.step < 3; }),
+              DriveOutcome::Cancelled);
+}
+
+TEST_F(DriveServiceTest, LadderTravelsBothWaysAndFailedReadsLeaveTheProgram) {
+    LadderProgram program;
+    program.lines[0].SetContact(0, 'I', '1');
+    program.lines[0].SetCoil(kCoilTypeNormal, 'Q', '1');
+    std::vector<TransferPhase> phases;
+    const ProgressFn note = [&](const TransferStep& s) {
+        if (phases.empty() || phases.back() != s.phase) phases.push_back(s.phase);
+        return true;
+    };
+    ASSERT_EQ(service.WriteLadder(1, program, note), DriveOutcome::Ok);
+    const std::vector<TransferPhase> order = {TransferPhase::Ladder,          TransferPhase::Timers,
+                                              TransferPhase::Counters,        TransferPhase::AnalogCompares,
+                                              TransferPhase::EncoderCompares, TransferPhase::ControlBlocks};
+    EXPECT_EQ(phases, order);
+    LadderProgram back;
+    ASSERT_EQ(service.ReadLadder(1, back, nullptr), DriveOutcome::Ok);
+    EXPECT_EQ(back.lines[0].ContactKind(0), 'I');
+    EXPECT_EQ(back.lines[0].ContactNumber(0), '1');
+    EXPECT_EQ(back.lines[0].CoilKind(), 'Q');
+    EXPECT_EQ(back.lines[0].CoilNumber(), '1');
+
+    bus.server->AddFault(Fault(FaultKind::NoReply, 0, kRegCounters));
+    LadderProgram untouched;
+    untouched.lines[3].SetContact(2, 'M', '5');
+    const auto copy = untouched.lines;
+    EXPECT_EQ(service.ReadLadder(1, untouched, nullptr), DriveOutcome::TimedOut);
+    for (std::size_t i = 0; i < copy.size(); ++i) EXPECT_EQ(untouched.lines[i].bytes, copy[i].bytes) << i;
+}
+
+TEST_F(DriveServiceTest, PasswordCheckAndScan) {
+    int asked = 0;
+    const auto typing = [&](int value) {
+        return [&asked, value](int& typed) {
+            ++asked;
+            typed = value;
+            return true;
+        };
+    };
+    EXPECT_EQ(service.CheckPassword(1, typing(5)), DriveOutcome::Ok);
+    EXPECT_EQ(asked, 0);  // no password: nobody is asked
+    ASSERT_EQ(service.WritePassword(1, 4711), DriveOutcome::Ok);
+    EXPECT_EQ(service.CheckPassword(1, typing(4711)), DriveOutcome::Ok);
+    EXPECT_EQ(service.CheckPassword(1, typing(4712)), DriveOutcome::PasswordRefused);
+    EXPECT_EQ(service.CheckPassword(1, [](int&) { return false; }), DriveOutcome::Cancelled);
+    EXPECT_EQ(asked, 2);
+
+    EXPECT_EQ(service.Scan({1, 2, 3}, nullptr), (std::vector<int>{1, 2}));
+    bool cancelled = false;
+    EXPECT_EQ(service.Scan({1, 2, 3}, [](const TransferStep& s) { return s.step < 2; }, &cancelled),
+              std::vector<int>{1});
+    EXPECT_TRUE(cancelled);
+}
+
+TEST_F(DriveServiceTest, RunStopClearAndMonitor) {
+    bool running = true;
+    ASSERT_EQ(service.ReadLadderRunning(1, running), DriveOutcome::Ok);
+    EXPECT_FALSE(running);
+    ASSERT_EQ(service.RunLadder(1, true), DriveOutcome::Ok);
+    ASSERT_EQ(service.ReadLadderRunning(1, running), DriveOutcome::Ok);
+    EXPECT_TRUE(running);
+    ASSERT_EQ(service.RunLadder(1, false), DriveOutcome::Ok);
+    ASSERT_EQ(service.ReadLadderRunning(1, running), DriveOutcome::Ok);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(service.ClearLadder(1), DriveOutcome::Ok);
+
+    MonitorSample sample;
+    ASSERT_EQ(service.PollMonitor(2, sample), DriveOutcome::Ok);
+    EXPECT_EQ(sample.station, 2);
+    EXPECT_EQ(sample.upperLimit, ParamOnDrive(bus, 2, 3, 0));
+    bus.server->AddFault(Fault(FaultKind::Twice, 5, kRegLiveValues, 1));
+    EXPECT_EQ(service.PollMonitor(2, sample), DriveOutcome::BadFrame);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DriveServiceTcp, ADroppedConnectionIsToldAsSuch) {
+    DriveServerOptions o = FastBus({1});
+    o.tcp = "127.0.0.1:0";
+    DriveServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    CommPg comm;
+    ASSERT_EQ(comm.OpenDevice(server.DevicePath(), {}), OpenPortResult::Opened) << comm.OpenError();
+    ASSERT_TRUE(comm.StartReader());
+    DriveService service(comm);
+    ParameterValues values{};
+    ASSERT_EQ(service.ReadParameters(1, 230, values, nullptr), DriveOutcome::Ok);
+    // A second client is turned away while the first holds the line.
+    CommPg second;
+    if (second.OpenDevice(server.DevicePath(), {}) == OpenPortResult::Opened && second.StartReader())
+        EXPECT_FALSE(second.Send(ReadVersion(1), 1).Ok());
+    second.ClosePort();
+
+    server.DropClient();
+    EXPECT_EQ(service.Exchange(ReadVersion(1)), DriveOutcome::TimedOut);
+    EXPECT_TRUE(comm.Dropped());
+    EXPECT_NE(ExchangeFailureDetail(comm, 1).find("the connection was dropped"), std::string::npos)
+        << ExchangeFailureDetail(comm, 1);
+    comm.ClosePort();
+    server.Stop();
+}
+
+} // namespace
