@@ -2,6 +2,7 @@
 // state and the window timers, and passes what concerns the document to the document window.
 #pragma once
 
+#include "app/client_services.h"
 #include "app/command_table.h"
 #include "app/shell_state.h"
 #include "gui/window.h"
@@ -15,38 +16,29 @@ class OnlineCycle;
 class CompareCommands;
 class PrintCommands;
 
-// Code families of the internal notifications.
-constexpr int kFamilyDocument = 3333;
-constexpr int kFamilyClient = 556;
-constexpr int kFamilyPreview = 7777;
-
-// Window timers of the client.
-constexpr int kTimerOnline = 9104;
-constexpr int kTimerSecond = 9105;
-constexpr int kTimerMinute = 9106;
-
-class MyEditClient : public gui::ClientWindow {
+class MyEditClient : public gui::ClientWindow, public ClientServices {
 public:
     explicit MyEditClient(MyFrame* frame);
     ~MyEditClient() override;
 
-    ShellState& State() { return state_; }
+    ShellState& State() override { return state_; }
     const ShellState& State() const { return state_; }
-    MyFrame* Frame() const { return frame_; }
+    MyFrame* Frame() const override { return frame_; }
     // New, Open, Save, the recent files and the document window.
-    Documents& Docs() { return *documents_; }
+    Documents& Docs() override { return *documents_; }
     // Link, read, write and password; the online cycle; comparisons; printing.
-    DriveOperations& Drive() { return *drive_; }
+    DriveOperations& Drive() override { return *drive_; }
+    gui::Window* DialogParent() override { return this; }
     OnlineCycle& Online() { return *online_; }
     CompareCommands& Compare() { return *compare_; }
     PrintCommands& Printing() { return *printing_; }
 
     // The active document window registers itself here as the target of family 3333.
     void SetDocumentWindow(gui::Window* window) { documentWindow_ = window; }
-    gui::Window* DocumentWindow() const { return documentWindow_; }
+    gui::Window* DocumentWindow() const override { return documentWindow_; }
     void SetPreviewWindow(gui::Window* window) { previewWindow_ = window; }
-    gui::Window* PreviewWindow() const { return previewWindow_; }
-    void NotifyDocument(int code);
+    gui::Window* PreviewWindow() const override { return previewWindow_; }
+    void NotifyDocument(int code) override;
 
     void OnCommand(int id) override;
     void OnCommandEnable(int id, gui::CommandState& state) override;
@@ -59,9 +51,9 @@ public:
     void OnKeyUp(int vk);
 
     // The 400 ms tick runs from the first document on.
-    void StartOnlineTimer();
-    void StartSimulationClocks();
-    void StopSimulationClocks();
+    void StartOnlineTimer() override;
+    void StartSimulationClocks() override;
+    void StopSimulationClocks() override;
 
     // Commands.
     void CmClearProgram();
@@ -74,7 +66,7 @@ public:
     void CmHelp();
     void CmAbout();
     void CmExit();
-    void CloseFindReplace();
+    void CloseFindReplace() override;
 
     // Commands whose windows come with their own subsystems; each says so in one place.
     void CmDocuments(int id);

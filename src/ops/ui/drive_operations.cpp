@@ -3,7 +3,7 @@
 #include "app/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "app/my_frame.h"
 #include "app/speed_dialog.h"
 #include "gui/host.h"
@@ -229,8 +229,8 @@ void DriveOperations::ShowEditMode() {
 void DriveOperations::ShowFailure(Outcome outcome) {
     ShowLineDetail(ExchangeFailureDetail(comm_, comm_.Request().Station()));
     switch (outcome) {
-    case Outcome::TimedOut: ShowNotice(&client_, kTimeOutDialog); break;
-    case Outcome::BadFrame: ShowNotice(&client_, kCheckSumDialog); break;
+    case Outcome::TimedOut: ShowNotice(client_.DialogParent(), kTimeOutDialog); break;
+    case Outcome::BadFrame: ShowNotice(client_.DialogParent(), kCheckSumDialog); break;
     case Outcome::Exception: {
         const int id = ExceptionMessageId(comm_.ReplyExceptionCode());
         gui::Beep();
@@ -262,7 +262,7 @@ bool DriveOperations::Put(const RequestFrame& frame, int station) {
     return false;
 }
 
-void DriveOperations::NotLinkedNotice() { ShowNotice(&client_, kNotLinkedDialog); }
+void DriveOperations::NotLinkedNotice() { ShowNotice(client_.DialogParent(), kNotLinkedDialog); }
 
 // ---- Link and Unlink ---------------------------------------------------------------------------
 
@@ -275,13 +275,13 @@ void DriveOperations::CmLink() {
     ShellState& state = client_.State();
     client_.CloseFindReplace();
     if (state.simulatorMode) {
-        ShowNotice(&client_, kQuitSimulatorDialog);
+        ShowNotice(client_.DialogParent(), kQuitSimulatorDialog);
         return;
     }
     BusyScope busy(state);
     int result = gui::IdCancel;
     {
-        COMMDialog dialog(&client_, settings_, stations_, currentStation_, state.linked);
+        COMMDialog dialog(client_.DialogParent(), settings_, stations_, currentStation_, state.linked);
         result = dialog.Execute();
     }
     if (result == COMMDialog::kResultUnlink) {
@@ -292,7 +292,7 @@ void DriveOperations::CmLink() {
 
     absent_.fill(false);
     ShowLineDetail(std::string());
-    WaitDialog wait(&client_);
+    WaitDialog wait(client_.DialogParent());
     const auto fail = [&](int textId, bool withPort) {
         wait.Close();
         std::string text = LoadString(textId);
@@ -337,7 +337,7 @@ void DriveOperations::CmLink() {
         const int total = wholeBus ? kLastStation : stations_.count;
         int present = 0, probed = 0, first = 0;
         bool aborted = false;
-        Progress progress(&client_, std::string(), total, true);
+        Progress progress(client_.DialogParent(), std::string(), total, true);
         for (int i = 0; i < total; ++i) {
             const int station = wholeBus ? kFirstStation + i : stations_[i];
             if (station == 0) continue;
@@ -432,7 +432,7 @@ void DriveOperations::Unlink() {
 void DriveOperations::CmStationTitle() {
     client_.CloseFindReplace();
     const HistoryStep step(TheDocument().history);
-    StationDesc dialog(&client_, TheDocument().params.stationDescriptions);
+    StationDesc dialog(client_.DialogParent(), TheDocument().params.stationDescriptions);
     if (dialog.Execute() != gui::IdOk) return;
     if (DocumentHeader* header = client_.State().document) header->modified = true;
     TheDocument().header.modified = true;
@@ -454,7 +454,7 @@ void DriveOperations::CmRead() {
     DocumentKind kind = state.documentOpen ? doc.header.kind : DocumentKind::InverterParameters;
     int station = currentStation_;
     if (!state.monitorMode) {
-        ReadDialog dialog(&client_, currentStation_, kind, state.editMode, state.monitorMode, false);
+        ReadDialog dialog(client_.DialogParent(), currentStation_, kind, state.editMode, state.monitorMode, false);
         if (dialog.Execute() != gui::IdOk) return;
         // The drive's program or parameters replace the document: unsaved work is offered first.
         if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) return;
@@ -488,7 +488,7 @@ bool DriveOperations::ReadFromDrive(int station, DocumentKind kind) {
 bool DriveOperations::ReadLadder(int station) {
     auto work = std::make_unique<LadderProgram>();
     {
-        StageProgress progress(&client_, false);
+        StageProgress progress(client_.DialogParent(), false);
         const Outcome outcome = service_.ReadLadder(station, *work, progress.Callback());
         progress.Close();
         if (outcome != Outcome::Ok) {
@@ -550,7 +550,7 @@ bool DriveOperations::ReadParameters(int station) {
             return gui::MessageBox(ResText(res::kStrOldModuleQuestion), ResText(res::kStrMessageBox),
                                    gui::MbYesNo | gui::MbIconInformation) != gui::Answer::No;
         };
-        StageProgress progress(&client_, false);
+        StageProgress progress(client_.DialogParent(), false);
         const Outcome outcome = service_.ReadParameters(station, version_, values, progress.Callback(), options);
         progress.Close();
         if (outcome != Outcome::Ok) {
@@ -607,7 +607,7 @@ void DriveOperations::CmWrite() {
         }
     }
     {
-        WriteDialog dialog(&client_, stations_, currentStation_);
+        WriteDialog dialog(client_.DialogParent(), stations_, currentStation_);
         if (dialog.Execute() != gui::IdOk) return;
     }
     // The dialog builds a new list; stations that failed the link probe stay out of it.
@@ -649,10 +649,10 @@ void DriveOperations::CmWrite() {
         switch (failure) {
         case WriteFailure::None: break;
         case WriteFailure::TimedOut:
-            if (!several || AskNextStation(&client_, kTimeOutNextDialog) != kContinue) return;
+            if (!several || AskNextStation(client_.DialogParent(), kTimeOutNextDialog) != kContinue) return;
             break;
         case WriteFailure::Refused:
-            if (!several || AskNextStation(&client_, kNextStationDialog) != kContinue) return;
+            if (!several || AskNextStation(client_.DialogParent(), kNextStationDialog) != kContinue) return;
             break;
         case WriteFailure::Stop: return;
         }
@@ -660,7 +660,7 @@ void DriveOperations::CmWrite() {
 }
 
 bool DriveOperations::WriteLadder(int station) {
-    StageProgress progress(&client_, true);
+    StageProgress progress(client_.DialogParent(), true);
     const Outcome outcome = service_.WriteLadder(station, TheDocument().program, progress.Callback());
     progress.Close();
     if (outcome == Outcome::Ok) return true;
@@ -685,7 +685,7 @@ DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool
         gui::MessageBox(ResText(res::kStrNewModuleNotice), ResText(res::kStrMessageBox),
                         gui::MbOk | gui::MbIconInformation);
     };
-    StageProgress progress(&client_, true);
+    StageProgress progress(client_.DialogParent(), true);
     const Outcome outcome = service_.WriteParameters(
         station, version_, [&](ParameterCode code) { return set.Row(code).setting; }, progress.Callback(), options);
     progress.Close();
@@ -703,7 +703,7 @@ DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool
 
 bool DriveOperations::PasswordLetsRead(int station) {
     const Outcome outcome = service_.CheckPassword(station, [&](int& typed) {
-        PASSDialog dialog(&client_, PASSDialog::kAskTemplate);
+        PASSDialog dialog(client_.DialogParent(), PASSDialog::kAskTemplate);
         if (dialog.Execute() != gui::IdOk) return false;
         typed = dialog.Password();
         return true;
@@ -726,7 +726,7 @@ bool DriveOperations::ChoosePasswordStation(int whatForTextId) {
         NotLinkedNotice();
         return false;
     }
-    StationSelectDialog dialog(&client_, whatForTextId, currentStation_);
+    StationSelectDialog dialog(client_.DialogParent(), whatForTextId, currentStation_);
     if (dialog.Execute() != gui::IdOk) return false;
     SetCurrentStation(dialog.Station());
     ShowStation();
@@ -741,14 +741,14 @@ void DriveOperations::CmPasswordSet() {
     const int current = comm_.ReplyWord(0);
     int password = 0;
     if (current == 0) {
-        PASSDialog ask(&client_, PASSDialog::kAskTemplate);
+        PASSDialog ask(client_.DialogParent(), PASSDialog::kAskTemplate);
         if (ask.Execute() != gui::IdOk) return;
         password = ask.Password();
     } else {
-        WRITEPASSDialog change(&client_, current);
+        WRITEPASSDialog change(client_.DialogParent(), current);
         if (change.Execute() != gui::IdOk) return;
         password = change.NewPassword();
-        PASSDialog confirm(&client_, PASSDialog::kConfirmTemplate);
+        PASSDialog confirm(client_.DialogParent(), PASSDialog::kConfirmTemplate);
         if (confirm.Execute() != gui::IdOk) return;
         if (confirm.Password() != password) {
             PasswordErrorNotice();
@@ -765,7 +765,7 @@ void DriveOperations::CmPasswordClear() {
     if (!Ask(ReadPassword(station))) return;
     const int current = comm_.ReplyWord(0);
     if (current == 0) return;
-    PASSDialog ask(&client_, PASSDialog::kAskTemplate);
+    PASSDialog ask(client_.DialogParent(), PASSDialog::kAskTemplate);
     if (ask.Execute() != gui::IdOk) return;
     if (ask.Password() != current) {
         PasswordErrorNotice();

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-class MyEditClient;
+class ClientServices;
 
 class DriveOperations {
 public:
-    explicit DriveOperations(MyEditClient& client) : client_(client) {}
+    explicit DriveOperations(ClientServices& client) : client_(client) {}
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
     // A notification of family 556 for this group; false when the code is not one of its own.
@@ -88,7 +88,7 @@ private:
     void ShowEditMode();
     void ShowLineDetail(const std::string& text);
 
-    MyEditClient& client_;
+    ClientServices& client_;
     CommPg comm_;
     DriveService service_{comm_};
     LinkSettings settings_;

@@ -2,7 +2,7 @@
 
 #include "app/app_document.h"
 #include "app/command_table.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "app/my_frame.h"
 #include "app/speed_dialog.h"
 #include "gui/dialog.h"
@@ -65,7 +65,7 @@ void Notice(gui::Window* parent, int templateId) {
 }
 } // namespace
 
-OnlineCycle::OnlineCycle(MyEditClient& client) : client_(client) {}
+OnlineCycle::OnlineCycle(ClientServices& client) : client_(client) {}
 OnlineCycle::~OnlineCycle() = default;
 
 LadderSimulator* OnlineCycle::Simulator() const {

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <memory>
 
-class MyEditClient;
+class ClientServices;
 class LadderSimulator;
 class MonitorINVDialog;
 
 class OnlineCycle {
 public:
-    explicit OnlineCycle(MyEditClient& client);
+    explicit OnlineCycle(ClientServices& client);
     ~OnlineCycle();
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
@@ -71,6 +71,6 @@ private:
     // parameters; otherwise the user hears once that the document no longer matches the drive.
     void DriveParameterWritten(int station, ParameterCode code, std::int32_t value);
 
-    MyEditClient& client_;
+    ClientServices& client_;
     std::unique_ptr<MonitorINVDialog> stationDialog_;
 };
