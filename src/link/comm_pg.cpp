@@ -225,6 +225,7 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
     credits_.clear();
     doubled_ = false;
     lastRequest_ = {};
+    answered_ = {};
     return OpenPortResult::Opened;
 }
 
@@ -426,7 +427,14 @@ bool CommPg::JudgeSurplus(const Frame& frame) {
     const char* bytes = frame.bytes.data();
     const int length = static_cast<int>(frame.bytes.size());
     if (TakeLateCredit(bytes, length, nullptr)) return true;
-    if (lastRequest_.length > 0 && CouldAnswer(lastRequest_, bytes, length)) doubled_ = true;
+    if ((lastRequest_.length > 0 && CouldAnswer(lastRequest_, bytes, length)) || CopyOfAnAnswer(bytes, length))
+        doubled_ = true;
+    return false;
+}
+
+bool CommPg::CopyOfAnAnswer(const char* bytes, int length) const {
+    for (const RequestFrame& r : answered_)
+        if (r.length > 0 && CouldAnswer(r, bytes, length)) return true;
     return false;
 }
 
@@ -437,8 +445,15 @@ CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
     switch (FitReply(request_, bytes, length)) {
     case ReplyFit::Corrupt: return Verdict::Answer;
     case ReplyFit::Foreign:
-        if (TakeLateCredit(bytes, length, nullptr)) ++log_.lateDropped;
-        else ++log_.foreignDropped;
+        if (TakeLateCredit(bytes, length, nullptr)) {
+            ++log_.lateDropped;
+        } else {
+            ++log_.foreignDropped;
+            // A second copy of the previous answer that this request's answer does not look like
+            // (a read of another length): the line doubles, which the next request or the
+            // command's last check reports.
+            if (CopyOfAnAnswer(bytes, length)) doubled_ = true;
+        }
         return Verdict::Skip;
     case ReplyFit::Answer:
         // Late replies that could pass for this one were waited out before the request went.
@@ -589,6 +604,7 @@ void CommPg::Transact() {
     replyLength_ = static_cast<int>(answer.bytes.size());
     std::memcpy(reply_, answer.bytes.data(), answer.bytes.size());
     lastRequest_ = request_;
+    answered_[answeredNext_++ % answered_.size()] = request_;
     const ReplyCheck check = CheckReply(reply_, replyLength_);
     status_.badFrame = check.badFrame;
     status_.exception = check.exception;

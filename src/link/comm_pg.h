@@ -9,6 +9,7 @@
 #include "link/link_settings.h"
 #include "link/modbus_frame.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -181,6 +182,11 @@ private:
     // What the surplus frames are judged against: the last request sent. doubled_ is set when a
     // frame came that could have answered it and no late reply explains.
     RequestFrame lastRequest_;
+    // The last answered requests: a copy of one of their answers, coming while later requests
+    // of other lengths wait, shows a doubling line as well.
+    std::array<RequestFrame, 4> answered_{};
+    std::size_t answeredNext_ = 0;
+    bool CopyOfAnAnswer(const char* bytes, int length) const;
     bool doubled_ = false;
     std::vector<LateCredit> credits_;
 

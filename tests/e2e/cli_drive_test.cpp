@@ -83,14 +83,14 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     CliResult shown = Cli("show " + P("one.vdx"));
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_TRUE(Has(shown.out, "model: 201")) << shown.out;
-    EXPECT_TRUE(Has(shown.out, "43.21")) << shown.out;
+    EXPECT_TRUE(Has(shown.out, "432.1")) << shown.out;
 
     const std::uint16_t before = Param(2, 3, 2);
     ASSERT_NE(before, 4321);
     CliResult dry = Cli("write params " + P("one.vdx") + " --stations 2 --dry-run" + port);
     ASSERT_EQ(dry.status, 0) << dry.err;
     EXPECT_TRUE(Has(dry.out, "station 002: 3-02")) << dry.out;
-    EXPECT_TRUE(Has(dry.out, "-> 43.21")) << dry.out;
+    EXPECT_TRUE(Has(dry.out, ": 10.0 -> 432.1")) << dry.out;
     EXPECT_TRUE(Has(dry.out, "1 parameter would change")) << dry.out;
     EXPECT_EQ(Param(2, 3, 2), before);
 
