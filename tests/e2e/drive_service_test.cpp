@@ -272,8 +272,9 @@ TEST(DriveServiceTcp, ADroppedConnectionIsToldAsSuch) {
     ASSERT_EQ(service.ReadParameters(1, 230, values, nullptr), DriveOutcome::Ok);
     // A second client is turned away while the first holds the line.
     CommPg second;
-    if (second.OpenDevice(server.DevicePath(), {}) == OpenPortResult::Opened && second.StartReader())
+    if (second.OpenDevice(server.DevicePath(), {}) == OpenPortResult::Opened && second.StartReader()) {
         EXPECT_FALSE(second.Send(ReadVersion(1), 1).Ok());
+    }
     second.ClosePort();
 
     server.DropClient();
