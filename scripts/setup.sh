@@ -5,7 +5,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev python3-pymodbus python3-serial
+    libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
     xvfb xauth
     # metric twins of "Courier New", "Times New Roman" and a sans face for the drawings and printouts
