@@ -171,16 +171,6 @@ private:
     int fd_;
 };
 
-std::vector<FaultRule> Faults(const std::vector<const char*>& texts) {
-    std::vector<FaultRule> rules;
-    for (const char* t : texts) {
-        FaultRule f;
-        std::string error;
-        EXPECT_TRUE(ParseFaultRule(t, f, &error)) << error;
-        rules.push_back(f);
-    }
-    return rules;
-}
 
 // The emulator with faults from their texts, and a raw client on its line.
 struct RawLine {

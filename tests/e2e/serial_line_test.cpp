@@ -276,12 +276,7 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         DriveServerOptions o = FastBus({1, 2});
-        if (*c.fault) {
-            FaultRule rule;
-            std::string error;
-            ASSERT_TRUE(ParseFaultRule(c.fault, rule, &error)) << error;
-            o.faults.push_back(rule);
-        }
+        o.faults = Faults({c.fault});
         PtyDrive d(o);
         ASSERT_TRUE(d.started);
         std::vector<std::uint16_t> truth;
@@ -324,11 +319,7 @@ TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " " + std::string(c.first.View()));
         DriveServerOptions o = FastBus({1, 2});
-        if (*c.fault) {
-            FaultRule rule;
-            ASSERT_TRUE(ParseFaultRule(c.fault, rule, nullptr));
-            o.faults.push_back(rule);
-        }
+        o.faults = Faults({c.fault});
         PtyDrive d(o);
         ASSERT_TRUE(d.started);
         EXPECT_EQ(d.comm.Send(c.first, 1).Ok(), c.firstOk);
@@ -347,9 +338,7 @@ TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
 // A reply from another station, however late and however well formed, never answers a probe.
 TEST(SerialLine, LateReplyOfAnotherStationIsNeverItsAnswer) {
     DriveServerOptions o = FastBus({1});
-    FaultRule rule;
-    ASSERT_TRUE(ParseFaultRule("late:1100@1", rule, nullptr));
-    o.faults.push_back(rule);
+    o.faults = Faults({"late:1100@1"});
     PtyDrive d(o);
     ASSERT_TRUE(d.started);
     for (int station : {1, 2}) {

@@ -53,12 +53,7 @@ protected:
 
     // New through "Model select": model by name, frequency and kind by their list position.
     void NewDocument(const std::string& model, int kind, int frequency = 0) {
-        OnDialog(TypeDialog::kTemplate, [=](gui::Dialog& d) {
-            d.Type(TypeDialog::kModel, model);
-            d.ComboSelect(TypeDialog::kFrequency, frequency);
-            d.ComboSelect(TypeDialog::kKind, kind);
-            d.Press(gui::IdOk);
-        });
+        ScriptModelSelect(model, kind, frequency);
         ASSERT_TRUE(frame_->Click(cmd::New));
     }
     void ExpectSavedNotice() {

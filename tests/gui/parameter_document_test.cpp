@@ -103,12 +103,7 @@ protected:
 
     // "Model select": model by name, kind 0 parameters / 1 ladder, frequency 0 = 50 Hz.
     void New(const std::string& model, int kind, int frequency = 0) {
-        OnDialog(TypeDialog::kTemplate, [=](gui::Dialog& d) {
-            d.Type(TypeDialog::kModel, model);
-            d.ComboSelect(TypeDialog::kFrequency, frequency);
-            d.ComboSelect(TypeDialog::kKind, kind);
-            d.Press(gui::IdOk);
-        });
+        ScriptModelSelect(model, kind, frequency);
         ASSERT_TRUE(frame_->Click(cmd::New));
     }
     void Link() {

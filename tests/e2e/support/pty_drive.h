@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PtyDrive {
     std::unique_ptr<DriveServer> server;
@@ -58,4 +59,17 @@ inline FaultRule Fault(FaultKind kind, int value = 0, int reg = -1, int times = 
     f.times = times;
     f.station = station;
     return f;
+}
+
+// Fault rules from their texts as kelmora-drive takes them; an empty text is no fault.
+inline std::vector<FaultRule> Faults(const std::vector<const char*>& texts) {
+    std::vector<FaultRule> rules;
+    for (const char* t : texts) {
+        if (!*t) continue;
+        FaultRule f;
+        std::string error;
+        EXPECT_TRUE(ParseFaultRule(t, f, &error)) << t << ": " << error;
+        rules.push_back(f);
+    }
+    return rules;
 }

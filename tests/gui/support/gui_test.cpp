@@ -1,5 +1,6 @@
 #include "gui_test.h"
 
+#include "app/type_dialog.h"
 #include "gui/resource_library.h"
 #include "res/vdxres_format.h"
 
@@ -57,4 +58,13 @@ MyApp& GuiTest::StartApp() {
     app_ = std::make_unique<MyApp>();
     app_->InitMainWindow(0.0);
     return *app_;
+}
+
+void GuiTest::ScriptModelSelect(const std::string& model, int kind, int frequency) {
+    OnDialog(TypeDialog::kTemplate, [=](gui::Dialog& d) {
+        d.Type(TypeDialog::kModel, model);
+        d.ComboSelect(TypeDialog::kFrequency, frequency);
+        d.ComboSelect(TypeDialog::kKind, kind);
+        d.Press(gui::IdOk);
+    });
 }

@@ -23,6 +23,9 @@ protected:
     void OnDialog(int id, std::function<void(gui::Dialog&)> act) {
         host().dialogSteps.push_back({id, std::move(act)});
     }
+    // The next "Model select" (New) is answered: model by name, kind 0 parameters / 1 ladder,
+    // frequency by its list position (0 = 50 Hz).
+    void ScriptModelSelect(const std::string& model, int kind, int frequency = 0);
     // Lets posted notifications run.
     void Drain();
     // Saves what a window shows under build/screens/<name>.png and returns the path.
