@@ -295,14 +295,55 @@ DriveOutcome DriveService::RunLadder(int station, bool run) {
 
 DriveOutcome DriveService::ClearLadder(int station) { return Exchange(::ClearLadder(station)); }
 
-DriveOutcome DriveService::PollMonitor(int station, MonitorSample& sample) {
+std::array<std::uint8_t, kSampleTerminals> MonitorSample::Terminals() const {
+    static constexpr int kBits[kSampleTerminals] = {0, 1, 2, 3, 4, 5, kTerminalAinBit, kTerminalRelayR1Bit,
+                                                    kTerminalRelayR1Bit + 1};
+    std::array<std::uint8_t, kSampleTerminals> on{};
+    for (int t = 0; t < kSampleTerminals; ++t) on[static_cast<std::size_t>(t)] = (status[2] >> kBits[t]) & 1u;
+    return on;
+}
+
+const MonitorPoll& ValuePoll() {
+    static const MonitorPoll poll{{MonitorRead::FrequencyLimits, MonitorRead::DriveStatus, MonitorRead::LiveValues},
+                                  true,
+                                  {}};
+    return poll;
+}
+
+DriveOutcome DriveService::PollMonitor(int station, MonitorSample& sample, const MonitorPoll& poll) {
     sample.station = station;
-    if (const DriveOutcome o = Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) return o;
-    sample.upperLimit = Word(0);
-    sample.lowerLimit = Word(1);
-    if (const DriveOutcome o = Exchange(ReadDriveStatus(station)); o != DriveOutcome::Ok) return o;
-    for (int k = 0; k < 3; ++k) sample.status[k] = Word(k);
-    if (const DriveOutcome o = Exchange(ReadLiveValues(station)); o != DriveOutcome::Ok) return o;
-    for (int k = 0; k < kLiveValueWords; ++k) sample.live[k] = Word(k);
-    return Settle();
+    sample.landed = 0;
+    for (const MonitorRead read : poll.reads) {
+        switch (read) {
+        case MonitorRead::FrequencyLimits:
+            if (const DriveOutcome o = Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) return o;
+            sample.upperLimit = Word(0);
+            sample.lowerLimit = Word(1);
+            break;
+        case MonitorRead::DriveStatus:
+            if (const DriveOutcome o = Exchange(ReadDriveStatus(station)); o != DriveOutcome::Ok) return o;
+            for (int k = 0; k < 3; ++k) sample.status[k] = Word(k);
+            break;
+        case MonitorRead::LiveValues:
+            if (const DriveOutcome o = Exchange(ReadLiveValues(station)); o != DriveOutcome::Ok) return o;
+            for (int k = 0; k < kLiveValueWords; ++k) sample.live[k] = Word(k);
+            break;
+        case MonitorRead::CommandWord:
+            if (const DriveOutcome o = Exchange(ReadCommandWord(station)); o != DriveOutcome::Ok) return o;
+            sample.commandWord = Word(0);
+            break;
+        case MonitorRead::Parameter:
+            if (sample.parameter.group < 0) {
+                ++sample.landed;
+                continue;
+            }
+            if (const DriveOutcome o = Exchange(ReadParameter(station, sample.parameter)); o != DriveOutcome::Ok)
+                return o;
+            sample.parameterValue = Word(0);
+            break;
+        }
+        ++sample.landed;
+        if (poll.landed) poll.landed(read, sample);
+    }
+    return poll.settle ? Settle() : DriveOutcome::Ok;
 }

@@ -69,13 +69,49 @@ struct ParameterWriteOptions {
     std::vector<bool> only;
 };
 
+// The reads a monitor poll can make of one station; each lands in its part of MonitorSample.
+enum class MonitorRead {
+    FrequencyLimits,  // 3-00, 3-01
+    DriveStatus,      // 0x0120..0x0122
+    LiveValues,       // 0x0123..0x012E
+    CommandWord,      // the drive's command word as last set
+    Parameter,        // MonitorSample::parameter, when one is chosen
+};
+
+constexpr int kSampleTerminals = 9;  // S1..S6, AIN, R1, R2
+
 struct MonitorSample {
     int station = 0;
     std::uint16_t status[3] = {};  // 0x0120..0x0122
     std::uint16_t live[kLiveValueWords] = {};
     int upperLimit = 0;  // 3-00, 0.01 Hz
     int lowerLimit = 0;  // 3-01
+    std::uint16_t commandWord = 0;
+    // The one parameter a poll reads; a negative group reads none.
+    ParameterCode parameter{-1, 0};
+    std::uint16_t parameterValue = 0;
+    // How many reads of the last poll landed (a skipped parameter read counts): on a failure the
+    // read that failed is poll.reads[landed].
+    int landed = 0;
+
+    bool Running() const { return (status[0] & kStatusRunning) != 0; }
+    bool Reverse() const { return (status[0] & kStatusReverse) != 0; }
+    int FaultCode() const { return status[1] & 0xFF; }
+    // The terminal states of status word 0x0122, 1 = on.
+    std::array<std::uint8_t, kSampleTerminals> Terminals() const;
 };
+
+// What one station's poll reads, in order. A monitor of several stations runs it per station.
+struct MonitorPoll {
+    std::vector<MonitorRead> reads;
+    // End with the line's settle check, so that no kept answer can be another request's.
+    bool settle = false;
+    // Called as each read lands, e.g. to show it before the next one goes out.
+    std::function<void(MonitorRead, const MonitorSample&)> landed;
+};
+
+// The poll of kelmora-cli: limits, status and live values, then the settle check.
+const MonitorPoll& ValuePoll();
 
 class DriveService {
 public:
@@ -131,7 +167,8 @@ public:
     // Run and stop check the drive's version first, as the program does.
     DriveOutcome RunLadder(int station, bool run);
     DriveOutcome ClearLadder(int station);
-    DriveOutcome PollMonitor(int station, MonitorSample& sample);
+    // The reads of poll, stopping at the first failure; sample keeps what landed before it.
+    DriveOutcome PollMonitor(int station, MonitorSample& sample, const MonitorPoll& poll = ValuePoll());
 
 private:
     DriveOutcome Outcome() const;

@@ -254,6 +254,49 @@ TEST_F(DriveServiceTest, RunStopClearAndMonitor) {
     EXPECT_EQ(service.PollMonitor(2, sample), DriveOutcome::BadFrame);
 }
 
+TEST_F(DriveServiceTest, AWindowPollReadsInItsOwnOrderAndKeepsWhatLandedBeforeAFailure) {
+    SetParam(bus, 2, 4, 3, 77);
+    bus.server->WithBus([&](DriveBus& b) {
+        // S2, AIN and R2 on; 8-03 = 0 leaves R2 to the manual switch, which the command word sets.
+        b.Station(2)->Write(kRegCommandWord, static_cast<std::uint16_t>((1u << (kCmdTerminalS1Bit + 1)) |
+                                                                         (1u << kCmdTerminalAinBit)));
+    });
+    const std::vector<MonitorRead> reads{MonitorRead::DriveStatus, MonitorRead::LiveValues, MonitorRead::CommandWord,
+                                         MonitorRead::FrequencyLimits, MonitorRead::Parameter};
+    std::vector<MonitorRead> seen;
+    MonitorPoll poll{reads, false, [&](MonitorRead r, const MonitorSample&) { seen.push_back(r); }};
+    MonitorSample sample;
+    sample.parameter = {4, 3};
+    ASSERT_EQ(service.PollMonitor(2, sample, poll), DriveOutcome::Ok);
+    EXPECT_EQ(seen, reads);
+    EXPECT_EQ(sample.landed, 5);
+    EXPECT_EQ(sample.parameterValue, 77);
+    EXPECT_EQ(sample.upperLimit, ParamOnDrive(bus, 2, 3, 0));
+    const std::array<std::uint8_t, kSampleTerminals> on{0, 1, 0, 0, 0, 0, 1, 0, 0};
+    EXPECT_EQ(sample.Terminals(), on);
+
+    // No parameter chosen: that read is skipped, not sent.
+    seen.clear();
+    sample.parameter = {-1, 0};
+    const int before = bus.server->RequestsHandled();
+    ASSERT_EQ(service.PollMonitor(2, sample, poll), DriveOutcome::Ok);
+    EXPECT_EQ(bus.server->RequestsHandled() - before, 4);
+    EXPECT_EQ(sample.landed, 5);
+
+    // The drive refuses the third read: the first two landed and were told, the rest never went.
+    seen.clear();
+    sample = MonitorSample{};
+    bus.server->AddFault(Fault(FaultKind::Exception, kExceptionWriteMode, kRegCommandWord, 3));
+    EXPECT_EQ(service.PollMonitor(2, sample, poll), DriveOutcome::Exception);
+    EXPECT_EQ(sample.landed, 2);
+    EXPECT_EQ(poll.reads[static_cast<std::size_t>(sample.landed)], MonitorRead::CommandWord);
+    EXPECT_EQ(seen, (std::vector<MonitorRead>{MonitorRead::DriveStatus, MonitorRead::LiveValues}));
+    std::uint16_t busVoltage = 0;
+    bus.server->WithBus([&](DriveBus& b) { b.Station(2)->Read(kRegLiveValues + kLiveDcBusVoltage, busVoltage); });
+    EXPECT_EQ(sample.live[kLiveDcBusVoltage], busVoltage);
+    EXPECT_EQ(sample.upperLimit, 0);
+}
+
 } // namespace
 
 namespace {

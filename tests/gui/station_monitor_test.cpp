@@ -114,6 +114,48 @@ TEST_F(StationMonitorTest, ShowsTheDriveAndSendsItsCommands) {
     EXPECT_EQ(Client().Online().StationDialog(), nullptr);
 }
 
+TEST_F(StationMonitorTest, ThePollShowsTheChosenParameterAndStopsAtAFailedRead) {
+    MonitorINVDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    const ParameterCode accel{2, 1};
+    server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Write(ParameterRegister(accel), 123); });
+    d->ComboSelect(MonitorINVDialog::kFunNo, CodeToPosition(accel));
+    d->OnChange(MonitorINVDialog::kFunNo);
+    Tick();
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(123, FormatOf(accel)));
+
+    // The drive refuses the command word read: its message, and nothing read after it lands.
+    server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Write(ParameterRegister(accel), 456); });
+    FaultRule refuse;
+    refuse.kind = FaultKind::Exception;
+    refuse.reg = kRegCommandWord;
+    refuse.value = kExceptionAddress;
+    refuse.times = 1;
+    server_->AddFault(refuse);
+    host().messages.clear();
+    Answer(gui::Answer::Ok);
+    Tick();
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, "Error");
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(123, FormatOf(accel)));
+    EXPECT_FALSE(Client().State().busy);
+    // The next tick reads it all again.
+    Tick();
+    EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(456, FormatOf(accel)));
+
+    // A silent drive: Continue keeps the monitor, Abort unlinks.
+    server_->AddFault(FaultRule{});
+    OnDialog(11, [](gui::Dialog& dialog) { dialog.Press(gui::IdOk); });
+    Tick();
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_TRUE(Client().State().monitorMode);
+    OnDialog(11, [](gui::Dialog& dialog) { dialog.Press(3); });
+    Tick();
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_FALSE(Client().State().linked);
+    server_->ClearFaults();
+}
+
 TEST(StationMonitorRequests, RunThenStopBeforeThePollLeavesStop) {
     MonitoredStation s;
     s.runRequest = 1;

@@ -16,6 +16,7 @@
 #include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
 #include "model/res_text.h"
+#include "ops/drive_service.h"
 #include "ops/monitor_decode.h"
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
@@ -57,6 +58,31 @@ public:
             gui::Dialog::OnCommand(id);
     }
 };
+
+// What the station monitor keeps of each read of its poll.
+void KeepSample(MonitorRead read, const MonitorSample& sample, MonitoredStation& m) {
+    switch (read) {
+    case MonitorRead::DriveStatus:
+        m.run = sample.Running();
+        m.reverse = sample.Reverse();
+        m.faultCode = sample.FaultCode();
+        break;
+    case MonitorRead::LiveValues:
+        m.status[kSlotSetFrequency] = sample.live[kLiveSetFrequency];
+        m.status[kSlotOutputFrequency] = sample.live[kLiveOutputFrequency];
+        m.status[kSlotOutputVoltage] = sample.live[kLiveOutputVoltage];
+        m.status[kSlotOutputCurrent] = sample.live[kLiveOutputCurrent];
+        m.status[kSlotOutputTorque] = sample.live[kLiveOutputTorque];
+        m.status[kSlotBusVoltage] = sample.live[kLiveDcBusVoltage];
+        break;
+    case MonitorRead::CommandWord: DecodeTerminals(sample.commandWord, m); break;
+    case MonitorRead::FrequencyLimits:
+        m.upperLimit = sample.upperLimit;
+        m.lowerLimit = sample.lowerLimit;
+        break;
+    case MonitorRead::Parameter: m.Value(sample.parameter) = sample.parameterValue; break;
+    }
+}
 
 void Notice(gui::Window* parent, int templateId) {
     gui::Beep();
@@ -382,26 +408,14 @@ void OnlineCycle::CloseStationMonitor() {
 
 void OnlineCycle::PollStation(int station) {
     MonitoredStation& m = TheStationMonitor()[station];
-    CommPg& comm = client_.Drive().Comm();
-    if (!AskMonitor(ReadDriveStatus(station))) return;
-    m.run = comm.ReplyWord(0) & 1u;
-    m.reverse = (comm.ReplyWord(0) >> 1) & 1u;
-    m.faultCode = comm.ReplyWord(1) & 0xFF;
-    if (!AskMonitor(ReadLiveValues(station))) return;
-    m.status[kSlotSetFrequency] = comm.ReplyWord(kLiveSetFrequency);
-    m.status[kSlotOutputFrequency] = comm.ReplyWord(kLiveOutputFrequency);
-    m.status[kSlotOutputVoltage] = comm.ReplyWord(kLiveOutputVoltage);
-    m.status[kSlotOutputCurrent] = comm.ReplyWord(kLiveOutputCurrent);
-    m.status[kSlotOutputTorque] = comm.ReplyWord(kLiveOutputTorque);
-    m.status[kSlotBusVoltage] = comm.ReplyWord(kLiveDcBusVoltage);
-    if (!AskMonitor(ReadCommandWord(station))) return;
-    DecodeTerminals(comm.ReplyWord(0), m);
-    if (!AskMonitor(ReadFrequencyLimits(station))) return;
-    m.upperLimit = comm.ReplyWord(0);
-    m.lowerLimit = comm.ReplyWord(1);
-    if (m.selected.group < 0) return;
-    if (!AskMonitor(ReadParameter(station, m.selected))) return;
-    m.Value(m.selected) = comm.ReplyWord(0);
+    MonitorPoll poll{{MonitorRead::DriveStatus, MonitorRead::LiveValues, MonitorRead::CommandWord,
+                      MonitorRead::FrequencyLimits, MonitorRead::Parameter},
+                     false,
+                     [&m](MonitorRead read, const MonitorSample& sample) { KeepSample(read, sample, m); }};
+    MonitorSample sample;
+    sample.parameter = m.selected;
+    if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok)
+        ShowFailure(client_.State().monitorMode);
 }
 
 void OnlineCycle::SendStationRequests(int station) {
