@@ -1,6 +1,7 @@
-// What the windows of the drive operations need of the client, so that they reach it without its
-// header: the shell state, the frame's panes, the documents, the notifications to the document
-// window, the client's timers, and the client itself as the parent of their dialogs.
+// What the command groups and the windows inside the client need of it, so that they reach it
+// without its header: the shell state, the frame's panes, the other command groups, the document
+// and preview windows, the notifications to the document window, the client's timers, and the
+// client itself as the parent of their dialogs and windows.
 #pragma once
 
 #include "app/shell_state.h"
@@ -8,8 +9,11 @@
 class MyFrame;
 class Documents;
 class DriveOperations;
+class OnlineCycle;
+class PrintCommands;
 namespace gui {
 class Window;
+class ClientWindow;
 }
 
 // Code families of the internal notifications.
@@ -28,9 +32,17 @@ public:
     virtual MyFrame* Frame() const = 0;
     virtual Documents& Docs() = 0;
     virtual DriveOperations& Drive() = 0;
+    virtual OnlineCycle& Online() = 0;
+    virtual PrintCommands& Printing() = 0;
     // The parent of the dialogs and messages of a command.
     virtual gui::Window* DialogParent() = 0;
+    // The client window itself: the area of the document and preview windows, and where
+    // requests of family 556 are posted.
+    virtual gui::ClientWindow* Area() = 0;
+    // The document window registers itself as the target of family 3333, the preview as itself.
+    virtual void SetDocumentWindow(gui::Window* window) = 0;
     virtual gui::Window* DocumentWindow() const = 0;
+    virtual void SetPreviewWindow(gui::Window* window) = 0;
     virtual gui::Window* PreviewWindow() const = 0;
     virtual void NotifyDocument(int code) = 0;
     virtual void CloseFindReplace() = 0;

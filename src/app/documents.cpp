@@ -2,7 +2,7 @@
 
 #include "app/app_document.h"
 #include "app/command_table.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "app/my_frame.h"
 #include "app/recent_files.h"
 #include "app/type_dialog.h"
@@ -73,7 +73,7 @@ void ShowFileMessage(int textId, int captionId) {
 
 } // namespace
 
-Documents::Documents(MyEditClient& client) : client_(client), doc_(TheDocument()) {}
+Documents::Documents(ClientServices& client) : client_(client), doc_(TheDocument()) {}
 
 Documents::~Documents() {
     // The window goes first: it still talks to the list view while it closes.

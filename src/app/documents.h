@@ -10,14 +10,14 @@
 #include <optional>
 #include <string>
 
-class MyEditClient;
+class ClientServices;
 class MyEditChild;
 class ParameterListView;
 struct AppDocument;
 
 class Documents {
 public:
-    explicit Documents(MyEditClient& client);
+    explicit Documents(ClientServices& client);
     ~Documents();
 
     // Commands 101..104 and 890..893.
@@ -61,7 +61,7 @@ private:
     void Remember(const std::string& name, const std::string& folder);
     std::string ModelText() const;
 
-    MyEditClient& client_;
+    ClientServices& client_;
     AppDocument& doc_;
     std::unique_ptr<MyEditChild> child_;
     std::unique_ptr<ParameterListView> listView_;

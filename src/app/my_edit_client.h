@@ -29,14 +29,14 @@ public:
     // Link, read, write and password; the online cycle; comparisons; printing.
     DriveOperations& Drive() override { return *drive_; }
     gui::Window* DialogParent() override { return this; }
-    OnlineCycle& Online() { return *online_; }
+    gui::ClientWindow* Area() override { return this; }
+    OnlineCycle& Online() override { return *online_; }
     CompareCommands& Compare() { return *compare_; }
-    PrintCommands& Printing() { return *printing_; }
+    PrintCommands& Printing() override { return *printing_; }
 
-    // The active document window registers itself here as the target of family 3333.
-    void SetDocumentWindow(gui::Window* window) { documentWindow_ = window; }
+    void SetDocumentWindow(gui::Window* window) override { documentWindow_ = window; }
     gui::Window* DocumentWindow() const override { return documentWindow_; }
-    void SetPreviewWindow(gui::Window* window) { previewWindow_ = window; }
+    void SetPreviewWindow(gui::Window* window) override { previewWindow_ = window; }
     gui::Window* PreviewWindow() const override { return previewWindow_; }
     void NotifyDocument(int code) override;
 

@@ -1,6 +1,6 @@
 #include "ladder/ui/ladder_find_dialog.h"
 
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "gui/host.h"
 #include "model/res_text.h"
 #include "res/string_ids.h"

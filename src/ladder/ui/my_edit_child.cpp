@@ -1,7 +1,7 @@
 #include "ladder/ui/my_edit_child.h"
 
 #include "app/app_document.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "gui/surface.h"
@@ -61,8 +61,8 @@ int OutputTypeIndex(std::uint8_t type) {
 bool IsBlockKind(std::uint8_t k) { return k && std::strchr("TCFGH", static_cast<char>(k)); }
 } // namespace
 
-MyEditChild::MyEditChild(MyEditClient* client)
-    : gui::ChildWindow(client), client_(client),
+MyEditChild::MyEditChild(ClientServices* client)
+    : gui::ChildWindow(client->Area()), client_(client),
       editor_(TheDocument().program, TheDocument().header, &TheDocument().history), painter_(std::make_unique<LadderPainter>()),
       simulator_(TheDocument().program, TheDocument().live, TheDocument().analog, TheDocument().pulses) {
     const gui::ScreenMetrics screen = gui::Screen();
@@ -118,7 +118,7 @@ void MyEditChild::OnUser(int code, int family) {
     if (family != kFamilyDocument) return;
     for (const PassOn& p : kPassOn)
         if (p.own == code) {
-            Post(client_, p.client, kFamilyClient);
+            Post(client_->Area(), p.client, kFamilyClient);
             return;
         }
     if (Forwarding()) {

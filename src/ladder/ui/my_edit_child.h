@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class MyEditClient;
+class ClientServices;
 class LadderPainter;
 class LadderFindDialog;
 class LadderReplaceDialog;
@@ -21,7 +21,7 @@ class MyEditChild : public gui::ChildWindow {
 public:
     // Created once, with the first document, and reused for every later one. Registers itself
     // with the client as the target of the document notifications (family 3333).
-    explicit MyEditChild(MyEditClient* client);
+    explicit MyEditChild(ClientServices* client);
     ~MyEditChild() override;
 
     // The view of parameter documents; the window does not own it. nullptr: none.
@@ -86,7 +86,7 @@ private:
     void CloseFindReplace();
     void UpdatePointer();
 
-    MyEditClient* client_;
+    ClientServices* client_;
     DocumentView* parameterView_ = nullptr;
     bool fromFile_ = false;
     bool showsLadder_ = false; // the window last showed a ladder (27 and 28 switch it)

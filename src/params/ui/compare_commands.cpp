@@ -3,7 +3,7 @@
 #include "app/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "app/my_frame.h"
 #include "gui/dialog.h"
 #include "gui/host.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-class MyEditClient;
+class ClientServices;
 
 class CompareCommands {
 public:
-    explicit CompareCommands(MyEditClient& client) : client_(client) {}
+    explicit CompareCommands(ClientServices& client) : client_(client) {}
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
     // A notification of family 556 for this group; false when the code is not one of its own.
@@ -31,5 +31,5 @@ private:
     void BecomeCompareDocument(ParameterDocument& built, int32_t modelCode, bool offlineEdit);
     std::string StartFolder() const;
 
-    MyEditClient& client_;
+    ClientServices& client_;
 };

@@ -1,7 +1,7 @@
 #include "print/ui/preview_window.h"
 
 #include "app/app_document.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "gui/pictures.h"
 #include "gui/surface.h"
 #include "model/res_text.h"
@@ -21,8 +21,8 @@ constexpr int kWheelPan = 48;
 constexpr int kZoomCount = static_cast<int>(std::size(MyEditChild3::kZoomSteps));
 } // namespace
 
-MyEditChild3::MyEditChild3(MyEditClient& client, PrintSettings& settings, std::function<void()> onClosed)
-    : gui::ChildWindow(&client, gui::ChildFrame::Fixed), client_(client), settings_(settings),
+MyEditChild3::MyEditChild3(ClientServices& client, PrintSettings& settings, std::function<void()> onClosed)
+    : gui::ChildWindow(client.Area(), gui::ChildFrame::Fixed), client_(client), settings_(settings),
       onClosed_(std::move(onClosed)) {}
 
 void MyEditChild3::SetUp() {

@@ -9,12 +9,12 @@
 
 #include <functional>
 
-class MyEditClient;
+class ClientServices;
 
 class MyEditChild3 : public gui::ChildWindow {
 public:
     // onClosed runs once when the preview closes, however it is closed.
-    MyEditChild3(MyEditClient& client, PrintSettings& settings, std::function<void()> onClosed);
+    MyEditChild3(ClientServices& client, PrintSettings& settings, std::function<void()> onClosed);
 
     void SetUp();
     int CurrentPage() const { return page_; }
@@ -45,7 +45,7 @@ private:
     void ClampPan();
     gui::Point Middle() const;
 
-    MyEditClient& client_;
+    ClientServices& client_;
     PrintSettings& settings_;
     std::function<void()> onClosed_;
     bool largeFonts_ = false;

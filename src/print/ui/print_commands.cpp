@@ -2,7 +2,7 @@
 
 #include "app/app_document.h"
 #include "app/command_table.h"
-#include "app/my_edit_client.h"
+#include "app/client_services.h"
 #include "app/my_frame.h"
 #include "gui/dialog.h"
 #include "gui/host.h"
@@ -28,7 +28,7 @@ constexpr int InputToolOpen = 56, InputToolClose = 57, AnalogToolOpen = 58, Anal
 }
 } // namespace
 
-PrintCommands::PrintCommands(MyEditClient& client) : client_(client) {}
+PrintCommands::PrintCommands(ClientServices& client) : client_(client) {}
 PrintCommands::~PrintCommands() = default;
 
 MyEditChild3* PrintCommands::Preview() const {
@@ -81,7 +81,7 @@ void PrintCommands::CmPrintTitle() {
     client_.CloseFindReplace();
     AppDocument& doc = TheDocument();
     const HistoryStep step(doc.history);
-    FilePrintTitleDialog dialog(&client_, doc.header.title);
+    FilePrintTitleDialog dialog(client_.DialogParent(), doc.header.title);
     if (dialog.Execute() != gui::IdOk) return;
     doc.header.modified = true;
     RefreshPreview();
@@ -94,7 +94,7 @@ void PrintCommands::CmPrint() {
     const bool ladder = TheDocument().header.kind == DocumentKind::PlcLadder;
     int result = gui::IdCancel;
     {
-        FilePrintDialog dialog(&client_, settings_, ladder);
+        FilePrintDialog dialog(client_.DialogParent(), settings_, ladder);
         result = dialog.Execute();
         if (result == gui::IdOk) {
             // The printout runs while the dialog still holds the fields it commits.
@@ -138,9 +138,9 @@ void PrintCommands::PrintOut() {
     if (base.size() > 4) base.resize(base.size() - 4);
     const std::string pdf = (std::filesystem::path(doc.header.folder) / (base + ".pdf")).string();
     // A cancelled print dialog ends the print quietly.
-    if (!job.ChoosePrinter(&client_, name, pdf)) return;
+    if (!job.ChoosePrinter(client_.DialogParent(), name, pdf)) return;
     const PageGeometry geometry = PaperGeometry(job.DpiX(), job.DpiY());
-    gui::Dialog wait(&client_, kDlgWait);
+    gui::Dialog wait(client_.DialogParent(), kDlgWait);
     wait.Create();
     if (job.Begin()) {
         for (int page = 0; page < plan.totalPages; ++page) {

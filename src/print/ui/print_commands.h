@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-class MyEditClient;
+class ClientServices;
 class MyEditChild3;
 
 class PrintCommands {
 public:
-    explicit PrintCommands(MyEditClient& client);
+    explicit PrintCommands(ClientServices& client);
     ~PrintCommands();
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
@@ -41,7 +41,7 @@ private:
     void PutAwayForPreview();
     void BringBackAfterPreview();
 
-    MyEditClient& client_;
+    ClientServices& client_;
     PrintSettings settings_;
     // Stays after it closes (hidden) until the next preview replaces it: a window must not be
     // released inside its own close.
