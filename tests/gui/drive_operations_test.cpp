@@ -358,6 +358,37 @@ TEST_F(DriveOperationsTest, HostileLinesNeverFillTheDocumentWithWrongValues) {
     }
 }
 
+TEST_F(DriveOperationsTest, TheEnvironmentSwitchesTheReadToOneRequestAParameter) {
+    struct Case {
+        const char* value;  // of KELMORA_ONE_BY_ONE; null: unset
+        bool oneByOne;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}};
+    StartBus({1}, DriveIdentity{201, 230, false});
+    SetDriveRegister(1, ParameterRegister({5, 8}), 18);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            setenv("KELMORA_ONE_BY_ONE", c.value, 1);
+        else
+            unsetenv("KELMORA_ONE_BY_ONE");
+        if (frame_) Ops().Comm().ClosePort();
+        Start();
+        unsetenv("KELMORA_ONE_BY_ONE");
+        NewDocument(DocumentKind::InverterParameters);
+        Link("1");
+        ASSERT_TRUE(Ops().Linked());
+        const int before = server_->RequestsHandled();
+        Read(ReadDialog::kKindParameters);
+        const int requests = server_->RequestsHandled() - before;
+        EXPECT_EQ(TheDocument().params.set.Row({5, 8}).setting, 18);
+        if (c.oneByOne)
+            EXPECT_GE(requests, kParameterReadCount);
+        else
+            EXPECT_LT(requests, kParameterReadCount / 3);
+        EXPECT_TRUE(host().dialogSteps.empty());
+    }
+}
+
 // Station 1 answering a second and a half late is taken neither for itself nor for station 2,
 // whose probes its replies fall into. (Late enough that a slow test machine cannot stretch
 // station 1's own second probe over its first reply.)

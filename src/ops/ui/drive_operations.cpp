@@ -18,6 +18,8 @@
 #include "res/string_ids.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -144,6 +146,11 @@ private:
 };
 
 } // namespace
+
+DriveOperations::DriveOperations(ClientServices& client) : client_(client) {
+    const char* oneByOne = std::getenv("KELMORA_ONE_BY_ONE");
+    settings_.oneByOne = oneByOne && *oneByOne && std::strcmp(oneByOne, "0") != 0;
+}
 
 // ---- commands ----------------------------------------------------------------------------------
 

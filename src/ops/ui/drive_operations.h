@@ -14,7 +14,9 @@ class ClientServices;
 
 class DriveOperations {
 public:
-    explicit DriveOperations(ClientServices& client) : client_(client) {}
+    // KELMORA_ONE_BY_ONE=1 in the environment starts the program with one-by-one parameter reads
+    // (the Link dialog has no place for it).
+    explicit DriveOperations(ClientServices& client);
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
     // A notification of family 556 for this group; false when the code is not one of its own.
