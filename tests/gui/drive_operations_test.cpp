@@ -37,8 +37,9 @@ protected:
         GuiTest::TearDown();
     }
 
-    void StartBus(std::vector<int> stations = {1}, DriveIdentity identity = {}) {
+    void StartBus(std::vector<int> stations = {1}, DriveIdentity identity = {}, const std::string& tcp = "") {
         DriveServerOptions o;
+        o.tcp = tcp;
         o.stations = std::move(stations);
         o.identity = identity;
         o.pacing = false;
@@ -387,6 +388,39 @@ TEST_F(DriveOperationsTest, TheEnvironmentSwitchesTheReadToOneRequestAParameter)
             EXPECT_LT(requests, kParameterReadCount / 3);
         EXPECT_TRUE(host().dialogSteps.empty());
     }
+}
+
+// The same Link and Read with the bus behind a TCP port, as a serial device server offers it.
+TEST_F(DriveOperationsTest, LinkAndReadOverTcpAndTheDroppedConnectionIsNamed) {
+    StartBus({1}, DriveIdentity{201, 230, false}, "127.0.0.1:0");
+    const std::string url = server_->DevicePath();
+    ASSERT_EQ(url.rfind("tcp://127.0.0.1:", 0), 0u) << url;
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    SetDriveRegister(1, ParameterRegister({3, 2}), 4321);
+    Link("1");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Pane(PaneVersion), "Ver: 2.30");
+    Read(ReadDialog::kKindParameters);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(TheDocument().params.set.Row({3, 2}).setting, 4321);
+
+    // The server drops the connection: the next read times out and the line pane says why.
+    server_->DropClient();
+    TheDocument().header.modified = false;
+    Read(ReadDialog::kKindParameters, [&] { Notice(kTimeOutDialog); });
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_NE(Pane(PaneLine).find("the connection was dropped"), std::string::npos) << Pane(PaneLine);
+    Ops().Unlink();
+
+    // Nobody listens any more: the link is refused, in the system's words.
+    server_->Stop();
+    host().messages.clear();
+    Answer(gui::Answer::Ok);
+    Link("1");
+    EXPECT_FALSE(Ops().Linked());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "COM1 Port is open fail\n" + url + ": Connection refused");
 }
 
 // Station 1 answering a second and a half late is taken neither for itself nor for station 2,
