@@ -135,10 +135,12 @@ void DrainPipe(int fd) {
     }
 }
 
-// A packet from the reader: arrival time, noise bytes skipped before the frame, then the frame.
-// A purge acknowledgement carries noise -1 and the purge number instead of a frame.
+// A packet from the reader: arrival times of the frame's last and first byte, noise bytes skipped
+// before the frame, then the frame. A purge acknowledgement carries noise -1 and the purge number
+// instead of a frame.
 struct PacketHead {
     std::int64_t at;
+    std::int64_t start;
     std::int32_t noise;
     std::uint32_t purge;
 };
@@ -221,6 +223,7 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
                      (settings.stopBits == kTwoStopBits ? 2 : 1);
     charTimeUs_ = bits * 1000000 / std::max(settings.baudRate, 1);
     fd_ = fd;
+    quietSince_ = Clock::now();
     echo_ = LineEcho::Unknown;
     credits_.clear();
     doubled_ = false;
@@ -272,6 +275,7 @@ void CommPg::ReaderLoop() {
     int length = 0;
     bool inFrame = false;
     int noise = 0;
+    Clock::time_point frameStart{};
     std::uint32_t purgeDone = 0;
     char chunk[512];
     char packet[kPacketCapacity];
@@ -290,7 +294,8 @@ void CommPg::ReaderLoop() {
             length = 0;
             noise = 0;
             purgeDone = purge;
-            send(PacketHead{Clock::now().time_since_epoch().count(), -1, purge}, nullptr, 0);
+            const std::int64_t now = Clock::now().time_since_epoch().count();
+            send(PacketHead{now, now, -1, purge}, nullptr, 0);
         }
         pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;
@@ -310,6 +315,7 @@ void CommPg::ReaderLoop() {
             if (n == 0 || (errno != EAGAIN && errno != EINTR)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
+        const auto readAt = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             const char c = chunk[i];
             if (c == ':') {
@@ -317,6 +323,7 @@ void CommPg::ReaderLoop() {
                 if (inFrame) noise += length;
                 inFrame = true;
                 length = 0;
+                frameStart = readAt;
             } else if (!inFrame) {
                 ++noise;
                 continue;
@@ -324,7 +331,8 @@ void CommPg::ReaderLoop() {
             // At most 256 bytes are taken; the rest of an overlong frame is read past up to its LF.
             if (length < kReplyCapacity) frame[length++] = c;
             if (c == '\n') {
-                send(PacketHead{Clock::now().time_since_epoch().count(), noise, 0}, frame, length);
+                send(PacketHead{Clock::now().time_since_epoch().count(), frameStart.time_since_epoch().count(), noise, 0},
+                     frame, length);
                 inFrame = false;
                 length = 0;
                 noise = 0;
@@ -348,6 +356,8 @@ CommPg::Packet CommPg::Receive(Clock::time_point deadline, Frame& frame, std::ui
                 return Packet::Ack;
             }
             frame.at = Clock::time_point(Clock::duration(head.at));
+            frame.start = Clock::time_point(Clock::duration(head.start));
+            quietSince_ = std::max(quietSince_, frame.at);
             frame.noiseBefore = head.noise;
             frame.bytes.assign(packet + sizeof head, static_cast<std::size_t>(n) - sizeof head);
             return Packet::Frame;
@@ -535,11 +545,14 @@ void CommPg::WriteRequest() {
         p += n;
         left -= static_cast<int>(n);
     }
+    // The line is busy until the last character has left.
+    quietSince_ = std::max(quietSince_, Clock::now() + std::chrono::microseconds(charTimeUs_ * request_.length));
 }
 
 void CommPg::Transact() {
-    // 1. A gap before every request.
-    std::this_thread::sleep_for(kGap);
+    // 1. A gap before every request: the line has been quiet that long when it goes. The time since
+    // the last byte counts, and so does the purge, which the reader does meanwhile.
+    const auto gapEnd = std::min(quietSince_, Clock::now()) + kGap;
     status_ = {};
     problem_ = LineProblem::None;
     replyLength_ = 0;
@@ -547,16 +560,21 @@ void CommPg::Transact() {
     log_ = {};
     log_.attempts = attempts;
     if (fd_ < 0 || !readerRunning_.load()) {
+        std::this_thread::sleep_until(gapEnd);
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
         return;
     }
-    // 2. Throw away whatever is queued; frames that came since the last request are judged.
+    // 2. Throw away whatever is queued; frames that came since the last request are judged, those
+    // of the rest of the gap too.
     if (!Purge()) {
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
         return;
     }
+    std::this_thread::sleep_until(gapEnd);
+    Frame f;
+    while (NextFrame(Clock::now(), f)) JudgeSurplus(f);
     AwaitLateReplies();
     if (doubled_) {
         doubled_ = false;
@@ -571,7 +589,6 @@ void CommPg::Transact() {
     bool echoSeen = false;
     bool tentative = false;
     Clock::time_point graceEnd{};
-    Frame f;
     Frame answer;
     bool answered = false;
     for (;;) {
@@ -579,6 +596,12 @@ void CommPg::Transact() {
         if (!NextFrame(until, f)) {
             if (tentative && LearnEcho()) answered = true;
             break;
+        }
+        // Begun before the request went: whatever it is, it answers something else.
+        if (f.start < written) {
+            log_.noiseBytes += f.noiseBefore;
+            if (JudgeSurplus(f)) ++log_.lateDropped;
+            continue;
         }
         const Verdict v = Judge(f, echoSeen);
         if (v == Verdict::Skip) continue;

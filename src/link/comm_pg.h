@@ -62,6 +62,7 @@ std::string PortDevicePath(int port);
 
 class CommPg {
 public:
+    // The line is quiet at least this long before every request.
     static constexpr std::chrono::milliseconds kGap{2};
     static constexpr std::chrono::milliseconds kReplyTimeout{500};
     // How long after its time-out a late reply is still expected. Before a request whose reply
@@ -127,7 +128,8 @@ public:
 
 private:
     struct Frame {
-        std::chrono::steady_clock::time_point at;
+        std::chrono::steady_clock::time_point at;     // its last byte came
+        std::chrono::steady_clock::time_point start;  // its ':' came
         int noiseBefore = 0;
         std::string bytes;
     };
@@ -170,6 +172,8 @@ private:
     std::string path_;
     std::string openError_;
     int charTimeUs_ = 260;  // one character at the line's speed
+    // The last byte seen on the line, ours or the drives': the gap before a request runs from it.
+    std::chrono::steady_clock::time_point quietSince_{};
 
     RequestFrame request_;
     char reply_[kReplyCapacity] = {};
