@@ -1,5 +1,10 @@
-// A full parameter read (156 codes, three attempts each as the Read command does) from an emulated
-// drive at 38400 baud with paced replies, against the wire time of the same bytes.
+// A full parameter read (156 codes) from an emulated drive at 38400 baud with paced replies, and
+// where its time goes: the characters on the wire, the gap before each request, the drive's
+// turnaround and the settle wait after the last read. What is left over is the program's own.
+//
+// With KELMORA_BENCH_LINE set to a device path the reads go to a drive emulator that is already
+// running there (bench/pymodbus_compare.py does that, to time another client on the same line);
+// the turnaround argument then only labels the result.
 #include "drive/drive_server.h"
 #include "link/comm_pg.h"
 #include "link/register_map.h"
@@ -8,43 +13,83 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
-#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int kBaud = 38400;
 
-// Characters on the wire for one parameter read: the request and the reply (0-05 reads 3 words).
-int WireChars() {
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Read requests on the wire: each request and its reply of 11 characters plus 4 a word asked for.
+struct WireCount {
+    int requests = 0;
     int chars = 0;
-    for (ParameterCode c : ParameterReadOrder()) {
-        RequestFrame f = ReadParameter(1, c);
-        int words = (c.group == 0 && c.index == 5) ? 3 : 1;
-        chars += f.length + 11 + 4 * words;
+
+    void Add(const RequestFrame& request) {
+        const int words = std::stoi(std::string(request.View().substr(9, 4)), nullptr, 16);
+        ++requests;
+        chars += request.length + 11 + 4 * words;
     }
-    return chars;
+    double WireSeconds() const { return chars * 10.0 / kBaud; }
+};
+
+// The requests the service's read sends on a good line: a run of one is the old single read (0-05
+// with its three words).
+WireCount ServiceRequests(bool oneByOne) {
+    WireCount count;
+    const auto& order = ParameterReadOrder();
+    for (const ParameterRun& run : ParameterRuns(oneByOne ? 1 : DriveService::kMaxRun)) {
+        count.Add(run.count == 1 ? ReadParameter(1, order[static_cast<std::size_t>(run.first)])
+                                 : BuildReadRequest(1, run.reg, run.count));
+    }
+    return count;
 }
 
-// One paced emulated drive at 38400 baud with the program's line open on it.
+// Runs formed along the registers rather than along the read order: the fewest requests that read
+// every parameter register in runs of at most 12, none across a register without a parameter.
+std::vector<ParameterRun> RegisterOrderRuns() {
+    std::vector<ParameterRun> runs;
+    for (int reg = kRegParameterFirst; reg <= kRegParameterLast; ++reg) {
+        if (ParameterAtRegister(reg).group < 0) continue;
+        if (!runs.empty() && runs.back().reg + runs.back().count == reg && runs.back().count < DriveService::kMaxRun)
+            ++runs.back().count;
+        else
+            runs.push_back({0, 1, reg});
+    }
+    return runs;
+}
+
+// The line to one paced emulated drive at 38400 baud, in this process or the one named by
+// KELMORA_BENCH_LINE.
 struct PacedLine {
     std::unique_ptr<DriveServer> server;
     CommPg comm;
     bool ok = false;
+    int turnaroundMs = 0;
 
-    PacedLine(benchmark::State& state, std::chrono::milliseconds turnaround) {
-        DriveServerOptions o;
-        o.stations = {1};
-        o.baudRate = kBaud;
-        o.pacing = true;
-        o.turnaround = turnaround;
-        server = std::make_unique<DriveServer>(o);
-        if (!server->Start()) {
-            state.SkipWithError("no pseudo-terminal");
-            return;
+    PacedLine(benchmark::State& state, int turnaround) : turnaroundMs(turnaround) {
+        std::string path;
+        if (const char* external = std::getenv("KELMORA_BENCH_LINE"); external && *external) {
+            path = external;
+        } else {
+            DriveServerOptions o;
+            o.stations = {1};
+            o.baudRate = kBaud;
+            o.pacing = true;
+            o.turnaround = std::chrono::milliseconds(turnaround);
+            server = std::make_unique<DriveServer>(o);
+            if (!server->Start()) {
+                state.SkipWithError("no pseudo-terminal");
+                return;
+            }
+            path = server->DevicePath();
         }
         LinkSettings settings;
         settings.baudRate = kBaud;
-        if (comm.OpenDevice(server->DevicePath(), settings) != OpenPortResult::Opened || !comm.StartReader()) {
+        if (comm.OpenDevice(path, settings) != OpenPortResult::Opened || !comm.StartReader()) {
             state.SkipWithError("cannot open the line");
             return;
         }
@@ -52,42 +97,26 @@ struct PacedLine {
     }
     ~PacedLine() {
         comm.ClosePort();
-        server->Stop();
+        if (server) server->Stop();
+    }
+
+    // The time nothing in the program can save: the wire, a gap and a turnaround per request, and
+    // the settle wait after the last one.
+    void Report(benchmark::State& state, const WireCount& wire, double measured) const {
+        const double perRequest = Seconds(CommPg::kGap) + turnaroundMs / 1000.0;
+        const double floor = wire.WireSeconds() + wire.requests * perRequest + Seconds(comm.SettleTime());
+        state.counters["requests"] = wire.requests;
+        state.counters["measured_s"] = measured;
+        state.counters["wire_s"] = wire.WireSeconds();
+        state.counters["floor_s"] = floor;
+        state.counters["overhead_s"] = measured - floor;
     }
 };
 
-void BM_FullParameterRead(benchmark::State& state) {
-    PacedLine line(state, std::chrono::milliseconds(static_cast<int>(state.range(0))));
-    if (!line.ok) return;
-    CommPg& comm = line.comm;
-    const double wire = WireChars() * 10.0 / kBaud;
-    double measured = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (ParameterCode c : ParameterReadOrder()) {
-            if (!comm.Send(ReadParameter(1, c), 3).Ok()) {
-                state.SkipWithError("a read failed");
-                return;
-            }
-            benchmark::DoNotOptimize(comm.ReplyWord(0));
-        }
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        measured += s;
-        state.SetIterationTime(s);
-    }
-    measured /= static_cast<double>(state.iterations());
-    // What a perfect line would add on top of the bytes: the 2 ms gap before every request and the
-    // drive's turnaround.
-    const double protocol = 156 * (0.002 + state.range(0) / 1000.0);
-    state.counters["wire_s"] = wire;
-    state.counters["measured_s"] = measured;
-    state.counters["ratio"] = measured / wire;
-    state.counters["ratio_with_gaps"] = measured / (wire + protocol);
-}
 // The Read command's parameter read through the drive service: runs of up to 12 registers
-// (argument 1) or one request a parameter (0), with the final settle wait included.
+// (runs:1) or one request a parameter (runs:0), the settle wait included.
 void BM_ServiceParameterRead(benchmark::State& state) {
-    PacedLine line(state, DriveServerOptions{}.turnaround);
+    PacedLine line(state, static_cast<int>(state.range(1)));
     if (!line.ok) return;
     DriveService service(line.comm);
     ParameterReadOptions options;
@@ -95,24 +124,72 @@ void BM_ServiceParameterRead(benchmark::State& state) {
     double measured = 0;
     for (auto _ : state) {
         ParameterValues values{};
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         if (service.ReadParameters(1, 230, values, nullptr, options) != DriveOutcome::Ok) {
             state.SkipWithError("the read failed");
             return;
         }
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s = Seconds(std::chrono::steady_clock::now() - t0);
         measured += s;
         state.SetIterationTime(s);
         benchmark::DoNotOptimize(values);
     }
-    state.counters["measured_s"] = measured / static_cast<double>(state.iterations());
-    state.counters["requests"] = static_cast<double>(options.oneByOne ? kParameterReadCount : ParameterRuns().size());
+    line.Report(state, ServiceRequests(options.oneByOne), measured / static_cast<double>(state.iterations()));
+}
+
+// The same 156 registers in register-order runs, straight on the line with the same settle wait:
+// what a read would take with fewer, longer requests.
+void BM_RegisterOrderRuns(benchmark::State& state) {
+    PacedLine line(state, static_cast<int>(state.range(0)));
+    if (!line.ok) return;
+    CommPg& comm = line.comm;
+    const std::vector<ParameterRun> runs = RegisterOrderRuns();
+    WireCount wire;
+    int registers = 0;
+    for (const ParameterRun& run : runs) {
+        wire.Add(BuildReadRequest(1, run.reg, run.count));
+        registers += run.count;
+    }
+    if (registers != kParameterReadCount) {
+        state.SkipWithError("the runs miss parameters");
+        return;
+    }
+    double measured = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const ParameterRun& run : runs) {
+            if (!comm.Send(BuildReadRequest(1, run.reg, run.count), 3).Ok()) {
+                state.SkipWithError("a read failed");
+                return;
+            }
+            benchmark::DoNotOptimize(comm.ReplyWord(0));
+        }
+        if (!comm.ConfirmQuiet(comm.SettleTime())) {
+            state.SkipWithError("the line was not quiet");
+            return;
+        }
+        const double s = Seconds(std::chrono::steady_clock::now() - t0);
+        measured += s;
+        state.SetIterationTime(s);
+    }
+    line.Report(state, wire, measured / static_cast<double>(state.iterations()));
 }
 }  // namespace
 
-BENCHMARK(BM_ServiceParameterRead)->ArgName("runs")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Arguments: the drive's turnaround in ms (0 shows the line alone, 2 the emulator's default).
-BENCHMARK(BM_FullParameterRead)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arguments: runs (1) or one by one (0), and the drive's turnaround in ms (0 shows the line alone,
+// 2 is the emulator's default).
+BENCHMARK(BM_ServiceParameterRead)
+    ->ArgNames({"runs", "turnaround"})
+    ->ArgsProduct({{1, 0}, {0, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_RegisterOrderRuns)
+    ->ArgName("turnaround")
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();
