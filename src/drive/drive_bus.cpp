@@ -88,6 +88,8 @@ const KindInfo kKinds[] = {
     {"busy", FaultKind::Busy, "MS", 1, 60000,
      "the reply leaves MS ms late, and requests to the\nstation in those MS ms get no reply"},
     {"station", FaultKind::WrongStation, "N", 0, 255, "the reply carries station N, LRC right"},
+    {"drop-write", FaultKind::DropWrite, "REG", 0, 0xFFFF,
+     "a write of register REG is answered as taken but\nnot stored"},
 };
 }  // namespace
 
@@ -224,6 +226,16 @@ BusAnswer DriveBus::Handle(std::string_view frame, std::chrono::steady_clock::ti
     return out;
 }
 
+bool DriveBus::DropsWrite(int station, int reg) {
+    for (FaultRule& f : faults_) {
+        if (f.kind != FaultKind::DropWrite || f.times == 0 || f.value != reg) continue;
+        if (f.station != 0 && f.station != station) continue;
+        if (f.times > 0) --f.times;
+        return true;
+    }
+    return false;
+}
+
 bool DriveBus::Busy(int station, std::chrono::steady_clock::time_point at) const {
     auto it = busyUntil_.find(station);
     return it != busyUntil_.end() && at < it->second;
@@ -260,7 +272,7 @@ std::optional<std::string> DriveBus::Answer(DriveStation& drive, const Request& 
             if (b.size() != 6) return exception(kExceptionAmount);
             auto v = static_cast<std::uint16_t>(WordAt(b, 4));
             if (std::uint8_t e = drive.CheckWrite(req.start, v)) return exception(e);
-            drive.Write(req.start, v);
+            if (!DropsWrite(station, req.start)) drive.Write(req.start, v);
             return Frame(b);
         }
         case kDiagnostics: {
@@ -278,7 +290,8 @@ std::optional<std::string> DriveBus::Answer(DriveStation& drive, const Request& 
                 if (std::uint8_t e = drive.CheckWrite(req.start + i, static_cast<std::uint16_t>(WordAt(b, 7 + 2 * static_cast<std::size_t>(i)))))
                     return exception(e);
             for (int i = 0; i < count; ++i)
-                drive.Write(req.start + i, static_cast<std::uint16_t>(WordAt(b, 7 + 2 * static_cast<std::size_t>(i))));
+                if (!DropsWrite(station, req.start + i))
+                    drive.Write(req.start + i, static_cast<std::uint16_t>(WordAt(b, 7 + 2 * static_cast<std::size_t>(i))));
             return Frame({b[0], b[1], b[2], b[3], b[4], b[5]});
         }
         default: return exception(kExceptionFunction);
@@ -295,7 +308,9 @@ std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string re
     bool wrongLrc = false, lowerCase = false;
     int noise = 0;
     for (FaultRule& f : faults_) {
-        if (f.kind == FaultKind::SilentAfter || f.kind == FaultKind::Echo || f.times == 0) continue;
+        if (f.kind == FaultKind::SilentAfter || f.kind == FaultKind::Echo || f.kind == FaultKind::DropWrite ||
+            f.times == 0)
+            continue;
         if (!Touches(f, req.station, req.start, req.count)) continue;
         if (f.times > 0) --f.times;
         switch (f.kind) {
@@ -325,7 +340,8 @@ std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string re
             }
             case FaultKind::WrongStation: station = f.value; break;
             case FaultKind::SilentAfter:
-            case FaultKind::Echo: break;
+            case FaultKind::Echo:
+            case FaultKind::DropWrite: break;
         }
     }
     if (station) {

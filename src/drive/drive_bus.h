@@ -26,6 +26,7 @@ enum class FaultKind {
     Twice,         // the reply is sent again value ms after its first copy has left
     Busy,          // the reply leaves value ms late; the station ignores requests until then
     WrongStation,  // the reply carries station value (LRC right)
+    DropWrite,     // a write of register value is answered as taken but not stored
 };
 
 struct FaultRule {
@@ -94,6 +95,8 @@ private:
                                         std::chrono::steady_clock::time_point arrived);
     void ApplyBroadcast(const Request& req, std::chrono::steady_clock::time_point arrived);
     bool Busy(int station, std::chrono::steady_clock::time_point at) const;
+    // A DropWrite fault loses this write (and uses up one of its times).
+    bool DropsWrite(int station, int reg);
 
     std::map<int, std::unique_ptr<DriveStation>> stations_;
     std::map<int, int> requestsPerStation_;

@@ -117,6 +117,30 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     EXPECT_TRUE(Has(w.err, "15-00: Drive Horsepower Code Error")) << w.err;
 }
 
+TEST_F(CliDrive, VerifyNamesAWriteTheDriveAcknowledgedButDidNotKeep) {
+    SetParam(1, 3, 2, 4321);
+    SetParam(1, 3, 3, 1234);
+    ASSERT_EQ(Cli("read params --station 1 -o " + P("set.vdx") + port).status, 0);
+    const std::uint16_t before = Param(2, 3, 2);
+    // Station 2 answers the write of 3-02 as taken and keeps its old value; 3-03 lands.
+    FaultRule lost;
+    std::string error;
+    ASSERT_TRUE(ParseFaultRule("drop-write:" + std::to_string(ParameterRegister({3, 2})) + "@2", lost, &error))
+        << error;
+    server->AddFault(lost);
+    CliResult w = Cli("write params " + P("set.vdx") + " --stations 1,2 --verify" + port);
+    EXPECT_EQ(w.status, 1) << w.out << w.err;
+    EXPECT_TRUE(Has(w.out, "station 001: written and verified")) << w.out;
+    EXPECT_FALSE(Has(w.out, "station 002: written")) << w.out;
+    EXPECT_TRUE(Has(w.err, "station 002: 3-02")) << w.err;
+    EXPECT_TRUE(Has(w.err, "wrote 432.1, reads 10.0")) << w.err;
+    EXPECT_FALSE(Has(w.err, "3-03")) << w.err;
+    EXPECT_EQ(Param(2, 3, 2), before);
+    EXPECT_EQ(Param(2, 3, 3), 1234);
+    // Without --verify the loss goes unnoticed: that is what --verify is for.
+    EXPECT_EQ(Cli("write params " + P("set.vdx") + " --stations 2" + port).status, 0);
+}
+
 TEST_F(CliDrive, HostileLineFailsInTheProgramsWords) {
     AddFault(FaultKind::WrongLrc, 0, ParameterRegister({8, 0}));
     CliResult r = Cli("read params --station 1 -o " + P("bad.vdx") + port);

@@ -297,7 +297,8 @@ TEST(KelmoraDrive, HelpNamesEveryFaultKind) {
     std::string help = ReadAll(out);
     EXPECT_EQ(WaitExit(pid), 0);
     for (const char* kind : {"none ", "late:MS", "lrc ", "lower ", "exception:CODE", "long:BYTES",
-                             "silent-after:N", "echo ", "noise:N", "twice:MS", "busy:MS", "station:N"})
+                             "silent-after:N", "echo ", "noise:N", "twice:MS", "busy:MS", "station:N",
+                             "drop-write:REG"})
         EXPECT_NE(help.find(kind), std::string::npos) << kind;
 }
 
@@ -321,6 +322,7 @@ TEST(KelmoraDrive, RefusesBadArgumentsNamingThem) {
         {{"--fault", "none*0"}, "*TIMES must be 1..1000000"},
         {{"--fault", "late:5@1@2"}, "\"late:5@1@2\": '@' given twice"},
         {{"--fault", "sometimes"}, "unknown kind \"sometimes\""},
+        {{"--fault", "drop-write:0x10000"}, "\"drop-write:0x10000\": drop-write:REG must be 0..65535"},
         {{"--stations", "1,300"}, "--stations: \"1,300\""},
         {{"--stations", "1-x"}, "--stations: \"1-x\""},
         {{"--stations", ""}, "--stations: \"\""},
@@ -435,6 +437,10 @@ TEST(DriveBus, FaultSpecifications) {
         {"station:0@1#0xFFFF*1000000", true, FaultKind::WrongStation, 0, 1, 0xFFFF, 1000000},
         {"station:255", true, FaultKind::WrongStation, 255, 0, -1, -1},
         {"exception:1", true, FaultKind::Exception, 1, 0, -1, -1},
+        {"drop-write:0x001A@2*1", true, FaultKind::DropWrite, 0x1A, 2, -1, 1},
+        {"drop-write:65535", true, FaultKind::DropWrite, 0xFFFF, 0, -1, -1},
+        {"drop-write", false, FaultKind::NoReply, 0, 0, -1, -1},
+        {"drop-write:-1", false, FaultKind::NoReply, 0, 0, -1, -1},
         {"late", false, FaultKind::NoReply, 0, 0, -1, -1},
         {"late:abc", false, FaultKind::NoReply, 0, 0, -1, -1},
         {"slow:5", false, FaultKind::NoReply, 0, 0, -1, -1},
