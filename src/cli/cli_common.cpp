@@ -3,42 +3,47 @@
 #include "model/text_stream.h"
 #include "params/drive_models.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-const std::string* CliArgs::Value(const std::string& option) const {
-    auto it = values.find(option);
-    return it == values.end() ? nullptr : &it->second;
+bool ParseCommand(CLI::App& app, const std::vector<std::string>& args, int& status) {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& e) {
+        status = app.exit(e);
+        return false;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "kelmora-cli %s: %s\n", app.get_name().c_str(), e.what());
+        std::fprintf(stderr, "%s", app.help().c_str());
+        status = kExitUsage;
+        return false;
+    }
+    return true;
 }
 
-bool ParseArgs(const std::vector<std::string>& args, std::initializer_list<const char*> valueOptions,
-               std::initializer_list<const char*> flagOptions, CliArgs& out, std::string& error) {
-    auto listed = [](std::initializer_list<const char*> names, const std::string& word) {
-        for (const char* n : names)
-            if (word == n) return true;
-        return false;
-    };
-    bool onlyPositional = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (onlyPositional || word.size() < 2 || word[0] != '-') {
-            out.positional.push_back(word);
-        } else if (word == "--") {
-            onlyPositional = true;
-        } else if (listed(valueOptions, word)) {
-            if (i + 1 >= args.size()) {
-                error = "option " + word + " needs a value";
-                return false;
-            }
-            out.values[word] = args[++i];
-        } else if (listed(flagOptions, word)) {
-            out.flags.insert(word);
-        } else {
-            error = "unknown option " + word;
-            return false;
-        }
+bool ParseModelCode(const std::string& text, bool selectableOnly, std::int32_t& code) {
+    long value = 0;
+    bool known = ParseInt(text, 0, 9999, value);
+    if (known && selectableOnly) {
+        known = false;
+        for (std::int32_t c : SelectableModels()) known = known || c == value;
+    } else if (known) {
+        known = FindModel(static_cast<std::int32_t>(value)) != nullptr;
     }
+    if (!known) {
+        std::string list;
+        if (selectableOnly)
+            for (std::int32_t c : SelectableModels()) list += (list.empty() ? "" : ", ") + std::to_string(c);
+        else
+            for (const DriveModel& m : DriveModels()) list += (list.empty() ? "" : ", ") + std::to_string(m.modelCode);
+        CliFail("unknown model code '" + text + "' (one of " + list + ")", kExitUsage);
+        return false;
+    }
+    code = static_cast<std::int32_t>(value);
     return true;
 }
 

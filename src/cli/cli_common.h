@@ -1,11 +1,9 @@
-// Small helpers shared by the commands of kelmora-cli: argument parsing, messages, JSON output.
+// Small helpers shared by the commands of kelmora-cli: command lines, messages, JSON output.
 #pragma once
 
 #include "model/ladder_program.h"
 
-#include <initializer_list>
-#include <map>
-#include <set>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,19 +13,13 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the command could not do its work
 constexpr int kExitUsage = 2;   // the command line was wrong
 
-struct CliArgs {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> values;  // options with a value: "--model" -> "1205"
-    std::set<std::string> flags;                // options without one: "--json"
+namespace CLI {
+class App;
+}
 
-    bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
-    const std::string* Value(const std::string& option) const;
-};
-
-// Splits args into positional words and the options named. Anything else starting with '-' (but
-// not "-" itself) is an error; error then holds the text to show.
-bool ParseArgs(const std::vector<std::string>& args, std::initializer_list<const char*> valueOptions,
-               std::initializer_list<const char*> flagOptions, CliArgs& out, std::string& error);
+// Parses a command's words with app. False when the command must end with status: a usage error
+// is told with the command's help (kExitUsage), --help prints it (kExitOk).
+bool ParseCommand(CLI::App& app, const std::vector<std::string>& args, int& status);
 
 // "kelmora-cli: <text>" on standard error; returns status.
 int CliFail(std::string_view text, int status = kExitFailed);
@@ -42,6 +34,10 @@ void ReportRewrite(const std::string& in, const std::string& inBytes, const std:
 
 // A decimal integer, nothing else; false when text is not one or out of [lo, hi].
 bool ParseInt(const std::string& text, long lo, long hi, long& out);
+
+// The --model argument: a model the catalogue knows (selectableOnly: one New offers). Otherwise
+// the known codes are listed on standard error and false returned.
+bool ParseModelCode(const std::string& text, bool selectableOnly, std::int32_t& code);
 
 // Names of the title block's fields: JSON keys and listing labels, in the block's order.
 extern const char* const kTitleKeys[kTitleFieldCount];

@@ -45,23 +45,6 @@ void AddLineOptions(CLI::App& app, LineOptions& line) {
     app.add_flag("--one-by-one", line.oneByOne, "read parameters one request each");
 }
 
-// Parses args with app; a usage error is told and gives kExitUsage, --help kExitOk.
-bool Parse(CLI::App& app, const std::vector<std::string>& args, int& status) {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp& e) {
-        status = app.exit(e);
-        return false;
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "kelmora-cli %s: %s\n", app.get_name().c_str(), e.what());
-        std::fprintf(stderr, "%s", app.help().c_str());
-        status = kExitUsage;
-        return false;
-    }
-    return true;
-}
-
 // A bar on standard error when it is a terminal; nothing otherwise.
 class ProgressBar {
 public:
@@ -279,7 +262,7 @@ int RunScan(const std::vector<std::string>& args) {
     app.add_option("--stations", stations, "stations to probe (\"1,3,5-12\"); all 1..254 when left out");
     app.add_flag("--json", json, "one JSON object a station");
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     ProgressBar bar;
@@ -317,7 +300,7 @@ int RunRead(const std::vector<std::string>& args) {
     app.add_option("-o,--output", out, "the .vdx or .plc file")->required();
     app.add_option("--password", password, "the drive's password, for a ladder read");
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     if (what == "ladder") {
@@ -486,7 +469,7 @@ int RunWrite(const std::vector<std::string>& args) {
     app.add_option("--backup", c.backup, "save each station's current set into this folder first");
     app.add_option("--password", c.password, "the drive's password, for reading a ladder back");
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     if (!c.backup.empty() && !std::filesystem::is_directory(c.backup))
         return CliFail(c.backup + ": no such folder", kExitUsage);
     ParameterFile file;
@@ -515,7 +498,7 @@ int RunDriveCompareImpl(const std::vector<std::string>& args) {
     app.add_option("file", path, "the .vdx file")->required();
     app.add_flag("--json", json, "one JSON object a difference");
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     ParameterFile file;
     if (!LoadFile(path, DocumentKind::InverterParameters, file)) return kExitFailed;
     Line line;
@@ -577,7 +560,7 @@ int RunMonitor(const std::vector<std::string>& args) {
     auto* j = app.add_flag("--json", json, "one JSON object a station a cycle");
     app.add_flag("--csv", csv, "the same as columns")->excludes(j);
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     const std::vector<int> list = StationsOf(stations, EmptyStationField::StationOne);
@@ -622,7 +605,7 @@ int RunOneStation(const std::vector<std::string>& args, const char* name, const 
     AddLineOptions(app, lineOptions);
     app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     const DriveOutcome o = act(line.service, station);
@@ -658,7 +641,7 @@ int RunBackup(const std::vector<std::string>& args) {
     app.add_option("-o,--output", dir, "the folder (made when missing)")->required();
     app.add_option("--password", password, "the drive's password");
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (!std::filesystem::is_directory(dir)) return CliFail(dir + ": cannot make the folder");
@@ -690,7 +673,7 @@ int RunRestore(const std::vector<std::string>& args) {
     app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
     app.add_option("--password", c.password, "the drive's password, for reading the ladder back");
     int status = kExitOk;
-    if (!Parse(app, args, status)) return status;
+    if (!ParseCommand(app, args, status)) return status;
     ParameterFile params, ladder;
     if (!LoadFile((std::filesystem::path(dir) / kBackupParams).string(), DocumentKind::InverterParameters, params) ||
         !LoadFile((std::filesystem::path(dir) / kBackupLadder).string(), DocumentKind::PlcLadder, ladder))

@@ -9,6 +9,8 @@
 #include "params/drive_models.h"
 #include "res/string_ids.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -504,23 +506,14 @@ int SaveLadderAs(const std::string& path, DocumentHeader& header, const LadderPr
 } // namespace
 
 int RunNewLadder(const std::vector<std::string>& args) {
-    const char* usage = "new ladder --model CODE -o FILE";
-    CliArgs a;
-    std::string error;
-    if (!ParseArgs(args, {"--model", "-o"}, {}, a, error)) return CliFail(error, kExitUsage);
-    if (!a.positional.empty() || !a.Value("--model") || !a.Value("-o")) return CliUsage(usage);
-
-    long code = 0;
-    bool known = ParseInt(*a.Value("--model"), 0, 9999, code);
-    if (known) {
-        known = false;
-        for (int32_t c : SelectableModels()) known = known || c == code;
-    }
-    if (!known) {
-        std::string list;
-        for (int32_t c : SelectableModels()) list += (list.empty() ? "" : ", ") + std::to_string(c);
-        return CliFail("unknown model code '" + *a.Value("--model") + "' (one of " + list + ")", kExitUsage);
-    }
+    CLI::App app("write a new, empty ladder file of a drive model", "new ladder");
+    std::string model, out;
+    app.add_option("--model", model, "the drive's horsepower code")->required();
+    app.add_option("-o", out, "the file to write")->required();
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    int32_t code = 0;
+    if (!ParseModelCode(model, true, code)) return kExitUsage;
 
     // As New leaves the document: program reset with its connectors, symbols and title empty.
     DocumentHeader header;
@@ -531,16 +524,18 @@ int RunNewLadder(const std::vector<std::string>& args) {
     header.title.Clear();
     header.kind = DocumentKind::PlcLadder;
     header.modelCode = static_cast<int>(code);
-    return SaveLadderAs(*a.Value("-o"), header, *program);
+    return SaveLadderAs(out, header, *program);
 }
 
 int RunConvert(const std::vector<std::string>& args) {
-    CliArgs a;
-    std::string error;
-    if (!ParseArgs(args, {}, {}, a, error)) return CliFail(error, kExitUsage);
-    if (a.positional.size() != 2) return CliUsage("convert IN OUT");
-    const std::string& in = a.positional[0];
-    const std::string& out = a.positional[1];
+    CLI::App app("load a file as Open does and write it as Save As does", "convert");
+    std::vector<std::string> files;
+    app.add_option("files", files, "IN OUT");
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    if (files.size() != 2) return CliUsage("convert IN OUT");
+    const std::string& in = files[0];
+    const std::string& out = files[1];
 
     FileKind kind;
     if (!PeekKind(in, kind)) return kExitFailed;
@@ -554,29 +549,33 @@ int RunConvert(const std::vector<std::string>& args) {
     auto program = std::make_unique<LadderProgram>();
     bool truncated = false, changed = false;
     if (!LoadLadder(in, header, *program, truncated, changed)) return kExitFailed;
-    const int status = SaveLadderAs(out, header, *program);
-    if (status == kExitOk) ReportRewrite(in, inBytes, out, changed);
-    return status;
+    const int saved = SaveLadderAs(out, header, *program);
+    if (saved == kExitOk) ReportRewrite(in, inBytes, out, changed);
+    return saved;
 }
 
 int RunShow(const std::vector<std::string>& args) {
-    CliArgs a;
-    std::string error;
-    if (!ParseArgs(args, {}, {"--json"}, a, error)) return CliFail(error, kExitUsage);
-    if (a.positional.size() != 1) return CliUsage("show [--json] FILE");
-    const std::string& path = a.positional[0];
+    CLI::App app("list a file in readable form", "show");
+    std::vector<std::string> files;
+    bool json = false;
+    app.add_flag("--json", json, "as one JSON object");
+    app.add_option("file", files, "FILE");
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    if (files.size() != 1) return CliUsage("show [--json] FILE");
+    const std::string& path = files[0];
 
     FileKind kind;
     if (!PeekKind(path, kind)) return kExitFailed;
     if (kind != FileKind::Ladder) {
         const auto& hooks = RegisteredParameterHooks();
-        return hooks.show ? hooks.show(path, kind, a.Has("--json")) : NotSupportedYet(path, kind);
+        return hooks.show ? hooks.show(path, kind, json) : NotSupportedYet(path, kind);
     }
     DocumentHeader header;
     auto program = std::make_unique<LadderProgram>();
     bool truncated = false, changed = false;
     if (!LoadLadder(path, header, *program, truncated, changed)) return kExitFailed;
-    if (a.Has("--json")) ShowJson(path, header, *program, truncated);
+    if (json) ShowJson(path, header, *program, truncated);
     else ShowText(path, header, *program, truncated);
     return kExitOk;
 }

@@ -12,6 +12,8 @@
 #include "params/parameter_set.h"
 #include "res/string_ids.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -54,28 +56,6 @@ int PeekVersion(const std::string& path) {
     char header[kHeaderBytes];
     in.GetBytes(reinterpret_cast<std::uint8_t*>(header), kHeaderBytes);
     return FileVersionOf(header);
-}
-
-bool ModelCodeArg(const CliArgs& a, bool selectableOnly, int32_t& code) {
-    long value = 0;
-    bool known = ParseInt(*a.Value("--model"), 0, 9999, value);
-    if (known && selectableOnly) {
-        known = false;
-        for (int32_t c : SelectableModels()) known = known || c == value;
-    } else if (known) {
-        known = FindModel(static_cast<int32_t>(value)) != nullptr;
-    }
-    if (!known) {
-        std::string list;
-        if (selectableOnly)
-            for (int32_t c : SelectableModels()) list += (list.empty() ? "" : ", ") + std::to_string(c);
-        else
-            for (const DriveModel& m : DriveModels()) list += (list.empty() ? "" : ", ") + std::to_string(m.modelCode);
-        CliFail("unknown model code '" + *a.Value("--model") + "' (one of " + list + ")", kExitUsage);
-        return false;
-    }
-    code = static_cast<int32_t>(value);
-    return true;
 }
 
 struct OpenParameters {
@@ -324,21 +304,24 @@ int ConvertParameterFile(const std::string& in, const std::string& out, FileKind
 }
 
 int RunNewParams(const std::vector<std::string>& args) {
-    const char* usage = "new params --model CODE [--60hz] -o FILE";
-    CliArgs a;
-    std::string error;
-    if (!ParseArgs(args, {"--model", "-o"}, {"--60hz"}, a, error)) return CliFail(error, kExitUsage);
-    if (!a.positional.empty() || !a.Value("--model") || !a.Value("-o")) return CliUsage(usage);
+    CLI::App app("write a new parameter file with the defaults of a drive model", "new params");
+    std::string model, out;
+    bool hz60 = false;
+    app.add_option("--model", model, "the drive's horsepower code")->required();
+    app.add_flag("--60hz", hz60, "the 60 Hz defaults (default 50 Hz)");
+    app.add_option("-o", out, "the file to write")->required();
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
     int32_t code = 0;
-    if (!ModelCodeArg(a, true, code)) return kExitUsage;
+    if (!ParseModelCode(model, true, code)) return kExitUsage;
 
     // As New leaves a parameter document: defaults as settings, no descriptions, empty title.
     OpenParameters open;
     open.header.modelCode = code;
-    open.header.Use50HzDefaults = !a.Has("--60hz");
+    open.header.Use50HzDefaults = !hz60;
     open.header.title.Clear();
     ResetParameterDocument(*open.params, code, open.header.Use50HzDefaults);
-    return SaveParameters(*a.Value("-o"), open);
+    return SaveParameters(out, open);
 }
 
 int RunCompare(const std::vector<std::string>& args) {
@@ -347,40 +330,48 @@ int RunCompare(const std::vector<std::string>& args) {
         if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) return RunDriveCompare(args);
     const char* usage =
         "compare A.vdx B.vdx [-o OUT.cmp]\n       kelmora-cli compare --defaults --model CODE [--60hz] F1 [F2 [F3]] [-o OUT.cmp]";
-    CliArgs a;
-    std::string error;
-    if (!ParseArgs(args, {"--model", "-o"}, {"--defaults", "--60hz"}, a, error)) return CliFail(error, kExitUsage);
+    CLI::App app("list the parameters that differ between two files, or between files and the defaults", "compare");
+    std::string modelText, out;
+    bool defaults = false, hz60 = false;
+    std::vector<std::string> files;
+    auto* model = app.add_option("--model", modelText, "the horsepower code of the defaults");
+    app.add_flag("--defaults", defaults, "compare the files with a model's defaults");
+    app.add_flag("--60hz", hz60, "the 60 Hz defaults (default 50 Hz)");
+    app.add_option("-o", out, "save the comparison as a compare file");
+    app.add_option("files", files, "the parameter files");
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
 
     OpenParameters open;
     CompareMode mode;
     std::array<std::string, 3> paths;
-    int32_t model = open.header.modelCode;
+    int32_t modelCode = open.header.modelCode;
     bool use50Hz = true;
-    if (a.Has("--defaults")) {
-        if (!a.Value("--model") || a.positional.empty() || a.positional.size() > 3) return CliUsage(usage);
-        if (!ModelCodeArg(a, false, model)) return kExitUsage;
-        use50Hz = !a.Has("--60hz");
+    if (defaults) {
+        if (!*model || files.empty() || files.size() > 3) return CliUsage(usage);
+        if (!ParseModelCode(modelText, false, modelCode)) return kExitUsage;
+        use50Hz = !hz60;
         mode = CompareMode::FilesWithDefault;
     } else {
-        if (a.Value("--model") || a.Has("--60hz") || a.positional.size() != 2) return CliUsage(usage);
+        if (*model || hz60 || files.size() != 2) return CliUsage(usage);
         mode = CompareMode::FileWithFile;
     }
-    for (std::size_t k = 0; k < a.positional.size(); ++k) paths[k] = a.positional[k];
+    for (std::size_t k = 0; k < files.size(); ++k) paths[k] = files[k];
 
-    FileComparisonResult result = CompareParameterFiles(*open.params, mode, paths, model, use50Hz);
+    FileComparisonResult result = CompareParameterFiles(*open.params, mode, paths, modelCode, use50Hz);
     if (!result.ok) {
         const std::string& failed = paths[result.failedFile - 1];
         return CliFail(failed + ": " + ResText(result.messageId ? result.messageId : res::kStrErrorOpeningFile));
     }
     if (result.converted)
         std::fprintf(stderr, "kelmora-cli: note: an older parameter file was converted on load\n");
-    open.header.modelCode = model;
+    open.header.modelCode = modelCode;
     open.header.Use50HzDefaults = use50Hz;
     const int rows = BuildCompareTexts(*open.params);
     if (mode == CompareMode::FilesWithDefault)
-        std::printf("defaults: model %s, %s\n\n", ModelLabel(model).c_str(), use50Hz ? "50 Hz" : "60 Hz");
+        std::printf("defaults: model %s, %s\n\n", ModelLabel(modelCode).c_str(), use50Hz ? "50 Hz" : "60 Hz");
     PrintCompareList(*open.params, rows, true);
-    if (a.Value("-o")) return SaveParameters(*a.Value("-o"), open);
+    if (!out.empty()) return SaveParameters(out, open);
     return kExitOk;
 }
 

@@ -7,7 +7,10 @@
 #include "model/ladder_program.h"
 #include "model/res_text.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,37 +26,35 @@ const CliRegistration kSimulate({"simulate", kUsage,
                                  RunSimulate});
 
 int RunSimulate(const std::vector<std::string>& args) {
-    std::string path;
+    CLI::App app("run a ladder file on the simulator, one scan per 400 ms of simulated time", "simulate");
+    std::vector<std::string> files;
     long scans = 20;
     bool json = false;
+    // The changes in the order given: each option's callback runs as it is met.
+    std::vector<std::pair<bool, std::string>> changes;  // true: --set, false: --pulses
+    app.add_option("file", files, "FILE.plc");
+    app.add_option("--scans", scans, "scans to run")->check(CLI::Range(1L, 1000000L));
+    app.add_option_function<std::string>("--set", [&](const std::string& v) { changes.emplace_back(true, v); },
+                                         "NAME=VALUE@SCAN: an input or analog value from a scan on")
+        ->trigger_on_parse()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option_function<std::string>("--pulses", [&](const std::string& v) { changes.emplace_back(false, v); },
+                                         "N@SCAN: encoder pulses from a scan on")
+        ->trigger_on_parse()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--json", json, "one JSON object a scan");
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    if (files.size() != 1) return CliUsage(kUsage);
+    const std::string& path = files[0];
     std::vector<SimulationEvent> events;
-    // Options may repeat, so they are taken one by one here.
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool takesValue = a == "--scans" || a == "--set" || a == "--pulses";
-        if (takesValue && i + 1 >= args.size()) return CliFail(a + " needs a value", kExitUsage);
-        std::string error;
+    for (const auto& [set, text] : changes) {
         SimulationEvent e;
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--scans") {
-            if (!ParseInt(args[++i], 1, 1000000, scans))
-                return CliFail("--scans takes a number from 1 to 1000000", kExitUsage);
-        } else if (a == "--set") {
-            if (!ParseSetEvent(args[++i], e, error)) return CliFail("--set " + error, kExitUsage);
-            events.push_back(e);
-        } else if (a == "--pulses") {
-            if (!ParsePulsesEvent(args[++i], e, error)) return CliFail("--pulses " + error, kExitUsage);
-            events.push_back(e);
-        } else if (a.size() > 1 && a[0] == '-') {
-            return CliFail("unknown option '" + a + "'", kExitUsage);
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            return CliUsage(kUsage);
-        }
+        std::string error;
+        if (set && !ParseSetEvent(text, e, error)) return CliFail("--set " + error, kExitUsage);
+        if (!set && !ParsePulsesEvent(text, e, error)) return CliFail("--pulses " + error, kExitUsage);
+        events.push_back(e);
     }
-    if (path.empty()) return CliUsage(kUsage);
 
     DocumentHeader header;
     LadderProgram program;

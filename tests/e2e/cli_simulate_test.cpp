@@ -182,6 +182,10 @@ TEST_F(CliSimulate, TableAndFailures) {
     EXPECT_EQ(r.status, 2);
     r = Cli("simulate " + file + " --pulses 5");
     EXPECT_EQ(r.status, 2);
+    // Options may come before the file; a second file is a usage error.
+    r = Cli("simulate --scans 2 --pulses 5@0 --set I1=1@1 " + file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Cli("simulate " + file + " " + file).status, 2);
     r = Cli("simulate " + (dir_ / "missing.plc").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
