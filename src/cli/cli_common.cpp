@@ -81,82 +81,19 @@ bool ParseInt(const std::string& text, long lo, long hi, long& out) {
     return true;
 }
 
-void JsonWriter::Separate() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (!first_.empty()) {
-        if (!first_.back()) out_ += ',';
-        first_.back() = false;
-    }
-}
-
-void JsonWriter::BeginObject() {
-    Separate();
-    out_ += '{';
-    first_.push_back(true);
-}
-
-void JsonWriter::EndObject() {
-    first_.pop_back();
-    out_ += '}';
-}
-
-void JsonWriter::BeginArray() {
-    Separate();
-    out_ += '[';
-    first_.push_back(true);
-}
-
-void JsonWriter::EndArray() {
-    first_.pop_back();
-    out_ += ']';
-}
-
-void JsonWriter::Key(std::string_view key) {
-    String(key);
-    out_ += ':';
-    afterKey_ = true;
-}
-
-void JsonWriter::String(std::string_view value) {
-    Separate();
-    out_ += '"';
-    for (char ch : value) {
+std::string JsonText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\t': out_ += "\\t"; break;
-        default:
-            if (c < 0x20 || c > 0x7E) {
-                // File texts are single bytes of the Windows code page; keep them as code points.
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out_ += buf;
-            } else {
-                out_ += static_cast<char>(c);
-            }
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    out_ += '"';
-}
-
-void JsonWriter::Int(long long value) {
-    Separate();
-    out_ += std::to_string(value);
-}
-
-void JsonWriter::Bool(bool value) {
-    Separate();
-    out_ += value ? "true" : "false";
-}
-
-void JsonWriter::Null() {
-    Separate();
-    out_ += "null";
+    return out;
 }
 
 const char* const kTitleKeys[kTitleFieldCount] = {"title", "companyName", "programmer", "version",

@@ -47,29 +47,6 @@ extern const char* const kTitleLabels[kTitleFieldCount];
 std::string ModelLabel(int code);
 
 // Minimal JSON building: the caller places commas through the Writer.
-class JsonWriter {
-public:
-    void BeginObject();
-    void EndObject();
-    void BeginArray();
-    void EndArray();
-    void Key(std::string_view key);
-    void String(std::string_view value);  // bytes above 0x7E and controls escaped as \u00XX
-    void Int(long long value);
-    void Bool(bool value);
-    void Null();
-    // Key and value at once.
-    void Field(std::string_view key, std::string_view value) { Key(key), String(value); }
-    void Field(std::string_view key, const char* value) { Key(key), String(value); }
-    void Field(std::string_view key, long long value) { Key(key), Int(value); }
-    void Field(std::string_view key, int value) { Key(key), Int(value); }
-    void Field(std::string_view key, bool value) { Key(key), Bool(value); }
-
-    const std::string& Text() const { return out_; }
-
-private:
-    void Separate();
-    std::string out_;
-    std::vector<bool> first_;  // per open container: no element written yet
-    bool afterKey_ = false;
-};
+// A text of the files (single bytes of the Windows code page) as UTF-8 for JSON, each byte kept as
+// its code point, so that dumping never meets a byte sequence that is not UTF-8.
+std::string JsonText(std::string_view bytes);

@@ -10,6 +10,7 @@
 #include "res/string_ids.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <memory>
@@ -284,175 +285,137 @@ void ShowText(const std::string& path, const DocumentHeader& header, const Ladde
     }
 }
 
-void JsonContact(JsonWriter& j, std::uint8_t kind, std::uint8_t number) {
-    if (kind == kBlank && number == kBlank) {
-        j.Null();
-        return;
-    }
-    j.BeginObject();
-    j.Field("text", ContactText(kind, number));
-    j.Field("kind", kind);
-    j.Field("number", number);
-    j.EndObject();
-}
+using Json = nlohmann::ordered_json;
 
-void JsonInput(JsonWriter& j, std::string_view key, ContactRef c) {
-    j.Field(key, ContactRefText(c));
+Json JsonContact(std::uint8_t kind, std::uint8_t number) {
+    if (kind == kBlank && number == kBlank) return nullptr;
+    return Json{{"text", JsonText(ContactText(kind, number))}, {"kind", kind}, {"number", number}};
 }
 
 void ShowJson(const std::string& path, const DocumentHeader& header, const LadderProgram& program, bool truncated) {
     const ElementUsage usage = CountElementUsage(program);
-    JsonWriter j;
-    j.BeginObject();
-    j.Field("file", path);
-    j.Field("kind", "ladder");
-    j.Field("model", header.modelCode);
-    j.Field("modelName", ModelName(header.modelCode));
-    j.Field("commentCount", header.commentCount);
-    j.Field("truncated", truncated);
-    j.Key("capacity");
-    j.BeginObject();
-    j.Field("used", usage.usedCells);
-    j.Field("free", usage.FreeCapacity());
-    j.EndObject();
+    Json j;
+    j["file"] = JsonText(path);
+    j["kind"] = "ladder";
+    j["model"] = header.modelCode;
+    j["modelName"] = JsonText(ModelName(header.modelCode));
+    j["commentCount"] = header.commentCount;
+    j["truncated"] = truncated;
+    j["capacity"] = Json{{"used", usage.usedCells}, {"free", usage.FreeCapacity()}};
 
-    j.Key("lines");
-    j.BeginArray();
+    Json lines = Json::array();
     for (int l = 0; l < kLadderLines; ++l) {
         const LadderLine& line = program.lines[l];
-        j.BeginObject();
-        j.Field("line", l + 1);
-        j.Field("text", RungText(line));
-        j.Key("contacts");
-        j.BeginArray();
-        for (int slot = 0; slot < 3; ++slot) JsonContact(j, line.ContactKind(slot), line.ContactNumber(slot));
-        j.EndArray();
-        j.Key("connectors");
-        j.BeginArray();
-        for (int slot = 0; slot < 3; ++slot) j.Int(line.Connector(slot));
-        j.EndArray();
-        j.Key("coil");
-        if (line.CoilKind() == kBlank && line.CoilNumber() == kBlank) {
-            j.Null();
-        } else {
-            j.BeginObject();
-            j.Field("text", CoilText(line));
-            j.Field("type", line.CoilType());
-            j.Field("kind", line.CoilKind());
-            j.Field("number", line.CoilNumber());
-            j.EndObject();
-        }
-        j.Key("links");
-        j.BeginArray();
-        for (auto b : program.links[l].bytes) j.Int(b);
-        j.EndArray();
-        j.EndObject();
+        Json one;
+        one["line"] = l + 1;
+        one["text"] = JsonText(RungText(line));
+        Json contacts = Json::array(), connectors = Json::array(), links = Json::array();
+        for (int slot = 0; slot < 3; ++slot) contacts.push_back(JsonContact(line.ContactKind(slot), line.ContactNumber(slot)));
+        for (int slot = 0; slot < 3; ++slot) connectors.push_back(line.Connector(slot));
+        one["contacts"] = std::move(contacts);
+        one["connectors"] = std::move(connectors);
+        if (line.CoilKind() == kBlank && line.CoilNumber() == kBlank)
+            one["coil"] = nullptr;
+        else
+            one["coil"] = Json{{"text", JsonText(CoilText(line))},
+                               {"type", line.CoilType()},
+                               {"kind", line.CoilKind()},
+                               {"number", line.CoilNumber()}};
+        for (auto b : program.links[l].bytes) links.push_back(b);
+        one["links"] = std::move(links);
+        lines.push_back(std::move(one));
     }
-    j.EndArray();
+    j["lines"] = std::move(lines);
 
-    j.Key("verticalLinks");
-    j.BeginArray();
+    Json verticals = Json::array();
     for (int l = 0; l < kLadderLines; ++l)
         for (int slot = 0; slot < 3; ++slot)
-            if (program.links[l].HasVertical(slot)) {
-                j.BeginObject();
-                j.Field("line", l + 1);
-                j.Field("connector", slot + 1);
-                j.EndObject();
-            }
-    j.EndArray();
+            if (program.links[l].HasVertical(slot)) verticals.push_back(Json{{"line", l + 1}, {"connector", slot + 1}});
+    j["verticalLinks"] = std::move(verticals);
 
-    j.Key("comments");
-    j.BeginArray();
+    Json comments = Json::array();
     for (int row = 0; row < kViewRows; ++row) {
         if (!program.rowKinds.IsComment(row)) continue;
-        j.BeginObject();
-        j.Field("row", row + 1);
-        j.Key("lines");
-        j.BeginArray();
-        for (const auto& s : program.comments[row].lines) j.String(s);
-        j.EndArray();
-        j.EndObject();
+        Json texts = Json::array();
+        for (const auto& text : program.comments[row].lines) texts.push_back(JsonText(text));
+        comments.push_back(Json{{"row", row + 1}, {"lines", std::move(texts)}});
     }
-    j.EndArray();
+    j["comments"] = std::move(comments);
 
-    j.Key("functionBlocks");
-    j.BeginArray();
+    Json blockList = Json::array();
     for (int k = 0; k < kFunctionBlockKinds; ++k) {
         const auto kind = static_cast<FunctionBlockKind>(k);
         for (int n = 1; n <= kReachableBlocks[k]; ++n) {
             const auto& blocks = program.blocks;
-            j.BeginObject();
-            j.Field("name", std::string(1, kFunctionBlockLetters[k]) + std::to_string(n));
-            j.Field("used", usage.IsUsed(kFunctionBlockLetters[k], n));
-            j.Field("text", BlockText(blocks, kind, n));
-            j.Field("bytes", Hex(blocks.Record(kind, n)));
+            Json b;
+            b["name"] = std::string(1, kFunctionBlockLetters[k]) + std::to_string(n);
+            b["used"] = usage.IsUsed(kFunctionBlockLetters[k], n);
+            b["text"] = JsonText(BlockText(blocks, kind, n));
+            b["bytes"] = Hex(blocks.Record(kind, n));
+            const auto input = [&b](const char* key, ContactRef c) { b[key] = JsonText(ContactRefText(c)); };
             switch (kind) {
             case FunctionBlockKind::Timer: {
                 const auto& r = blocks.Timer(n);
-                j.Field("mode", r.Mode());
-                j.Field("preset1", r.Preset1());
-                j.Field("preset2", r.Preset2());
-                j.Field("timeBase1", r.TimeBase1());
-                j.Field("timeBase2", r.TimeBase2());
-                JsonInput(j, "reset", r.ResetInput());
+                b["mode"] = r.Mode();
+                b["preset1"] = r.Preset1();
+                b["preset2"] = r.Preset2();
+                b["timeBase1"] = r.TimeBase1();
+                b["timeBase2"] = r.TimeBase2();
+                input("reset", r.ResetInput());
                 break;
             }
             case FunctionBlockKind::Counter: {
                 const auto& r = blocks.Counter(n);
-                j.Field("mode", r.Mode());
-                j.Field("preset", r.Preset());
-                JsonInput(j, "direction", r.DirectionInput());
-                JsonInput(j, "reset", r.ResetInput());
+                b["mode"] = r.Mode();
+                b["preset"] = r.Preset();
+                input("direction", r.DirectionInput());
+                input("reset", r.ResetInput());
                 break;
             }
             case FunctionBlockKind::AnalogCompare: {
                 const auto& r = blocks.AnalogCompare(n);
-                j.Field("mode", r.Mode());
-                j.Field("source", r.Source());
-                j.Field("unit", r.Unit());
-                j.Field("upperLimit", r.UpperLimit());
-                j.Field("lowerLimit", r.LowerLimit());
+                b["mode"] = r.Mode();
+                b["source"] = r.Source();
+                b["unit"] = r.Unit();
+                b["upperLimit"] = r.UpperLimit();
+                b["lowerLimit"] = r.LowerLimit();
                 break;
             }
             case FunctionBlockKind::EncoderCompare: {
                 const auto& r = blocks.EncoderCompare(n);
-                j.Field("mode", r.Mode());
-                j.Field("presetA2", r.PresetA2());
-                j.Field("presetC", r.PresetC());
-                JsonInput(j, "inputA", r.InputA());
-                JsonInput(j, "inputB", r.InputB());
+                b["mode"] = r.Mode();
+                b["presetA2"] = r.PresetA2();
+                b["presetC"] = r.PresetC();
+                input("inputA", r.InputA());
+                input("inputB", r.InputB());
                 break;
             }
             case FunctionBlockKind::ControlBlock: {
                 const auto& r = blocks.ControlBlock(n);
-                j.Field("accelTenths", r.AccelTime());
-                j.Field("decelTenths", r.DecelTime());
-                j.Field("frequency1Source", r.Frequency1Source());
-                j.Field("frequency1Hundredths", r.Frequency1());
-                j.Field("frequency2Source", r.Frequency2Source());
-                j.Field("frequency2Hundredths", r.Frequency2());
-                JsonInput(j, "fwdRev", r.FwdRevInput());
-                JsonInput(j, "terminalControl", r.TerminalInput());
+                b["accelTenths"] = r.AccelTime();
+                b["decelTenths"] = r.DecelTime();
+                b["frequency1Source"] = r.Frequency1Source();
+                b["frequency1Hundredths"] = r.Frequency1();
+                b["frequency2Source"] = r.Frequency2Source();
+                b["frequency2Hundredths"] = r.Frequency2();
+                input("fwdRev", r.FwdRevInput());
+                input("terminalControl", r.TerminalInput());
                 break;
             }
             }
-            j.EndObject();
+            blockList.push_back(std::move(b));
         }
     }
-    j.EndArray();
+    j["functionBlocks"] = std::move(blockList);
 
-    j.Key("symbols");
-    j.BeginObject();
-    for (int i = 0; i < kSymbolCount; ++i) j.Field(SymbolName(i), program.symbols.symbols[i]);
-    j.EndObject();
-
-    j.Key("title");
-    j.BeginObject();
-    for (int i = 0; i < kTitleFieldCount; ++i) j.Field(kTitleKeys[i], header.title.fields[i]);
-    j.EndObject();
-    j.EndObject();
-    std::printf("%s\n", j.Text().c_str());
+    Json symbols = Json::object();
+    for (int i = 0; i < kSymbolCount; ++i) symbols[SymbolName(i)] = JsonText(program.symbols.symbols[i]);
+    j["symbols"] = std::move(symbols);
+    Json title = Json::object();
+    for (int i = 0; i < kTitleFieldCount; ++i) title[kTitleKeys[i]] = JsonText(header.title.fields[i]);
+    j["title"] = std::move(title);
+    // Texts above 0x7E leave as \u00XX escapes: the output is plain ASCII whatever the file held.
+    std::printf("%s\n", j.dump(-1, ' ', true).c_str());
 }
 
 // The kind of a file by its header; CannotOpen and NotThisFormat are reported here.

@@ -13,6 +13,7 @@
 #include "res/string_ids.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <memory>
@@ -193,33 +194,26 @@ void ShowParametersJson(const std::string& path, const OpenParameters& open, int
                         bool converted) {
     const ParameterDocument& doc = *open.params;
     const ParameterSet& set = doc.set;
-    JsonWriter j;
-    j.BeginObject();
-    j.Field("file", path);
-    j.Field("kind", doc.IsComparison() ? "comparison" : "parameters");
-    j.Field("version", VersionText(version));
-    j.Field("converted", converted);
-    j.Field("parameterCount", doc.parameterCount);
+    using Json = nlohmann::ordered_json;
+    Json j;
+    j["file"] = JsonText(path);
+    j["kind"] = doc.IsComparison() ? "comparison" : "parameters";
+    j["version"] = VersionText(version);
+    j["converted"] = converted;
+    j["parameterCount"] = doc.parameterCount;
     // Neither kind of file keeps the frequency base; a compare file keeps no model either.
-    j.Key("use50Hz");
-    j.Null();
+    j["use50Hz"] = nullptr;
     if (doc.IsComparison()) {
-        j.Field("mode", static_cast<int>(doc.compareMode));
-        j.Key("defaultsModel");
-        j.Null();
-        j.Key("files");
-        j.BeginArray();
-        for (int k = 0; k < 3; ++k) {
-            if (doc.filePresent[k]) j.String(doc.fileNames[k]);
-            else j.Null();
-        }
-        j.EndArray();
+        j["mode"] = static_cast<int>(doc.compareMode);
+        j["defaultsModel"] = nullptr;
+        Json files = Json::array();
+        for (int k = 0; k < 3; ++k) files.push_back(doc.filePresent[k] ? Json(JsonText(doc.fileNames[k])) : Json());
+        j["files"] = std::move(files);
     } else {
-        j.Field("model", open.header.modelCode);
-        j.Field("modelName", ModelName(open.header.modelCode));
+        j["model"] = open.header.modelCode;
+        j["modelName"] = JsonText(ModelName(open.header.modelCode));
     }
-    j.Key("rows");
-    j.BeginArray();
+    Json list = Json::array();
     int listed = 0;
     for (const RowListEntry& entry : set.RowList()) {
         if (listed == rows) break;
@@ -227,56 +221,44 @@ void ShowParametersJson(const std::string& path, const OpenParameters& open, int
         const ParameterCode code = entry.Code();
         const ParameterRow& row = set.Row(code);
         const ListTexts& t = set.listTexts;
-        j.BeginObject();
-        j.Field("code", CodeName(code));
-        j.Field("name", row.name);
+        Json r;
+        r["code"] = CodeName(code);
+        r["name"] = JsonText(row.name);
         if (doc.IsComparison()) {
-            j.Key("default");
-            j.Null();
-        } else {
-            j.Field("default", Trimmed(t.defaults[listed]));
-            j.Field("defaultValue", static_cast<long long>(row.defaultValue));
-        }
-        if (doc.IsComparison()) {
-            j.Key("values");
-            j.BeginArray();
+            r["default"] = nullptr;
+            Json values = Json::array();
             const std::string texts[3] = {t.setting[listed], t.second[listed], t.third[listed]};
-            const int32_t values[3] = {row.setting, row.secondValue, row.thirdValue};
+            const int32_t numbers[3] = {row.setting, row.secondValue, row.thirdValue};
             for (int k = 0; k < 3; ++k) {
-                bool present = doc.compareMode == CompareMode::InverterWithDefault ? k == 0 : doc.filePresent[k];
-                if (!present) {
-                    j.Null();
-                    continue;
-                }
-                j.BeginObject();
-                j.Field("text", Trimmed(texts[k]));
-                j.Field("value", static_cast<long long>(values[k]));
-                j.EndObject();
+                const bool present =
+                    doc.compareMode == CompareMode::InverterWithDefault ? k == 0 : doc.filePresent[k];
+                if (present) values.push_back(Json{{"text", JsonText(Trimmed(texts[k]))}, {"value", numbers[k]}});
+                else values.push_back(nullptr);
             }
-            j.EndArray();
+            r["values"] = std::move(values);
         } else {
-            j.Field("range", Trimmed(t.range[listed]));
-            j.Field("setting", Trimmed(t.setting[listed]));
-            j.Field("settingValue", static_cast<long long>(row.setting));
+            r["default"] = JsonText(Trimmed(t.defaults[listed]));
+            r["defaultValue"] = row.defaultValue;
+            r["range"] = JsonText(Trimmed(t.range[listed]));
+            r["setting"] = JsonText(Trimmed(t.setting[listed]));
+            r["settingValue"] = row.setting;
         }
-        j.EndObject();
+        list.push_back(std::move(r));
         ++listed;
     }
-    j.EndArray();
+    j["rows"] = std::move(list);
     if (!doc.IsComparison()) {
-        j.Key("stations");
-        j.BeginObject();
+        Json stations = Json::object();
         for (int station = 1; station < kStationSlots; ++station)
             if (!doc.stationDescriptions[station].empty())
-                j.Field(std::to_string(station), doc.stationDescriptions[station]);
-        j.EndObject();
+                stations[std::to_string(station)] = JsonText(doc.stationDescriptions[station]);
+        j["stations"] = std::move(stations);
     }
-    j.Key("title");
-    j.BeginObject();
-    for (int i = 0; i < kTitleFieldCount; ++i) j.Field(kTitleKeys[i], open.header.title.fields[i]);
-    j.EndObject();
-    j.EndObject();
-    std::printf("%s\n", j.Text().c_str());
+    Json title = Json::object();
+    for (int i = 0; i < kTitleFieldCount; ++i) title[kTitleKeys[i]] = JsonText(open.header.title.fields[i]);
+    j["title"] = std::move(title);
+    // Texts above 0x7E leave as \u00XX escapes, so the output is plain ASCII whatever the file held.
+    std::printf("%s\n", j.dump(-1, ' ', true).c_str());
 }
 
 int ShowParameterFile(const std::string& path, FileKind, bool json) {

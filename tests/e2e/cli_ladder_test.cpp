@@ -81,6 +81,17 @@ TEST_F(CliLadder, ShowListsTheProgram) {
                                  "\"verticalLinks\":[{\"line\":2,\"connector\":1}]", "\"MA\":\"twelve_chars\"",
                                  "\"title\":\"Pump station\"", "\"accelTenths\":36000"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+
+    // File texts are single code-page bytes: a byte above 0x7E leaves as its code point, never as
+    // a broken UTF-8 byte that would make the whole document unreadable to a JSON parser.
+    std::string bytes = Slurp(kGolden);
+    const std::size_t at = bytes.find("Pump station");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = static_cast<char>(0xFC);
+    Write("umlaut.plc", bytes);
+    r = Cli("show --json " + P("umlaut.plc"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"title\":\"P\\u00fcmp station\""), std::string::npos) << r.out.substr(r.out.size() - 300);
 }
 
 TEST_F(CliLadder, ErrorsInTheProgramsWordsAndNoCrash) {
