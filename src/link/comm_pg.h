@@ -62,7 +62,8 @@ std::string PortDevicePath(int port);
 
 class CommPg {
 public:
-    // The line is quiet at least this long before every request.
+    // At least this long passes between the last frame the program took from the line, or the end
+    // of its own last request, and the next request.
     static constexpr std::chrono::milliseconds kGap{2};
     static constexpr std::chrono::milliseconds kReplyTimeout{500};
     // How long after its time-out a late reply is still expected. Before a request whose reply
@@ -172,7 +173,8 @@ private:
     std::string path_;
     std::string openError_;
     int charTimeUs_ = 260;  // one character at the line's speed
-    // The last byte seen on the line, ours or the drives': the gap before a request runs from it.
+    // When the line was last busy as far as the program knows: the last frame taken from it, or the
+    // last character of our own request. The gap before a request runs from it.
     std::chrono::steady_clock::time_point quietSince_{};
 
     RequestFrame request_;

@@ -40,6 +40,19 @@ TEST(SerialLine, GoodReadsDecodeTheDrivesWords) {
     EXPECT_EQ(d.ReadWord(ReadPassword(1)), 1234);
 }
 
+// A drive that answers at once still sees the line quiet for the gap before each request.
+TEST(SerialLine, RequestsKeepTheGapAfterEachReply) {
+    DriveServerOptions o = FastBus({1});
+    o.turnaround = 0ms;
+    PtyDrive d(o);
+    ASSERT_TRUE(d.started);
+    constexpr int kReads = 20;
+    milliseconds took = Timed([&] {
+        for (int k = 0; k < kReads; ++k) EXPECT_EQ(d.ReadWord(ReadVersion(1)), 230);
+    });
+    EXPECT_GE(took, kReads * CommPg::kGap);
+}
+
 TEST(SerialLine, AbsentStationTimesOutAfterFiveHundredMilliseconds) {
     PtyDrive d(FastBus({1}));
     ASSERT_TRUE(d.started);
