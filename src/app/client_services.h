@@ -49,6 +49,9 @@ public:
     virtual void StartOnlineTimer() = 0;
     virtual void StartSimulationClocks() = 0;
     virtual void StopSimulationClocks() = 0;
+    // The station monitor dialogs close (Unlink) or show new station descriptions.
+    virtual void CloseMonitorDialogs() = 0;
+    virtual void MonitorTitlesChanged() = 0;
 
 protected:
     ~ClientServices() = default;

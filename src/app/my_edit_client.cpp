@@ -285,6 +285,9 @@ void MyEditClient::StopSimulationClocks() {
     KillTimer(kTimerMinute);
 }
 
+void MyEditClient::CloseMonitorDialogs() { online_->CloseMonitorDialogs(); }
+void MyEditClient::MonitorTitlesChanged() { online_->RefreshMonitorTitles(); }
+
 void MyEditClient::OnTimer(int id) {
     switch (id) {
     case kTimerOnline:

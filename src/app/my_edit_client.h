@@ -54,6 +54,8 @@ public:
     void StartOnlineTimer() override;
     void StartSimulationClocks() override;
     void StopSimulationClocks() override;
+    void CloseMonitorDialogs() override;
+    void MonitorTitlesChanged() override;
 
     // Commands.
     void CmClearProgram();

@@ -234,6 +234,8 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
         }
         case vdxres::ControlKind::ScrollBar: {
             auto* sb = new QScrollBar((c.flags & vdxres::kVertical) ? Qt::Vertical : Qt::Horizontal, dlg);
+            // The owner hears of the thumb when it is let go, not on every step of a drag.
+            sb->setTracking(false);
             QObject::connect(sb, &QScrollBar::valueChanged, sb, [owner, id](int) { owner->OnChange(id); });
             w = sb;
             break;
@@ -565,6 +567,26 @@ int Dialog::ProgressValue(int id) const {
     return p ? p->value() : 0;
 }
 
+void Dialog::ScrollSetRange(int id, int minimum, int maximum) {
+    if (auto* sb = As<QScrollBar>(*dialog_, id)) {
+        const QSignalBlocker block(sb);
+        sb->setRange(minimum, maximum);
+        sb->setPageStep(1);
+    }
+}
+
+int Dialog::ScrollPosition(int id) const {
+    auto* sb = As<QScrollBar>(*dialog_, id);
+    return sb ? sb->value() : 0;
+}
+
+void Dialog::ScrollSetPosition(int id, int position) {
+    if (auto* sb = As<QScrollBar>(*dialog_, id)) {
+        const QSignalBlocker block(sb);
+        sb->setValue(position);
+    }
+}
+
 void Dialog::SetPicture(int id, const Bitmap& picture) {
     if (auto* l = As<QLabel>(*dialog_, id)) l->setPixmap(QPixmap::fromImage(picture.Impl()->image));
 }
@@ -618,6 +640,13 @@ void Dialog::Type(int id, const std::string& text) {
     } else {
         SetText(id, text);
     }
+    OnChange(id);
+}
+
+void Dialog::ScrollTo(int id, int position) {
+    auto* sb = As<QScrollBar>(*dialog_, id);
+    if (!sb || !sb->isEnabled()) return;
+    ScrollSetPosition(id, position);
     OnChange(id);
 }
 

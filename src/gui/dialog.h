@@ -79,6 +79,10 @@ public:
     void ProgressSetRange(int id, int maximum);
     void ProgressStep(int id);
     int ProgressValue(int id) const;
+    // A scroll bar control: its range and its thumb; setting the thumb tells the dialog nothing.
+    void ScrollSetRange(int id, int minimum, int maximum);
+    int ScrollPosition(int id) const;
+    void ScrollSetPosition(int id, int position);
     void SetPicture(int id, const class Bitmap& picture);
     void SetCaptionText(const std::string& caption);
     std::string CaptionText() const;
@@ -90,6 +94,8 @@ public:
     // Acting as a person on the controls (tests and scripted runs).
     void Press(int id);
     void Type(int id, const std::string& text);
+    // Moves a scroll bar's thumb and lets it go there.
+    void ScrollTo(int id, int position);
 
     DialogImpl* DialogImplPtr() const { return dialog_.get(); }
 

@@ -39,6 +39,11 @@ struct MonitoredStation {
         runRequest = stopRequest = forwardRequest = reverseRequest = resetRequest = 0;
         terminalRequest.fill(0);
     }
+    // Everything still to send is dropped (the station left the monitoring).
+    void DropRequests() {
+        ClearCommandRequests();
+        frequencyPending = writePending = pending = false;
+    }
     bool AnyCommandRequest() const;
     std::int32_t& Value(ParameterCode c) { return values[static_cast<std::size_t>(c.group)][static_cast<std::size_t>(c.index)]; }
     std::int32_t& Write(ParameterCode c) { return writes[static_cast<std::size_t>(c.group)][static_cast<std::size_t>(c.index)]; }

@@ -10,6 +10,7 @@
 #include "link/register_map.h"
 #include "link/ui/link_dialogs.h"
 #include "ops/ui/drive_operations.h"
+#include "ops/ui/monitor_failure.h"
 #include "ops/ui/online_cycle.h"
 #include "params/station_monitor.h"
 #include "params/ui/monitor_inv_dialog.h"
@@ -132,27 +133,33 @@ TEST_F(StationMonitorTest, ThePollShowsTheChosenParameterAndStopsAtAFailedRead) 
     refuse.value = kExceptionAddress;
     refuse.times = 1;
     server_->AddFault(refuse);
-    host().messages.clear();
-    Answer(gui::Answer::Ok);
+    // "Address Error !" in its own dialog.
+    OnDialog(58, [](gui::Dialog& dialog) { dialog.Press(gui::IdOk); });
     Tick();
-    ASSERT_EQ(host().messages.size(), 1u);
-    EXPECT_EQ(host().messages[0].caption, "Error");
+    EXPECT_TRUE(host().dialogSteps.empty());
     EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(123, FormatOf(accel)));
     EXPECT_FALSE(Client().State().busy);
     // The next tick reads it all again.
     Tick();
     EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(456, FormatOf(accel)));
 
-    // A silent drive: Continue keeps the monitor, Abort unlinks.
+    // A silent drive: Continue keeps the monitor, Abort unlinks and closes the dialog.
     server_->AddFault(FaultRule{});
-    OnDialog(11, [](gui::Dialog& dialog) { dialog.Press(gui::IdOk); });
+    std::string asked;
+    OnDialog(MonErrDialog::kTemplate, [&](gui::Dialog& dialog) {
+        asked = dialog.GetText(MonErrDialog::kText);
+        dialog.Press(MonErrDialog::kContinue);
+    });
     Tick();
     EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_EQ(asked, "Communication Error !!\nStation: 001");
     EXPECT_TRUE(Client().State().monitorMode);
-    OnDialog(11, [](gui::Dialog& dialog) { dialog.Press(3); });
+    OnDialog(MonErrDialog::kTemplate, [](gui::Dialog& dialog) { dialog.Press(MonErrDialog::kAbort); });
     Tick();
     EXPECT_TRUE(host().dialogSteps.empty());
     EXPECT_FALSE(Client().State().linked);
+    EXPECT_FALSE(Client().State().monitorMode);
+    EXPECT_EQ(Client().Online().StationDialog(), nullptr);
     server_->ClearFaults();
 }
 

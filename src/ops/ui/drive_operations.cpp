@@ -12,6 +12,7 @@
 #include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
 #include "model/res_text.h"
+#include "ops/online_state.h"
 #include "ops/ui/password_dialogs.h"
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
@@ -422,6 +423,8 @@ void DriveOperations::Unlink() {
             if (v.encoderTool) client_.NotifyDocument(kNoteEncoderToolClose);
         }
     }
+    // Nothing may go on sending on the closed port.
+    client_.CloseMonitorDialogs();
     if (!state.simulatorMode) {
         state.ladderRunning = false;
         state.simulationRunning = false;
@@ -434,6 +437,7 @@ void DriveOperations::Unlink() {
     state.editMode = EditMode::OfflineEdit;
     ShowEditMode();
     state.busy = false;
+    TheOnlineState().monitorDialogBusy = false;
 }
 
 void DriveOperations::CmStationTitle() {
@@ -443,6 +447,7 @@ void DriveOperations::CmStationTitle() {
     if (dialog.Execute() != gui::IdOk) return;
     if (DocumentHeader* header = client_.State().document) header->modified = true;
     TheDocument().header.modified = true;
+    client_.MonitorTitlesChanged();
 }
 
 // ---- Read --------------------------------------------------------------------------------------

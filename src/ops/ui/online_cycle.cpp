@@ -19,7 +19,10 @@
 #include "ops/drive_service.h"
 #include "ops/monitor_decode.h"
 #include "ops/online_state.h"
+#include "ops/station_monitor_io.h"
+#include "ops/ui/all_station_cycle.h"
 #include "ops/ui/drive_operations.h"
+#include "ops/ui/monitor_failure.h"
 #include "params/station_monitor.h"
 #include "params/ui/monitor_inv_dialog.h"
 #include "res/string_ids.h"
@@ -59,31 +62,6 @@ public:
     }
 };
 
-// What the station monitor keeps of each read of its poll.
-void KeepSample(MonitorRead read, const MonitorSample& sample, MonitoredStation& m) {
-    switch (read) {
-    case MonitorRead::DriveStatus:
-        m.run = sample.Running();
-        m.reverse = sample.Reverse();
-        m.faultCode = sample.FaultCode();
-        break;
-    case MonitorRead::LiveValues:
-        m.status[kSlotSetFrequency] = sample.live[kLiveSetFrequency];
-        m.status[kSlotOutputFrequency] = sample.live[kLiveOutputFrequency];
-        m.status[kSlotOutputVoltage] = sample.live[kLiveOutputVoltage];
-        m.status[kSlotOutputCurrent] = sample.live[kLiveOutputCurrent];
-        m.status[kSlotOutputTorque] = sample.live[kLiveOutputTorque];
-        m.status[kSlotBusVoltage] = sample.live[kLiveDcBusVoltage];
-        break;
-    case MonitorRead::CommandWord: DecodeTerminals(sample.commandWord, m); break;
-    case MonitorRead::FrequencyLimits:
-        m.upperLimit = sample.upperLimit;
-        m.lowerLimit = sample.lowerLimit;
-        break;
-    case MonitorRead::Parameter: m.Value(sample.parameter) = sample.parameterValue; break;
-    }
-}
-
 void Notice(gui::Window* parent, int templateId) {
     gui::Beep();
     gui::Dialog notice(parent, templateId);
@@ -91,7 +69,8 @@ void Notice(gui::Window* parent, int templateId) {
 }
 } // namespace
 
-OnlineCycle::OnlineCycle(ClientServices& client) : client_(client) {}
+OnlineCycle::OnlineCycle(ClientServices& client)
+    : client_(client), allStations_(std::make_unique<AllStationCycle>(client)) {}
 OnlineCycle::~OnlineCycle() = default;
 
 LadderSimulator* OnlineCycle::Simulator() const {
@@ -358,8 +337,11 @@ void OnlineCycle::CmMonitor() {
         ShowStation(drive.CurrentStation());
     }
     s.editMode = EditMode::OfflineEdit;
+    if (choice == MonitorSELDialog::Choice::SeveralStations) {
+        allStations_->Start();
+        return;
+    }
     if (choice == MonitorSELDialog::Choice::LadderProgram && s.IsLadder()) StartLadderMonitor(drive.CurrentStation());
-    // The all-station monitor is not there yet: that choice still does nothing.
     if (choice == MonitorSELDialog::Choice::InverterStatus && !s.IsLadder())
         OpenStationMonitor(std::max(1, drive.CurrentStation()));
 }
@@ -402,8 +384,26 @@ void OnlineCycle::OpenStationMonitor(int station) {
 }
 
 void OnlineCycle::CloseStationMonitor() {
-    if (StationMonitorOpen()) stationDialog_->Destroy();
+    CloseMonitorDialogs();
     client_.State().monitorMode = false;
+}
+
+void OnlineCycle::CloseMonitorDialogs() {
+    if (StationMonitorOpen()) stationDialog_->Destroy();
+    allStations_->Close();
+}
+
+void OnlineCycle::RefreshMonitorTitles() {
+    if (StationMonitorOpen())
+        stationDialog_->SetDescription(
+            TheDocument().params.stationDescriptions[static_cast<std::size_t>(stationDialog_->Station())]);
+    allStations_->RefreshTitles();
+}
+
+void OnlineCycle::StationMonitorFailed(int station) {
+    if (ShowStationFailure(client_, station) != StationFailureAnswer::Abort) return;
+    // As Unlink: the port closes, the monitor ends and its dialog goes.
+    client_.Drive().Unlink();
 }
 
 void OnlineCycle::PollStation(int station) {
@@ -411,35 +411,19 @@ void OnlineCycle::PollStation(int station) {
     MonitorPoll poll{{MonitorRead::DriveStatus, MonitorRead::LiveValues, MonitorRead::CommandWord,
                       MonitorRead::FrequencyLimits, MonitorRead::Parameter},
                      false,
-                     [&m](MonitorRead read, const MonitorSample& sample) { KeepSample(read, sample, m); }};
+                     [&m](MonitorRead read, const MonitorSample& sample) { KeepMonitorSample(read, sample, m); }};
     MonitorSample sample;
     sample.parameter = m.selected;
-    if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok)
-        ShowFailure(client_.State().monitorMode);
+    if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) StationMonitorFailed(station);
 }
 
 void OnlineCycle::SendStationRequests(int station) {
-    MonitoredStation& m = TheStationMonitor()[station];
-    if (!m.pending) return;
-    CommPg& comm = client_.Drive().Comm();
-    if (m.AnyCommandRequest()) {
-        if (!AskMonitor(ReadCommandWord(station))) return;
-        const std::uint16_t word = ApplyCommandRequests(comm.ReplyWord(0), m);
-        if (!AskMonitor(SendCommandWord(station, word))) return;
-        m.ClearCommandRequests();
-    }
-    if (m.frequencyPending) {
-        if (!AskMonitor(WriteFrequencyCommand(station, m.setFrequency))) return;
-        m.frequencyPending = false;
-    }
-    if (m.writePending) {
-        const ParameterCode code = m.writeCode;
-        const std::int32_t sent = AdjustWriteValue(code, m.Write(code), client_.Drive().Version());
-        if (!AskMonitor(::WriteParameter(station, code, sent))) return;
-        m.writePending = false;
-        DriveParameterWritten(station, code, sent);
-    }
-    m.pending = false;
+    DriveOperations& drive = client_.Drive();
+    StationWrite written;
+    const DriveOutcome outcome =
+        ::SendStationRequests(drive.Service(), station, TheStationMonitor()[station], drive.Version(), &written);
+    if (written.done) DriveParameterWritten(station, written.code, written.value);
+    if (outcome != DriveOutcome::Ok) StationMonitorFailed(station);
 }
 
 void OnlineCycle::DriveParameterWritten(int station, ParameterCode code, std::int32_t value) {
@@ -539,6 +523,10 @@ void OnlineCycle::StopLadderMonitor() {
 
 void OnlineCycle::RunCycle() {
     ShellState& s = client_.State();
+    if (allStations_->IsOpen()) {
+        allStations_->RunCycle();
+        return;
+    }
     if (s.monitorMode && s.linked && !s.IsLadder()) {
         if (!StationMonitorOpen()) return;
         const int station = stationDialog_->Station();

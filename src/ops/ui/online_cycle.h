@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class AllStationCycle;
 class ClientServices;
 class LadderSimulator;
 class MonitorINVDialog;
@@ -33,6 +34,11 @@ public:
 
     // The open one-station monitor, or null.
     MonitorINVDialog* StationDialog() const { return StationMonitorOpen() ? stationDialog_.get() : nullptr; }
+    AllStationCycle& AllStations() { return *allStations_; }
+    // Unlink: the monitor dialogs close without a word to the drive.
+    void CloseMonitorDialogs();
+    // The station descriptions changed: open monitor dialogs show the new ones.
+    void RefreshMonitorTitles();
 
 private:
     void CmSimulator();
@@ -67,10 +73,13 @@ private:
     bool StationMonitorOpen() const;
     void PollStation(int station);
     void SendStationRequests(int station);
+    // A request of the one-station monitor failed: its message; Abort ends the monitor as Unlink.
+    void StationMonitorFailed(int station);
     // A parameter the station monitor wrote: the document takes it when it holds that station's
     // parameters; otherwise the user hears once that the document no longer matches the drive.
     void DriveParameterWritten(int station, ParameterCode code, std::int32_t value);
 
     ClientServices& client_;
     std::unique_ptr<MonitorINVDialog> stationDialog_;
+    std::unique_ptr<AllStationCycle> allStations_;
 };

@@ -6,6 +6,7 @@
 #include "gui/dialog.h"
 #include "ops/online_state.h"
 #include "params/station_monitor.h"
+#include "params/ui/monitor_panel.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,12 @@ public:
                          kRevButton = 135, kFunNo = 138, kFunData = 139, kSetData = 126, kSetDataButton = 130,
                          kExit = 2;
     static constexpr int kTerminalIds[kMonitorTerminals] = {140, 142, 143, 144, 145, 146, kAin, kR1, kR2};
+    static constexpr MonitorPanelIds kPanel = {
+        0,       kRun,     kDirection, kSetFrequency, kFrequencyEdit, kFrequencySet,
+        kOutputFrequency,  kVoltage,   kCurrent,      kPower,         kTorque,
+        kBus,    {140, 142, 143, 144, 145, 146, kAin, kR1, kR2},      kReset,
+        kFault,  kRunButton, kStopButton, kFwdButton, kRevButton,     kFunNo,
+        kFunData, kSetData, kSetDataButton, 0, 0};
 
     // What the dialog tells the online cycle.
     enum class Note { Command, ParameterWrite, SetFrequency, Closed };
@@ -31,26 +38,19 @@ public:
     int Station() const { return station_; }
     // Rewrites every field from the station's polled values.
     void Refresh();
+    // The station's description changed: the caption follows.
+    void SetDescription(const std::string& description);
 
     void SetupWindow() override;
     void OnCommand(int id) override;
     void OnChange(int id) override;
 
 private:
-    MonitoredStation& S() { return monitor_[station_]; }
-    bool Idle() const { return !online_.monitorDialogBusy; }
-    void ShowSelected();
-    void SetFrequency();
-    void SetParameter();
-    void Request(std::uint8_t MonitoredStation::*flag, std::uint8_t MonitoredStation::*cleared);
+    void Tell(MonitorNote note);
 
     int station_;
     std::string description_;
     StationMonitor& monitor_;
-    ShellState& shell_;
-    const OnlineState& online_;
+    MonitorPanel panel_;
     Notify notify_;
-    int position_ = -1;
-    bool refreshing_ = false;  // box changes made by the dialog itself are no clicks
-    std::string run_, stop_, forward_, reverse_;
 };
