@@ -14,6 +14,7 @@
 #include "params/ui/monitor_minv_dialog.h"
 #include "res/string_ids.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -145,16 +146,23 @@ void AllStationCycle::RunCycle() {
         nextPage_ = page;
         nextColumn_ = 0;
     }
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::duration longest{};
     const int first = dialog_->FirstStation();
     for (int k = 0; k < MonitorMINVDialog::kColumns; ++k) {
-        const int column = nextColumn_;
+        const int station = first + nextColumn_;
+        if (station > kMonitorStations || !TheStationMonitor()[station].monitored) {
+            nextColumn_ = (nextColumn_ + 1) % MonitorMINVDialog::kColumns;
+            continue;
+        }
+        // A station that would end past the budget waits for the next tick; one always goes.
+        const Clock::time_point before = Clock::now();
+        if (longest.count() > 0 && before - start + longest > kTickBudget) return;
         nextColumn_ = (nextColumn_ + 1) % MonitorMINVDialog::kColumns;
-        const int station = first + column;
-        if (station > kMonitorStations || !TheStationMonitor()[station].monitored) continue;
         if (!PollStation(station)) return;
         // The loop stops at once when the dialog went (its close box, Unlink, Abort).
         if (!IsOpen() || !s.linked) return;
-        if (std::chrono::steady_clock::now() - start >= kTickBudget) return;
+        longest = std::max(longest, Clock::now() - before);
     }
 }

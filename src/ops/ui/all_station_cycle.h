@@ -14,8 +14,9 @@ class ClientServices;
 
 class AllStationCycle {
 public:
-    // Time one tick may spend polling: stations left over wait for the next tick, so that a page
-    // of slow or far stations still leaves the window time to answer the user.
+    // Time one tick may spend polling: a station that would end past it waits for the next tick,
+    // where the round goes on from it. Five stations at 38400 baud take most of a 400 ms tick, so
+    // the page is spread over ticks and the window keeps time to answer the user.
     static constexpr std::chrono::milliseconds kTickBudget{250};
 
     explicit AllStationCycle(ClientServices& client);
