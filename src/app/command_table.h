@@ -14,6 +14,8 @@ constexpr int Monitor = 301, Simulator = 302, Run = 303, Stop = 304, Read = 305,
               PasswordClear = 312;
 constexpr int IoStatus = 401, InverterStatus = 402, Capacity = 403, Find = 404, Replace = 405,
               LadderToolbar = 406, InputTool = 407, AnalogTool = 408, EncoderTool = 409;
+// Added to the View menu by the frame.
+constexpr int BusTraffic = 410, BusTrafficSeparator = 411;
 constexpr int FirstLadderTool = 502, LastLadderTool = 515;
 constexpr int FirstRecent = 890, LastRecent = 893, RecentSeparator = 894;
 constexpr int HelpContent = 901, About = 902;

@@ -3,6 +3,8 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "gui/pictures.h"
+#include "ops/ui/bus_traffic_window.h"
+#include "ops/ui/drive_operations.h"
 #include "model/res_text.h"
 #include "res/string_ids.h"
 
@@ -34,6 +36,9 @@ MyFrame::MyFrame() : gui::FrameWindow(ResText(res::kStrFrameCaption), kMainMenu)
     SetClient(client_.get());
     BuildStatusBar();
     BuildToolBars();
+    // View: the traffic window sits above the tool bar's item, apart from both groups.
+    InsertMenuItem(cmd::LadderToolbar, cmd::BusTraffic, LoadString(res::kStrBusTrafficItem));
+    InsertMenuItem(cmd::LadderToolbar, cmd::BusTrafficSeparator, std::string());
 }
 
 MyFrame::~MyFrame() = default;
@@ -87,9 +92,23 @@ void MyFrame::BuildToolBars() {
 
 void MyFrame::ShowLadderTools(bool show) { ShowToolBar(ladderBar_, show); }
 
-void MyFrame::OnCommand(int id) { client_->OnCommand(id); }
+void MyFrame::OnCommand(int id) {
+    if (id == cmd::BusTraffic) {
+        if (!traffic_) traffic_ = std::make_unique<BusTrafficWindow>(client_->Drive().Comm());
+        traffic_->Open();
+        return;
+    }
+    client_->OnCommand(id);
+}
 
-void MyFrame::OnCommandEnable(int id, gui::CommandState& state) { client_->OnCommandEnable(id, state); }
+void MyFrame::OnCommandEnable(int id, gui::CommandState& state) {
+    if (id == cmd::BusTraffic) {
+        state.enabled = true;
+        state.checked = traffic_ && traffic_->IsOpen();
+        return;
+    }
+    client_->OnCommandEnable(id, state);
+}
 
 void MyFrame::OnKeyDown(int vk) { client_->OnKeyDown(vk); }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MyEditClient;
+class BusTrafficWindow;
 
 // PaneLine carries the detail of the last link failure: device, station, what the line did.
 enum StatusPane { PaneFile = 0, PaneVersion, PaneLadder, PaneStation, PaneModel, PaneEditMode, PaneLine };
@@ -17,6 +18,8 @@ public:
     ~MyFrame() override;
 
     MyEditClient& Client() { return *client_; }
+    // The Bus Traffic window once View > Bus Traffic has opened it.
+    BusTrafficWindow* BusTraffic() const { return traffic_.get(); }
     int LadderBar() const { return ladderBar_; }
     void ShowLadderTools(bool show);
 
@@ -30,6 +33,8 @@ private:
     void BuildToolBars();
     void BuildStatusBar();
     std::unique_ptr<MyEditClient> client_;
+    // After the client: it goes first and lets go of the client's line.
+    std::unique_ptr<BusTrafficWindow> traffic_;
     int mainBar_ = -1;
     int ladderBar_ = -1;
 };

@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -606,6 +608,33 @@ void Dialog::SetCustomPaint(int id, std::function<void(Surface&, const Rect&)> p
 void Dialog::InvalidateControl(int id) {
     auto it = dialog_->controls.find(id);
     if (it != dialog_->controls.end()) it->second->update();
+}
+
+Rect Dialog::ControlRect(int id) const {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end()) return {};
+    const QRect r = it->second->geometry();
+    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void Dialog::ScrollSetRange(int id, int maximum, int page) {
+    if (auto* b = As<QScrollBar>(*dialog_, id)) {
+        const QSignalBlocker block(b);
+        b->setRange(0, std::max(0, maximum));
+        b->setPageStep(std::max(1, page));
+    }
+}
+
+int Dialog::ScrollPosition(int id) const {
+    auto* b = As<QScrollBar>(*dialog_, id);
+    return b ? b->value() : 0;
+}
+
+void Dialog::ScrollSetPosition(int id, int position) {
+    if (auto* b = As<QScrollBar>(*dialog_, id)) {
+        const QSignalBlocker block(b);
+        b->setValue(position);
+    }
 }
 
 void Dialog::Press(int id) {

@@ -641,6 +641,7 @@ void CommPg::TransactRetried(int attempts) {
         ++log_.attempts;
         Transact();
     } while ((status_.timedOut || status_.badFrame) && problem_ != LineProblem::Doubled && log_.attempts < attempts);
+    if (observer_) observer_(request_, *this);
 }
 
 const ReplyStatus& CommPg::Send(const RequestFrame& frame, int attempts) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,11 @@ public:
     // SetRequest + TransactRetried.
     const ReplyStatus& Send(const RequestFrame& frame, int attempts = 3);
 
+    // Told after every TransactRetried (and so every Send), on the calling thread, with the request
+    // and the line as the transaction left it. Keep it short: the line waits for it.
+    using Observer = std::function<void(const RequestFrame&, const CommPg&)>;
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
     // After the last request of a command whose answers are kept: waits a little for a frame that
     // nobody asked for (a doubled or very late reply). False, with badFrame and Doubled set, when
     // one came, or came since the last request: then some answer of the command may be stale.
@@ -195,6 +201,7 @@ private:
     bool CopyOfAnAnswer(const char* bytes, int length) const;
     bool doubled_ = false;
     std::vector<LateCredit> credits_;
+    Observer observer_;
 
     std::atomic<bool> readerRunning_{false};
     std::atomic<std::uint32_t> purgeRequest_{0};

@@ -158,6 +158,68 @@ RequestFrame WriteFunctionBlock(int station, FunctionBlockKind kind, int n, int 
     return BuildWriteMultipleRequest(station, FunctionBlockRegister(kind, n) + firstWord, words, count);
 }
 
+namespace {
+struct NamedRegister {
+    int reg;
+    const char* name;
+    RegisterScale scale;
+    const char* unit;
+};
+// One word each; the blocks below are named by number.
+constexpr NamedRegister kNamedRegisters[] = {
+    {kRegPassword, "Password", RegisterScale::Plain, ""},
+    {kRegCommandWord, "Command word", RegisterScale::Hex, ""},
+    {kRegFrequencyCommand, "Frequency command", RegisterScale::Hundredths, "Hz"},
+    {kRegDriveStatus, "Drive status", RegisterScale::Hex, ""},
+    {kRegDriveStatus + 1, "Fault code", RegisterScale::Plain, ""},
+    {kRegDriveStatus + 2, "Terminals", RegisterScale::Hex, ""},
+    {kRegLiveValues + kLiveSetFrequency, "Set freq.", RegisterScale::Hundredths, "Hz"},
+    {kRegLiveValues + kLiveOutputFrequency, "Output freq.", RegisterScale::Hundredths, "Hz"},
+    {kRegLiveValues + kLiveOutputVoltage, "Output volt.", RegisterScale::Tenths, "V"},
+    {kRegLiveValues + kLiveDcBusVoltage, "Bus volt.", RegisterScale::Plain, "V"},
+    {kRegLiveValues + kLiveOutputCurrent, "Output amp.", RegisterScale::Tenths, "A"},
+    {kRegLiveValues + 5, "Live word 6", RegisterScale::Plain, ""},
+    {kRegLiveValues + kLiveOutputTorque, "Torque", RegisterScale::Tenths, "%"},
+    {kRegLiveValues + 7, "Live word 8", RegisterScale::Plain, ""},
+    {kRegLiveValues + 8, "Live word 9", RegisterScale::Plain, ""},
+    {kRegLiveValues + kLiveAnalogV3, "Analog V3", RegisterScale::Plain, ""},
+    {kRegLiveValues + kLiveAnalogV4, "Analog V4", RegisterScale::Plain, ""},
+    {kRegLiveValues + kLiveAnalogV5, "Analog V5", RegisterScale::Plain, ""},
+    {kRegForceInputs, "Force inputs", RegisterScale::Hex, ""},
+    {kRegForceAuxRelays, "Force aux relays", RegisterScale::Hex, ""},
+    {kRegRunState, "Ladder run state", RegisterScale::Plain, ""},
+    {kRegClearLadder, "Ladder clear", RegisterScale::Plain, ""},
+};
+
+struct NamedBlock {
+    int base;
+    int words;  // of one block
+    int blocks;
+    const char* name;  // followed by the block's number
+    RegisterScale scale;
+};
+constexpr NamedBlock kNamedBlocks[] = {
+    {kRegLadderBlocks, kLadderBlockWords, kLadderBlocks, "Ladder block", RegisterScale::Hex},
+    {kRegTimers, 5, 8, "Timer", RegisterScale::Plain},
+    {kRegCounters, 4, 8, "Counter", RegisterScale::Plain},
+    {kRegEncoderCompares, 5, 4, "Encoder compare", RegisterScale::Plain},
+    {kRegAnalogCompares, 3, 4, "Analog compare", RegisterScale::Plain},
+    {kRegControlBlocks, 6, 8, "Control block", RegisterScale::Plain},
+    {kRegContactStatus, kContactStatusWords, 1, "Contact status", RegisterScale::Hex},
+};
+} // namespace
+
+RegisterInfo RegisterInfoOf(int reg) {
+    for (const NamedRegister& r : kNamedRegisters)
+        if (r.reg == reg) return {r.name, r.scale, r.unit};
+    for (const NamedBlock& b : kNamedBlocks) {
+        if (reg < b.base || reg >= b.base + b.words * b.blocks) continue;
+        if (b.blocks == 1) return {b.name, b.scale, ""};
+        return {std::string(b.name) + " " + std::to_string((reg - b.base) / b.words + 1), b.scale, ""};
+    }
+    return {};
+}
+
 int ExceptionMessageId(std::uint8_t code) {
     switch (code) {
         case kExceptionFunction: return res::kStrFunctionCodeError;

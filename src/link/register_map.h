@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // ---- registers ---------------------------------------------------------------------------------
 constexpr int kRegParameterFirst = 0x0000;
@@ -130,6 +131,19 @@ RequestFrame WriteLadderBlock(int station, int n, const std::array<std::uint16_t
 RequestFrame ReadFunctionBlock(int station, FunctionBlockKind kind, int n, int firstWord, int count);
 RequestFrame WriteFunctionBlock(int station, FunctionBlockKind kind, int n, int firstWord, const std::uint16_t* words, int count);
 int FunctionBlockRegister(FunctionBlockKind kind, int n);
+
+// ---- names of the registers beside the parameters ---------------------------------------------
+// How a register's value reads: as a number, in tenths or hundredths, or as a hex word.
+enum class RegisterScale { Plain, Tenths, Hundredths, Hex };
+struct RegisterInfo {
+    std::string name;  // empty for a register the program does not use
+    RegisterScale scale = RegisterScale::Plain;
+    const char* unit = "";
+};
+// The live values, command and status words, ladder and function blocks by name ("Output freq."
+// in 0.01 Hz, "Command word", "Ladder block 3"), for the traffic view. Parameter registers are
+// named by their codes instead (ParameterAtRegister).
+RegisterInfo RegisterInfoOf(int reg);
 
 // ---- exceptions --------------------------------------------------------------------------------
 constexpr std::uint8_t kExceptionFunction = 0x51;

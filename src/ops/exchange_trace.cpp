@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <vector>
 
 namespace {
 
@@ -29,8 +28,8 @@ std::string RegisterText(int reg) {
     return text;
 }
 
-const char* OutcomeText(const CommPg& comm) {
-    switch (comm.Problem()) {
+const char* OutcomeText(LineProblem problem) {
+    switch (problem) {
     case LineProblem::None: return "ok";
     case LineProblem::TimedOut: return "timed out";
     case LineProblem::Corrupt: return "bad frame";
@@ -42,54 +41,93 @@ const char* OutcomeText(const CommPg& comm) {
 
 } // namespace
 
-std::string DescribeExchange(const RequestFrame& request, const CommPg& comm, std::chrono::system_clock::time_point at) {
-    const std::vector<int> req = FrameBytes(request.text, request.length);
-    std::string out;
-    char part[160];
+std::string ClockText(std::chrono::system_clock::time_point at) {
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
     std::tm local{};
     localtime_r(&seconds, &local);
-    std::snprintf(part, sizeof part, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(millis % 1000));
-    out += part;
-    if (req.size() < 2) return out + " (empty request)";
-    const int station = req[0], function = req[1];
-    const auto word = [&](std::size_t at) { return at + 1 < req.size() ? req[at] * 256 + req[at + 1] : 0; };
-    std::snprintf(part, sizeof part, " st %03d fn %02X", station, function);
-    out += part;
-    std::string values;
-    switch (function) {
-    case kReadHolding: {
-        std::snprintf(part, sizeof part, " read %s x%d", RegisterText(word(2)).c_str(), word(4));
-        out += part;
-        if (comm.Status().Ok())
-            for (int k = 0; k < word(4); ++k) values += " " + std::to_string(comm.ReplyWord(k));
-        break;
+    return text;
+}
+
+ExchangeRecord RecordExchange(const RequestFrame& request, const CommPg& comm, std::chrono::system_clock::time_point at) {
+    ExchangeRecord r;
+    r.at = at;
+    const ExchangeLog& log = comm.LastExchange();
+    r.outcome = comm.Problem();
+    r.attempts = log.attempts;
+    r.echoesSkipped = log.echoesSkipped;
+    r.framesDropped = log.foreignDropped + log.lateDropped;
+    r.roundTrip = log.roundTrip;
+    if (r.outcome == LineProblem::Exception) r.exceptionCode = comm.ReplyExceptionCode();
+    const std::vector<int> req = FrameBytes(request.text, request.length);
+    if (req.size() < 2) {
+        r.empty = true;
+        return r;
     }
+    r.station = req[0];
+    r.function = req[1];
+    const auto word = [&](std::size_t i) { return i + 1 < req.size() ? req[i] * 256 + req[i + 1] : 0; };
+    switch (r.function) {
+    case kReadHolding:
+        r.reg = word(2);
+        r.count = word(4);
+        if (comm.Status().Ok())
+            for (int k = 0; k < r.count; ++k) r.values.push_back(comm.ReplyWord(k));
+        break;
     case kWriteSingle:
-        out += " write " + RegisterText(word(2));
-        values = " " + std::to_string(word(4));
+        r.reg = word(2);
+        r.count = 1;
+        r.values.push_back(static_cast<std::uint16_t>(word(4)));
         break;
     case kWriteMultiple:
-        std::snprintf(part, sizeof part, " write %s x%d", RegisterText(word(2)).c_str(), word(4));
-        out += part;
-        for (int k = 0; k < word(4); ++k) values += " " + std::to_string(word(7 + 2 * static_cast<std::size_t>(k)));
+        r.reg = word(2);
+        r.count = word(4);
+        for (int k = 0; k < r.count; ++k)
+            r.values.push_back(static_cast<std::uint16_t>(word(7 + 2 * static_cast<std::size_t>(k))));
         break;
     case kDiagnostics:
-        std::snprintf(part, sizeof part, " diagnostics %04X data %04X", word(2), word(4));
+        r.reg = word(2);
+        r.data = word(4);
+        break;
+    default: break;
+    }
+    return r;
+}
+
+std::string TraceText(const ExchangeRecord& r) {
+    std::string out = ClockText(r.at);
+    if (r.empty) return out + " (empty request)";
+    char part[160];
+    std::snprintf(part, sizeof part, " st %03d fn %02X", r.station, r.function);
+    out += part;
+    switch (r.function) {
+    case kReadHolding:
+    case kWriteMultiple:
+        std::snprintf(part, sizeof part, "%s %s x%d", r.function == kReadHolding ? " read" : " write",
+                      RegisterText(r.reg).c_str(), r.count);
+        out += part;
+        break;
+    case kWriteSingle: out += " write " + RegisterText(r.reg); break;
+    case kDiagnostics:
+        std::snprintf(part, sizeof part, " diagnostics %04X data %04X", r.reg, r.data);
         out += part;
         break;
     default: break;
     }
-    if (!values.empty()) out += (function == kReadHolding ? " ->" : " =") + values;
+    if (!r.values.empty()) {
+        out += r.function == kReadHolding ? " ->" : " =";
+        for (std::uint16_t v : r.values) out += " " + std::to_string(v);
+    }
     out += "  ";
-    out += OutcomeText(comm);
-    if (comm.Problem() == LineProblem::Exception) {
-        std::snprintf(part, sizeof part, " (code %02X)", comm.ReplyExceptionCode());
+    out += OutcomeText(r.outcome);
+    if (r.outcome == LineProblem::Exception) {
+        std::snprintf(part, sizeof part, " (code %02X)", r.exceptionCode);
         out += part;
     }
-    if (station == kBroadcastStation) return out + "  (broadcast)";
-    std::snprintf(part, sizeof part, "  %.1f ms", static_cast<double>(comm.LastExchange().roundTrip.count()) / 1000.0);
+    if (r.Broadcast()) return out + "  (broadcast)";
+    std::snprintf(part, sizeof part, "  %.1f ms", static_cast<double>(r.roundTrip.count()) / 1000.0);
     return out + part;
 }

@@ -125,6 +125,11 @@ constexpr int kStrLinkAborted = 3112;          // "Link aborted: %d of %d statio
 // "Ladder Clear erases the ladder program in the drive of %s_%03d.\nYES ? or NO ?"
 constexpr int kStrLadderClearQuestion = 3113;
 constexpr int kStrConnectionDropped = 3114;    // "%s: the connection was dropped."
+// The Bus Traffic window: its caption, its View menu item, and its CSV file dialog.
+constexpr int kStrBusTraffic = 3115;           // "Bus Traffic"
+constexpr int kStrBusTrafficItem = 3116;       // "Bus &Traffic"
+constexpr int kStrTrafficFilter = 3117;        // "Traffic List (*.csv)|*.csv"
+constexpr int kStrTrafficSaveTitle = 3118;     // "Save Traffic As"
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

@@ -145,6 +145,10 @@ const StringEntry kStrings[] = {
     {3112, "Link aborted: %d of %d stations probed."},
     {3113, "Ladder Clear erases the ladder program in the drive of %s_%03d.\nYES ? or NO ?"},
     {3114, "%s: the connection was dropped."},
+    {3115, "Bus Traffic"},
+    {3116, "Bus &Traffic"},
+    {3117, "Traffic List (*.csv)|*.csv"},
+    {3118, "Save Traffic As"},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},

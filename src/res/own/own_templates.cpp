@@ -25,11 +25,27 @@ const Control kLogoLarge[] = {
     {101, ControlKind::Picture, "STARTLOGO", 0, 0, 192, 96, 0},
 };
 
+// Wide enough for a row of every column; the list and the summary are drawn by the window.
+const Control kTraffic[] = {
+    {-1, ControlKind::Static, "Station:", 6, 8, 30, 8, 0},
+    {kTrafficStation, ControlKind::ComboList, "", 38, 6, 70, 120, vdxres::kVScroll},
+    {-1, ControlKind::Static, "Outcome:", 118, 8, 34, 8, 0},
+    {kTrafficOutcome, ControlKind::ComboList, "", 154, 6, 96, 120, 0},
+    {kTrafficPause, ControlKind::Check, "&Pause", 262, 5, 44, 14, vdxres::kPushLike},
+    {kTrafficClear, ControlKind::Button, "C&lear", 312, 5, 44, 14, 0},
+    {kTrafficSave, ControlKind::Button, "&Save CSV...", 362, 5, 60, 14, 0},
+    {2, ControlKind::Button, "&Close", 510, 5, 44, 14, 0},
+    {kTrafficList, ControlKind::Custom, "", 6, 24, 538, 212, vdxres::kSunken},
+    {kTrafficScroll, ControlKind::ScrollBar, "", 544, 24, 10, 212, vdxres::kVertical},
+    {kTrafficSummary, ControlKind::Custom, "", 6, 240, 548, 46, 0},
+};
+
 const vdxres::Dialog kDialogs[] = {
     {kProgressDialog, "", 0, 0, 193, 25, "Times New Roman", 8, kProgress, 2, vdxres::kNoCaption},
     {kProgressAbortDialog, "", 0, 0, 193, 46, "Times New Roman", 8, kProgressWithAbort, 3, vdxres::kNoCaption},
     {kLogoDialog, "", 0, 0, 240, 120, "MS Sans Serif", 8, kLogo, 1, vdxres::kNoCaption},
     {kLogoDialogLarge, "", 0, 0, 192, 96, "MS Sans Serif", 8, kLogoLarge, 1, vdxres::kNoCaption},
+    {kTrafficDialog, "", 0, 0, 560, 290, "MS Sans Serif", 8, kTraffic, 11, 0},
 };
 } // namespace
 
