@@ -42,24 +42,10 @@ WireCount ServiceRequests(bool oneByOne) {
     WireCount count;
     const auto& order = ParameterReadOrder();
     for (const ParameterRun& run : ParameterRuns(oneByOne ? 1 : DriveService::kMaxRun)) {
-        count.Add(run.count == 1 ? ReadParameter(1, order[static_cast<std::size_t>(run.first)])
+        count.Add(run.count == 1 ? ReadParameter(1, order[static_cast<std::size_t>(run.order[0])])
                                  : BuildReadRequest(1, run.reg, run.count));
     }
     return count;
-}
-
-// Runs formed along the registers rather than along the read order: the fewest requests that read
-// every parameter register in runs of at most 12, none across a register without a parameter.
-std::vector<ParameterRun> RegisterOrderRuns() {
-    std::vector<ParameterRun> runs;
-    for (int reg = kRegParameterFirst; reg <= kRegParameterLast; ++reg) {
-        if (ParameterAtRegister(reg).group < 0) continue;
-        if (!runs.empty() && runs.back().reg + runs.back().count == reg && runs.back().count < DriveService::kMaxRun)
-            ++runs.back().count;
-        else
-            runs.push_back({0, 1, reg});
-    }
-    return runs;
 }
 
 // The line to one paced emulated drive at 38400 baud, in this process or the one named by
@@ -137,43 +123,6 @@ void BM_ServiceParameterRead(benchmark::State& state) {
     line.Report(state, ServiceRequests(options.oneByOne), measured / static_cast<double>(state.iterations()));
 }
 
-// The same 156 registers in register-order runs, straight on the line with the same settle wait:
-// what a read would take with fewer, longer requests.
-void BM_RegisterOrderRuns(benchmark::State& state) {
-    PacedLine line(state, static_cast<int>(state.range(0)));
-    if (!line.ok) return;
-    CommPg& comm = line.comm;
-    const std::vector<ParameterRun> runs = RegisterOrderRuns();
-    WireCount wire;
-    int registers = 0;
-    for (const ParameterRun& run : runs) {
-        wire.Add(BuildReadRequest(1, run.reg, run.count));
-        registers += run.count;
-    }
-    if (registers != kParameterReadCount) {
-        state.SkipWithError("the runs miss parameters");
-        return;
-    }
-    double measured = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (const ParameterRun& run : runs) {
-            if (!comm.Send(BuildReadRequest(1, run.reg, run.count), 3).Ok()) {
-                state.SkipWithError("a read failed");
-                return;
-            }
-            benchmark::DoNotOptimize(comm.ReplyWord(0));
-        }
-        if (!comm.ConfirmQuiet(comm.SettleTime())) {
-            state.SkipWithError("the line was not quiet");
-            return;
-        }
-        const double s = Seconds(std::chrono::steady_clock::now() - t0);
-        measured += s;
-        state.SetIterationTime(s);
-    }
-    line.Report(state, wire, measured / static_cast<double>(state.iterations()));
-}
 }  // namespace
 
 // Arguments: runs (1) or one by one (0), and the drive's turnaround in ms (0 shows the line alone,
@@ -184,12 +133,4 @@ BENCHMARK(BM_ServiceParameterRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_RegisterOrderRuns)
-    ->ArgName("turnaround")
-    ->Arg(0)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
 BENCHMARK_MAIN();

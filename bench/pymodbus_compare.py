@@ -107,16 +107,10 @@ def main():
           % (fast["requests"], fast["measured_s"], fast["floor_s"]))
     print("service read, one by one (%3d requests):  %.3f s  (floor %.3f s)"
           % (single["requests"], single["measured_s"], single["floor_s"]))
-    regs = ours.get("BM_RegisterOrderRuns/turnaround:%d" % args.turnaround)
-    if regs:
-        print("register-order runs (%2d requests):       %.3f s  (floor %.3f s)"
-              % (regs["requests"], regs["measured_s"], regs["floor_s"]))
     print("kelmora-cli read params (whole command):  %.3f s" % cli)
     print("kelmora-cli read params --one-by-one:     %.3f s" % cli_single)
     print("pymodbus / service runs:                  %.2f" % (theirs / fast["measured_s"]))
     print("pymodbus / service one by one:            %.2f" % (theirs / single["measured_s"]))
-    if regs:
-        print("pymodbus / register-order runs:           %.2f" % (theirs / regs["measured_s"]))
 
 
 def pymodbus_version():

@@ -2,7 +2,9 @@
 
 #include "link/register_packing.h"
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -113,8 +115,17 @@ int ReadOrderIndex(ParameterCode code) {
 
 std::vector<ParameterRun> ParameterRuns(int maxRun) {
     const auto& order = ParameterReadOrder();
+    std::vector<int> indexes(order.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    // Along the registers, parameters that the read order keeps apart share a request; reads have
+    // no effect on the drive, so their order does not matter to it.
+    if (maxRun > 1)
+        std::stable_sort(indexes.begin(), indexes.end(), [&](int x, int y) {
+            return ParameterRegister(order[static_cast<std::size_t>(x)]) <
+                   ParameterRegister(order[static_cast<std::size_t>(y)]);
+        });
     std::vector<ParameterRun> runs;
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+    for (const int i : indexes) {
         const int reg = ParameterRegister(order[static_cast<std::size_t>(i)]);
         // A run grows only by the next register, which then holds a parameter too: no run ever
         // spans a register that is none.
@@ -122,10 +133,11 @@ std::vector<ParameterRun> ParameterRuns(int maxRun) {
             ParameterRun& last = runs.back();
             if (last.count < maxRun && reg == last.reg + last.count) {
                 ++last.count;
+                last.order.push_back(i);
                 continue;
             }
         }
-        runs.push_back({i, 1, reg});
+        runs.push_back({reg, 1, {i}});
     }
     return runs;
 }
@@ -139,33 +151,35 @@ DriveOutcome DriveService::ReadParameters(int station, int version, ParameterVal
         if (o == DriveOutcome::Ok) raw[static_cast<std::size_t>(i)] = Word(0);
         return o;
     };
-    // Progress goes parameter by parameter in either way of reading; a run reports its codes as
-    // they are taken.
+    // Progress goes parameter by parameter in either way of reading: the count of codes taken so
+    // far, naming the one taken now.
+    int taken = 0;
     const auto report = [&](int i) {
-        return Step(progress, {TransferPhase::Parameters, i + 1, kParameterReadCount, station,
+        return Step(progress, {TransferPhase::Parameters, ++taken, kParameterReadCount, station,
                                order[static_cast<std::size_t>(i)]});
     };
     const std::vector<ParameterRun> runs = ParameterRuns(options.oneByOne ? 1 : kMaxRun);
     for (const ParameterRun& run : runs) {
-        if (!report(run.first)) return DriveOutcome::Cancelled;
+        if (!report(run.order[0])) return DriveOutcome::Cancelled;
         if (run.count == 1) {
-            if (const DriveOutcome o = readOne(run.first); o != DriveOutcome::Ok) return o;
+            if (const DriveOutcome o = readOne(run.order[0]); o != DriveOutcome::Ok) return o;
             continue;
         }
         const DriveOutcome o = Exchange(BuildReadRequest(station, run.reg, run.count));
         if (o == DriveOutcome::Ok) {
-            for (int k = 0; k < run.count; ++k) raw[static_cast<std::size_t>(run.first + k)] = Word(k);
+            for (int k = 0; k < run.count; ++k) raw[static_cast<std::size_t>(run.order[static_cast<std::size_t>(k)])] = Word(k);
             for (int k = 1; k < run.count; ++k)
-                if (!report(run.first + k)) return DriveOutcome::Cancelled;
+                if (!report(run.order[static_cast<std::size_t>(k)])) return DriveOutcome::Cancelled;
             continue;
         }
         // A drive that refuses the longer read or does not answer it still gets asked the old way;
         // a corrupt or doubled line stops the read as any other would.
         if (o == DriveOutcome::BadFrame) return o;
-        if (const DriveOutcome first = readOne(run.first); first != DriveOutcome::Ok) return first;
+        if (const DriveOutcome first = readOne(run.order[0]); first != DriveOutcome::Ok) return first;
         for (int k = 1; k < run.count; ++k) {
-            if (!report(run.first + k)) return DriveOutcome::Cancelled;
-            if (const DriveOutcome each = readOne(run.first + k); each != DriveOutcome::Ok) return each;
+            const int i = run.order[static_cast<std::size_t>(k)];
+            if (!report(i)) return DriveOutcome::Cancelled;
+            if (const DriveOutcome each = readOne(i); each != DriveOutcome::Ok) return each;
         }
     }
     if (const DriveOutcome o = Settle(); o != DriveOutcome::Ok) return o;

@@ -182,9 +182,13 @@ int ReadOrderIndex(ParameterCode code);
 
 // The runs of a fast parameter read: positions into ParameterReadOrder() whose registers follow
 // each other, at most maxRun long.
+// Consecutive parameter registers read with one request; order[k] is the read-order index of the
+// parameter at reg + k.
 struct ParameterRun {
-    int first = 0;  // index into the read order
+    int reg = 0;  // the first register
     int count = 0;
-    int reg = 0;    // the first register
+    std::vector<int> order;
 };
+// Runs of up to maxRun registers along the registers, the fewest requests for the whole set, never
+// across a register that holds no parameter; with maxRun 1, one request a parameter in read order.
 std::vector<ParameterRun> ParameterRuns(int maxRun = DriveService::kMaxRun);

@@ -24,25 +24,31 @@ std::uint16_t ParamOnDrive(PtyDrive& bus, int station, int group, int index) {
     return v;
 }
 
-TEST(ParameterRuns, CoverTheReadOrderInConsecutiveRegistersOfParametersOnly) {
+TEST(ParameterRuns, CoverEveryParameterOnceInTheFewestRunsOfConsecutiveParameterRegisters) {
     const auto& order = ParameterReadOrder();
     const std::vector<ParameterRun> runs = ParameterRuns();
-    int next = 0;
-    for (const ParameterRun& run : runs) {
-        EXPECT_EQ(run.first, next);
+    std::vector<int> seen(order.size(), 0);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const ParameterRun& run = runs[r];
+        ASSERT_EQ(run.order.size(), static_cast<std::size_t>(run.count));
         EXPECT_GE(run.count, 1);
         EXPECT_LE(run.count, DriveService::kMaxRun);
         for (int k = 0; k < run.count; ++k) {
-            const ParameterCode code = order[static_cast<std::size_t>(run.first + k)];
+            const int i = run.order[static_cast<std::size_t>(k)];
+            ++seen[static_cast<std::size_t>(i)];
+            const ParameterCode code = order[static_cast<std::size_t>(i)];
             EXPECT_EQ(ParameterRegister(code), run.reg + k) << code.group << "-" << code.index;
             EXPECT_EQ(ParameterAtRegister(run.reg + k), code);
         }
-        next += run.count;
+        // Fewest requests: a run stops short of 12 only where the next register holds no parameter.
+        if (r + 1 < runs.size() && run.count < DriveService::kMaxRun)
+            EXPECT_NE(runs[r + 1].reg, run.reg + run.count) << "run at " << run.reg;
     }
-    EXPECT_EQ(next, kParameterReadCount);
-    // A fast read is worth it: far fewer requests than parameters.
-    EXPECT_LT(runs.size(), 40u);
-    EXPECT_EQ(ParameterRuns(1).size(), static_cast<std::size_t>(kParameterReadCount));
+    EXPECT_EQ(seen, std::vector<int>(order.size(), 1));
+    // The old read stays available: one request a parameter, in read order.
+    const std::vector<ParameterRun> single = ParameterRuns(1);
+    ASSERT_EQ(single.size(), order.size());
+    for (std::size_t i = 0; i < single.size(); ++i) EXPECT_EQ(single[i].order, std::vector<int>{static_cast<int>(i)});
 }
 
 class DriveServiceTest : public ::testing::Test {
