@@ -4,6 +4,7 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
+#include "app/speed_dialog.h"
 #include "app/type_dialog.h"
 #include "drive/drive_bus.h"
 #include "drive/drive_server.h"
@@ -96,8 +97,18 @@ protected:
 
 TEST_F(AllStationMonitorTest, OpensOnThePageOfTheFirstStationThatAnswersAndPages) {
     // 5 and 6 do not answer the probe: the dialog opens on 7's page, stations 6..10.
+    std::vector<std::string> progress;  // what the progress window said at each probe
+    Client().Drive().Service().SetTrace([&](const RequestFrame&, const CommPg&) {
+        if (SPEEDDialog* p = SPEEDDialog::Current()) progress.push_back(p->Text() + " " + std::to_string(p->Position()));
+    });
     MonitorMINVDialog* d = Open("5-7");
+    Client().Drive().Service().SetTrace(nullptr);
     ASSERT_NE(d, nullptr);
+    const std::vector<std::string> probes = {"Station_005 ... ... ... 1", "Station_005 ... ... ... 1",
+                                             "Station_006 ... ... ... 2", "Station_006 ... ... ... 2",
+                                             "Station_007 ... ... ... 3"};
+    EXPECT_EQ(progress, probes);
+    EXPECT_EQ(SPEEDDialog::Current(), nullptr);
     EXPECT_EQ(d->CaptionText(), "Monitor All Station");
     EXPECT_TRUE(Client().State().monitorMode);
     EXPECT_EQ(d->ScrollPosition(kScroll), 1);
@@ -193,6 +204,8 @@ TEST_F(AllStationMonitorTest, SetDataAndSetFrequencyKeepToTheirRanges) {
         {{13, 0}, "300", "Over Range !!\n\nCode:13-00\n\nRange Value:1~254", 0},
         {{15, 6}, "1000", "Over Range !!\n\nCode:15-06\n\nRange Value:0,1110/1111/1112", 0},
     };
+    // The new document holds no drive's parameters: the first write says so, once.
+    bool told = false;
     for (const ParameterCase& p : parameters) {
         SCOPED_TRACE(p.typed);
         const std::uint16_t before = Register(2, ParameterRegister(p.code));
@@ -200,7 +213,7 @@ TEST_F(AllStationMonitorTest, SetDataAndSetFrequencyKeepToTheirRanges) {
         d->ComboSelect(col.funNo, CodeToPosition(p.code));
         d->OnChange(col.funNo);
         d->Type(col.setData, p.typed);
-        if (*p.refusal) Answer(gui::Answer::Ok);
+        if (*p.refusal || !told) Answer(gui::Answer::Ok);
         d->Press(col.setDataButton);
         if (*p.refusal) {
             ASSERT_EQ(host().messages.size(), 1u);
@@ -208,7 +221,10 @@ TEST_F(AllStationMonitorTest, SetDataAndSetFrequencyKeepToTheirRanges) {
             EXPECT_EQ(host().messages[0].caption, "Error Message");
             EXPECT_EQ(Register(2, ParameterRegister(p.code)), before);
         } else {
-            EXPECT_TRUE(host().messages.empty());
+            const std::size_t notices = told ? 0u : 1u;
+            ASSERT_EQ(host().messages.size(), notices);
+            if (!told) EXPECT_EQ(host().messages[0].text, "The open document no longer matches the drive Station_002.");
+            told = true;
             EXPECT_EQ(Register(2, ParameterRegister(p.code)), p.sent);
             EXPECT_EQ(d->GetText(col.setData), p.typed);
         }
@@ -292,19 +308,19 @@ TEST_F(AllStationMonitorTest, AStationThatFallsSilentIsGivenUpAloneOnAbort) {
     FaultRule silent;
     silent.station = 2;
     server_->AddFault(silent);
+    // The click's request times out first; Continue keeps it for the next tick.
     std::string asked;
     OnDialog(MonErrDialog::kTemplate, [&](gui::Dialog& e) {
         asked = e.GetText(MonErrDialog::kText);
         e.Press(MonErrDialog::kContinue);
     });
-    Tick();
+    d->Press(Column(1).runButton);
     EXPECT_TRUE(host().dialogSteps.empty());
     EXPECT_EQ(asked, "Communication Error !!\nStation: 002");
     EXPECT_TRUE(Live(*d, 1));
     EXPECT_FALSE(Client().State().busy);
 
-    // Abort: the others stay live and are still polled in the same tick.
-    SetRegister(3, kRegFrequencyCommand, 4000);
+    // The next tick sends it again; Abort gives the station up and greys its column alone.
     OnDialog(MonErrDialog::kTemplate, [](gui::Dialog& e) { e.Press(MonErrDialog::kAbort); });
     Tick();
     EXPECT_TRUE(host().dialogSteps.empty());
@@ -313,13 +329,16 @@ TEST_F(AllStationMonitorTest, AStationThatFallsSilentIsGivenUpAloneOnAbort) {
     EXPECT_FALSE(Live(*d, 1));
     EXPECT_EQ(d->GetText(Column(1).run), "");
     EXPECT_TRUE(Live(*d, 0));
-    EXPECT_EQ(d->GetText(Column(2).setFrequency), "040.00");
+    EXPECT_TRUE(Live(*d, 2));
 
-    // Given up, it is not asked again: the next ticks show no message and cost no time-out.
+    // Given up, it is not asked again: the next ticks show no message, cost no time-out, and the
+    // others go on showing their drives.
+    SetRegister(3, kRegFrequencyCommand, 4000);
     const auto start = std::chrono::steady_clock::now();
     Tick();
     Tick();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(d->GetText(Column(2).setFrequency), "040.00");
     server_->ClearFaults();
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 std::string StationText(int textId, int station) {
@@ -25,7 +26,8 @@ std::string StationText(int textId, int station) {
 }
 } // namespace
 
-AllStationCycle::AllStationCycle(ClientServices& client) : client_(client) {}
+AllStationCycle::AllStationCycle(ClientServices& client, WrittenFn written)
+    : client_(client), written_(std::move(written)) {}
 AllStationCycle::~AllStationCycle() = default;
 
 bool AllStationCycle::IsOpen() const { return dialog_ && dialog_->IsCreated(); }
@@ -110,7 +112,10 @@ bool AllStationCycle::SendRequests(int station) {
     DriveOperations& drive = client_.Drive();
     MonitoredStation& m = TheStationMonitor()[station];
     if (!m.monitored) return true;
-    if (SendStationRequests(drive.Service(), station, m, drive.Version()) == DriveOutcome::Ok) return true;
+    StationWrite written;
+    const DriveOutcome outcome = SendStationRequests(drive.Service(), station, m, drive.Version(), &written);
+    if (written.done && written_) written_(station, written.code, written.value);
+    if (outcome == DriveOutcome::Ok) return true;
     StationFailed(station);
     return false;
 }

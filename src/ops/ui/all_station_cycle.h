@@ -8,6 +8,8 @@
 #include "params/ui/monitor_minv_dialog.h"
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class ClientServices;
@@ -19,7 +21,10 @@ public:
     // the page is spread over ticks and the window keeps time to answer the user.
     static constexpr std::chrono::milliseconds kTickBudget{250};
 
-    explicit AllStationCycle(ClientServices& client);
+    // Told of each parameter a column wrote to its drive, so that the document can follow.
+    using WrittenFn = std::function<void(int station, ParameterCode code, std::int32_t value)>;
+
+    AllStationCycle(ClientServices& client, WrittenFn written);
     ~AllStationCycle();
 
     // Probes the stations of the station list under the progress window, then opens the dialog on
@@ -44,6 +49,7 @@ private:
     void DialogNote(MonitorMINVDialog::Note note, int station);
 
     ClientServices& client_;
+    WrittenFn written_;
     std::unique_ptr<MonitorMINVDialog> dialog_;
     // Column of the page where the next tick starts, and the page it belongs to.
     int nextColumn_ = 0;

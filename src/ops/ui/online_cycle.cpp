@@ -70,7 +70,10 @@ void Notice(gui::Window* parent, int templateId) {
 } // namespace
 
 OnlineCycle::OnlineCycle(ClientServices& client)
-    : client_(client), allStations_(std::make_unique<AllStationCycle>(client)) {}
+    : client_(client),
+      allStations_(std::make_unique<AllStationCycle>(client, [this](int station, ParameterCode code, std::int32_t value) {
+          DriveParameterWritten(station, code, value);
+      })) {}
 OnlineCycle::~OnlineCycle() = default;
 
 LadderSimulator* OnlineCycle::Simulator() const {

@@ -4,7 +4,7 @@ MonitorMINVDialog::MonitorMINVDialog(gui::Window* parent, int page, const Statio
                                      StationMonitor& monitor, ShellState& shell, const OnlineState& online,
                                      Notify notify)
     : gui::Dialog(parent, kTemplate), page_(page < 0 ? 0 : page > kLastPage ? kLastPage : page),
-      descriptions_(descriptions), monitor_(monitor),
+      descriptions_(descriptions), monitor_(monitor), online_(online),
       panels_{MonitorPanel(*this, kColumnIds[0], monitor, shell, online),
               MonitorPanel(*this, kColumnIds[1], monitor, shell, online),
               MonitorPanel(*this, kColumnIds[2], monitor, shell, online),
@@ -103,6 +103,8 @@ void MonitorMINVDialog::OnCommand(int id) {
     }
     for (int c = 0; c < kColumns; ++c) {
         const MonitorPanelIds& ids = kColumnIds[c];
+        // While a failure message is up the columns stay as they are.
+        if ((id == ids.link || id == ids.unlink) && online_.monitorDialogBusy) return;
         if (id == ids.link) return LinkColumn(c);
         if (id == ids.unlink) return UnlinkColumn(c);
         const MonitorNote note = panels_[static_cast<std::size_t>(c)].OnCommand(id);

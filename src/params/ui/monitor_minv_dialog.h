@@ -64,6 +64,7 @@ private:
     int page_;
     const StationDescriptions& descriptions_;
     StationMonitor& monitor_;
+    const OnlineState& online_;
     std::array<MonitorPanel, kColumns> panels_;
     Notify notify_;
 };
