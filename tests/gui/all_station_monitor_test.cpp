@@ -1,13 +1,10 @@
 // The all-station monitor of a parameter document against drives of the emulated bus: what its
 // columns show and send, its pages, Link and Unlink of a column, and stations that fail.
-#include "app/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "app/speed_dialog.h"
-#include "app/type_dialog.h"
 #include "drive/drive_bus.h"
-#include "drive/drive_server.h"
 #include "drive/drive_station.h"
 #include "link/register_map.h"
 #include "link/ui/link_dialogs.h"
@@ -16,10 +13,9 @@
 #include "ops/ui/monitor_failure.h"
 #include "ops/ui/online_cycle.h"
 #include "params/ui/monitor_minv_dialog.h"
-#include "support/gui_test.h"
+#include "support/linked_document.h"
 #include "tools/inverter_status_text.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,49 +27,9 @@ constexpr const Ids& Column(int c) { return MonitorMINVDialog::kColumnIds[c]; }
 constexpr int kScroll = MonitorMINVDialog::kScroll;
 constexpr int kFaultOL1 = 21;  // "OL1"
 
-class AllStationMonitorTest : public GuiTest {
+class AllStationMonitorTest : public LinkedDocumentTest {
 protected:
-    void SetUp() override {
-        DriveServerOptions o;
-        o.stations = {1, 2, 3, 7};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
-        o.trips = {{kFaultOL1, 3, std::chrono::milliseconds(0)}};
-        server_ = std::make_unique<DriveServer>(o);
-        std::string error;
-        ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
-        GuiTest::SetUp();
-        TheDocument() = AppDocument{};
-        frame_ = &StartApp().Frame();
-        OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
-            d.ComboSelect(TypeDialog::kKind, 0);
-            d.Press(gui::IdOk);
-        });
-        ASSERT_TRUE(frame_->Click(cmd::New));
-        OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
-            d.SetCheck(COMMDialog::kSingle, true);
-            d.SetText(COMMDialog::kStationText, "1-3,7");
-            d.Press(gui::IdOk);
-        });
-        Client().Drive().OnCommand(cmd::Link);
-        ASSERT_TRUE(Client().State().linked);
-    }
-    void TearDown() override {
-        Client().Drive().Comm().ClosePort();
-        server_->Stop();
-        unsetenv("KELMORA_COM1");
-        GuiTest::TearDown();
-    }
-    MyEditClient& Client() { return frame_->Client(); }
-    std::uint16_t Register(int station, int reg) {
-        std::uint16_t value = 0;
-        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Read(reg, value); });
-        return value;
-    }
-    void SetRegister(int station, int reg, int value) {
-        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Write(reg, static_cast<std::uint16_t>(value)); });
-    }
+    void SetUp() override { StartLinked({1, 2, 3, 7}, "1-3,7", {{kFaultOL1, 3, std::chrono::milliseconds(0)}}); }
     // Monitor > All Stations with the given station text.
     MonitorMINVDialog* Open(const std::string& stations) {
         OnDialog(MonitorSELDialog::kTemplate, [stations](gui::Dialog& d) {
@@ -85,14 +41,10 @@ protected:
         EXPECT_TRUE(host().dialogSteps.empty());
         return Client().Online().AllStations().Dialog();
     }
-    void Tick() { Client().FireTimer(kTimerOnline); }
     // A column the user can work with, or a greyed one whose Link alone is left.
     static bool Live(const MonitorMINVDialog& d, int c) {
         return d.IsEnabled(Column(c).runButton) && d.IsEnabled(Column(c).funNo) && d.IsEnabled(Column(c).unlink);
     }
-
-    MyFrame* frame_ = nullptr;
-    std::unique_ptr<DriveServer> server_;
 };
 
 TEST_F(AllStationMonitorTest, OpensOnThePageOfTheFirstStationThatAnswersAndPages) {
@@ -223,7 +175,9 @@ TEST_F(AllStationMonitorTest, SetDataAndSetFrequencyKeepToTheirRanges) {
         } else {
             const std::size_t notices = told ? 0u : 1u;
             ASSERT_EQ(host().messages.size(), notices);
-            if (!told) EXPECT_EQ(host().messages[0].text, "The open document no longer matches the drive Station_002.");
+            if (!told) {
+                EXPECT_EQ(host().messages[0].text, "The open document no longer matches the drive Station_002.");
+            }
             told = true;
             EXPECT_EQ(Register(2, ParameterRegister(p.code)), p.sent);
             EXPECT_EQ(d->GetText(col.setData), p.typed);

@@ -1,11 +1,8 @@
 // The one-station monitor of a parameter document against a drive of the emulated bus.
-#include "app/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "app/type_dialog.h"
 #include "drive/drive_bus.h"
-#include "drive/drive_server.h"
 #include "drive/drive_station.h"
 #include "link/register_map.h"
 #include "link/ui/link_dialogs.h"
@@ -14,63 +11,22 @@
 #include "ops/ui/online_cycle.h"
 #include "params/station_monitor.h"
 #include "params/ui/monitor_inv_dialog.h"
-#include "support/gui_test.h"
+#include "support/linked_document.h"
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-class StationMonitorTest : public GuiTest {
+class StationMonitorTest : public LinkedDocumentTest {
 protected:
-    void SetUp() override {
-        DriveServerOptions o;
-        o.stations = {1};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
-        server_ = std::make_unique<DriveServer>(o);
-        std::string error;
-        ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
-        GuiTest::SetUp();
-        TheDocument() = AppDocument{};
-        frame_ = &StartApp().Frame();
-        OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
-            d.ComboSelect(TypeDialog::kKind, 0);
-            d.Press(gui::IdOk);
-        });
-        ASSERT_TRUE(frame_->Click(cmd::New));
-        ASSERT_FALSE(Client().State().IsLadder());
-        OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
-            d.SetCheck(COMMDialog::kSingle, true);
-            d.SetText(COMMDialog::kStationText, "1");
-            d.Press(gui::IdOk);
-        });
-        Client().Drive().OnCommand(cmd::Link);
-        ASSERT_TRUE(Client().State().linked);
-    }
-    void TearDown() override {
-        Client().Drive().Comm().ClosePort();
-        server_->Stop();
-        unsetenv("KELMORA_COM1");
-        GuiTest::TearDown();
-    }
-    MyEditClient& Client() { return frame_->Client(); }
-    std::uint16_t DriveRegister(int reg) {
-        std::uint16_t value = 0;
-        server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Read(reg, value); });
-        return value;
-    }
+    void SetUp() override { StartLinked({1}, "1"); }
+    std::uint16_t DriveRegister(int reg) { return Register(1, reg); }
     MonitorINVDialog* Open() {
         OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
         EXPECT_TRUE(frame_->Click(cmd::Monitor));
         EXPECT_TRUE(host().dialogSteps.empty());
         return Client().Online().StationDialog();
     }
-    void Tick() { Client().FireTimer(kTimerOnline); }
-
-    MyFrame* frame_ = nullptr;
-    std::unique_ptr<DriveServer> server_;
 };
 
 TEST_F(StationMonitorTest, ShowsTheDriveAndSendsItsCommands) {

@@ -17,20 +17,21 @@ constexpr int kDlgCheckSum = 6;
 constexpr int kDlgFirstException = 57;
 } // namespace
 
-MonErrDialog::MonErrDialog(gui::Window* parent, int station) : gui::Dialog(parent, kTemplate), station_(station) {}
+void ContinueAbortDialog::OnCommand(int id) {
+    if (id == kAbort)
+        CloseWindow(kAbort);
+    else
+        gui::Dialog::OnCommand(id);
+}
+
+MonErrDialog::MonErrDialog(gui::Window* parent, int station)
+    : ContinueAbortDialog(parent, kTemplate), station_(station) {}
 
 void MonErrDialog::SetupWindow() {
     char text[128];
     std::snprintf(text, sizeof text, "%s\n%s: %03d", ResText(res::kStrCommunicationError).c_str(),
                   ResText(res::kStrStation).c_str(), station_);
     SetText(kText, text);
-}
-
-void MonErrDialog::OnCommand(int id) {
-    if (id == kAbort)
-        CloseWindow(kAbort);
-    else
-        gui::Dialog::OnCommand(id);
 }
 
 int ExceptionDialogId(int exceptionCode) {

@@ -7,14 +7,21 @@
 
 class ClientServices;
 
+// A question with "&Continue" (1) and "&Abort" (3); Escape counts as Continue.
+class ContinueAbortDialog : public gui::Dialog {
+public:
+    static constexpr int kContinue = 1, kAbort = 3;
+    ContinueAbortDialog(gui::Window* parent, int templateId) : gui::Dialog(parent, templateId) {}
+    void OnCommand(int id) override;
+};
+
 // "Communication Error !!" and the station, with Continue and Abort.
-class MonErrDialog : public gui::Dialog {
+class MonErrDialog : public ContinueAbortDialog {
 public:
     static constexpr int kTemplate = 62;
-    static constexpr int kText = 101, kContinue = 1, kAbort = 3;
+    static constexpr int kText = 101;
     MonErrDialog(gui::Window* parent, int station);
     void SetupWindow() override;
-    void OnCommand(int id) override;
 
 private:
     int station_;

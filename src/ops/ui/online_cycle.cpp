@@ -45,22 +45,8 @@ constexpr int Run = 3, BlockWrite = 4, Stop = 6, Clear = 7, RunAgain = 9, StopAg
 constexpr int kDlgLadderDisabled = 1, kDlgTimeOut = 5, kDlgCheckSum = 6, kDlgNotLinked = 9,
               kDlgMonitorError = 11;
 constexpr int kDlgWriteDone = 55;
-constexpr int kAbort = 3;
 constexpr ParameterCode kRunCommandSource{1, 0};
 constexpr int kAttempts = 3;
-
-
-// "Communication Error!!" with Continue (OK) and Abort.
-class MonitorErrorDialog : public gui::Dialog {
-public:
-    explicit MonitorErrorDialog(gui::Window* parent) : gui::Dialog(parent, kDlgMonitorError) {}
-    void OnCommand(int id) override {
-        if (id == kAbort)
-            CloseWindow(kAbort);
-        else
-            gui::Dialog::OnCommand(id);
-    }
-};
 
 void Notice(gui::Window* parent, int templateId) {
     gui::Beep();
@@ -244,8 +230,8 @@ void OnlineCycle::ShowFailure(bool monitor) {
         online.monitorDialogBusy = true;
         if (status.timedOut && monitor) {
             gui::Beep();
-            MonitorErrorDialog ask(client_.Frame());
-            abort = ask.Execute() == kAbort;
+            ContinueAbortDialog ask(client_.Frame(), kDlgMonitorError);
+            abort = ask.Execute() == ContinueAbortDialog::kAbort;
         } else if (status.timedOut) {
             Notice(client_.Frame(), kDlgTimeOut);
         } else if (status.badFrame) {

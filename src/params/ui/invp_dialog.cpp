@@ -22,8 +22,19 @@ void INVPDialog::SetupWindow() {
     }
     SetTextLimit(kValue, kTextLimit);
     SetText(kValue, FormatValue(value_, format_));
-    const std::string picture = PictureOf(code_);
-    SetInputCheck(kValue, [picture](std::string& text) {
+    AttachPicture(*this, kValue, code_);
+    SetFocus(kValue);
+    if (typed_.empty()) {
+        SelectAll(kValue);
+    } else {
+        SetText(kValue, typed_);
+        SelectText(kValue, static_cast<int>(typed_.size()), 0);
+    }
+}
+
+void INVPDialog::AttachPicture(gui::Dialog& d, int id, ParameterCode code) {
+    const std::string picture = PictureOf(code);
+    d.SetInputCheck(id, [picture](std::string& text) {
         switch (MatchPicture(picture, text, true)) {
         case PictureResult::Complete: return gui::InputCheck::Acceptable;
         case PictureResult::Empty:
@@ -32,13 +43,6 @@ void INVPDialog::SetupWindow() {
         }
         return gui::InputCheck::Invalid;
     });
-    SetFocus(kValue);
-    if (typed_.empty()) {
-        SelectAll(kValue);
-    } else {
-        SetText(kValue, typed_);
-        SelectText(kValue, static_cast<int>(typed_.size()), 0);
-    }
 }
 
 std::string INVPDialog::OverRangeText(ParameterCode code) {

@@ -28,6 +28,8 @@ public:
 
     // The over-range message for a code ("Over Range !!", the code and the accepted range).
     static std::string OverRangeText(ParameterCode code);
+    // Edit id of d takes only what the code's picture allows.
+    static void AttachPicture(gui::Dialog& d, int id, ParameterCode code);
 
 private:
     gui::Window* parent_;

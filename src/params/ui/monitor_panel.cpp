@@ -2,7 +2,6 @@
 
 #include "gui/host.h"
 #include "model/res_text.h"
-#include "params/picture_validator.h"
 #include "params/ui/invp_dialog.h"
 #include "res/string_ids.h"
 #include "tools/inverter_status_text.h"
@@ -11,19 +10,6 @@
 
 namespace {
 constexpr int kFrequencyChars = 6;
-
-void AttachPicture(gui::Dialog& d, int id, ParameterCode code) {
-    const std::string picture = PictureOf(code);
-    d.SetInputCheck(id, [picture](std::string& text) {
-        switch (MatchPicture(picture, text, true)) {
-        case PictureResult::Complete: return gui::InputCheck::Acceptable;
-        case PictureResult::Empty:
-        case PictureResult::Incomplete: return gui::InputCheck::Intermediate;
-        case PictureResult::Error: break;
-        }
-        return gui::InputCheck::Invalid;
-    });
-}
 
 // Every control of the panel that shows a value or takes a click, Link and Unlink aside.
 template <class F>
@@ -114,7 +100,7 @@ void MonitorPanel::Refresh() {
 void MonitorPanel::ShowSelected() {
     MonitoredStation& s = S();
     dialog_.SetText(ids_.funData, s.monitored ? FormatValue(s.Value(s.selected), FormatOf(s.selected)) : "");
-    AttachPicture(dialog_, ids_.setData, s.selected);
+    INVPDialog::AttachPicture(dialog_, ids_.setData, s.selected);
     dialog_.SetText(ids_.setData, "");
 }
 
