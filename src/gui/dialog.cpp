@@ -617,26 +617,6 @@ Rect Dialog::ControlRect(int id) const {
     return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void Dialog::ScrollSetRange(int id, int maximum, int page) {
-    if (auto* b = As<QScrollBar>(*dialog_, id)) {
-        const QSignalBlocker block(b);
-        b->setRange(0, std::max(0, maximum));
-        b->setPageStep(std::max(1, page));
-    }
-}
-
-int Dialog::ScrollPosition(int id) const {
-    auto* b = As<QScrollBar>(*dialog_, id);
-    return b ? b->value() : 0;
-}
-
-void Dialog::ScrollSetPosition(int id, int position) {
-    if (auto* b = As<QScrollBar>(*dialog_, id)) {
-        const QSignalBlocker block(b);
-        b->setValue(position);
-    }
-}
-
 void Dialog::Press(int id) {
     auto it = dialog_->controls.find(id);
     if (it != dialog_->controls.end() && !it->second->isEnabled()) return;

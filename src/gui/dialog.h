@@ -92,10 +92,6 @@ public:
     void InvalidateControl(int id);
     // Where a control sits in the dialog, in pixels.
     Rect ControlRect(int id) const;
-    // A scroll bar control: positions 0..maximum, page positions a page.
-    void ScrollSetRange(int id, int maximum, int page);
-    int ScrollPosition(int id) const;
-    void ScrollSetPosition(int id, int position);
 
     // Acting as a person on the controls (tests and scripted runs).
     void Press(int id);

@@ -150,7 +150,7 @@ void BusTrafficWindow::UpdateScroll(bool toEnd) {
     const int fit = RowsFit();
     const int last = std::max(0, static_cast<int>(listed_.size()) - fit);
     first_ = toEnd ? last : std::clamp(first_, 0, last);
-    ScrollSetRange(own::kTrafficScroll, last, fit);
+    ScrollSetRange(own::kTrafficScroll, 0, last);
     ScrollSetPosition(own::kTrafficScroll, first_);
 }
 
