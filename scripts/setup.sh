@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev
+    # the trend plots of the station monitors (its CMake package needs the OpenGL one)
+    qt6-charts-dev libqt6opengl6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     # the client that bench/pymodbus_compare.py times against ours

@@ -659,4 +659,18 @@ void Dialog::ScrollTo(int id, int position) {
     OnChange(id);
 }
 
+void Dialog::SetControlFont(int id, int points, bool bold) {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end()) return;
+    QFont f = it->second->font();
+    f.setPointSize(points);
+    f.setBold(bold);
+    it->second->setFont(f);
+}
+
+QWidget* ControlWidget(const Dialog& dialog, int id) {
+    auto it = dialog.DialogImplPtr()->controls.find(id);
+    return it == dialog.DialogImplPtr()->controls.end() ? nullptr : it->second;
+}
+
 } // namespace gui

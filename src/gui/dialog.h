@@ -92,6 +92,9 @@ public:
     void InvalidateControl(int id);
     // Where a control sits in the dialog, in pixels.
     Rect ControlRect(int id) const;
+    // A control's text in a font of its own size (points) and weight, for readouts that must be
+    // legible from a distance.
+    void SetControlFont(int id, int points, bool bold);
 
     // Acting as a person on the controls (tests and scripted runs).
     void Press(int id);

@@ -92,4 +92,7 @@ QCursor PointerCursor(int id);
 QMenu* BuildMenu(int menuId, QWidget* parent, Window* commandTarget);
 void RefreshMenu(QMenu* menu, Window* commandTarget);
 
+// The toolkit widget of a dialog's control, for window-layer classes that sit in its place.
+QWidget* ControlWidget(const Dialog& dialog, int id);
+
 } // namespace gui
