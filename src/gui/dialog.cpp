@@ -118,24 +118,28 @@ std::unique_ptr<WindowImpl> MakeDialogImpl(Window* parent, DialogWidget*& widget
     return MakeWindowImpl(nullptr, widget, widget);
 }
 
-void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
-    DialogWidget* dlg = d.widget;
-    QFont font(ToQ(t.font ? t.font : "MS Sans Serif"));
-    font.setPointSize(t.fontSize > 0 ? t.fontSize : 8);
-    dlg->setFont(font);
-    QFontMetrics fm(font);
-    const double baseX =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
-    const double baseY = fm.height();
-    auto X = [&](int du) { return int(du * baseX / 4.0 + 0.5); };
-    auto Y = [&](int du) { return int(du * baseY / 8.0 + 0.5); };
-    dlg->setWindowTitle(ToQ(t.caption ? t.caption : ""));
-    if (t.flags & vdxres::kNoCaption) dlg->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    dlg->setFixedSize(X(t.w), Y(t.h));
+// Dialog units of a dialog's font: a quarter of the average character width, an eighth of the
+// height.
+struct DialogUnits {
+    double baseX = 0, baseY = 0;
+    int X(int du) const { return int(du * baseX / 4.0 + 0.5); }
+    int Y(int du) const { return int(du * baseY / 8.0 + 0.5); }
+};
 
+DialogUnits UnitsOf(const QFont& font) {
+    QFontMetrics fm(font);
+    return {fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0,
+            double(fm.height())};
+}
+
+void BuildControlList(Dialog* owner, DialogImpl& d, const vdxres::Control* controls, int count) {
+    DialogWidget* dlg = d.widget;
+    const DialogUnits units = UnitsOf(dlg->font());
+    auto X = [&](int du) { return units.X(du); };
+    auto Y = [&](int du) { return units.Y(du); };
     QButtonGroup* group = nullptr;
-    for (int i = 0; i < t.count; ++i) {
-        const vdxres::Control& c = t.controls[i];
+    for (int i = 0; i < count; ++i) {
+        const vdxres::Control& c = controls[i];
         QWidget* w = nullptr;
         const int id = c.id;
         switch (c.kind) {
@@ -280,6 +284,18 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
         if (c.flags & vdxres::kNoTabStop) w->setFocusPolicy(Qt::ClickFocus);
         if (id > 0 || !d.controls.count(id)) d.controls[id] = w;
     }
+}
+
+void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
+    DialogWidget* dlg = d.widget;
+    QFont font(ToQ(t.font ? t.font : "MS Sans Serif"));
+    font.setPointSize(t.fontSize > 0 ? t.fontSize : 8);
+    dlg->setFont(font);
+    const DialogUnits units = UnitsOf(font);
+    dlg->setWindowTitle(ToQ(t.caption ? t.caption : ""));
+    if (t.flags & vdxres::kNoCaption) dlg->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dlg->setFixedSize(units.X(t.w), units.Y(t.h));
+    BuildControlList(owner, d, t.controls, t.count);
 }
 } // namespace
 
@@ -657,6 +673,12 @@ void Dialog::ScrollTo(int id, int position) {
     if (!sb || !sb->isEnabled()) return;
     ScrollSetPosition(id, position);
     OnChange(id);
+}
+
+void Dialog::AddControls(const vdxres::Control* controls, int count, int extraHeight) {
+    DialogWidget* dlg = dialog_->widget;
+    dlg->setFixedSize(dlg->width(), dlg->height() + UnitsOf(dlg->font()).Y(extraHeight));
+    BuildControlList(this, *dialog_, controls, count);
 }
 
 void Dialog::SetControlFont(int id, int points, bool bold) {

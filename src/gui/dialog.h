@@ -11,6 +11,7 @@
 
 namespace vdxres {
 struct Dialog;
+struct Control;
 }
 
 namespace gui {
@@ -95,6 +96,9 @@ public:
     // A control's text in a font of its own size (points) and weight, for readouts that must be
     // legible from a distance.
     void SetControlFont(int id, int points, bool bold);
+    // Controls of the program's own added below a template's, the dialog growing by extraHeight
+    // (dialog units, as the controls' places).
+    void AddControls(const vdxres::Control* controls, int count, int extraHeight);
 
     // Acting as a person on the controls (tests and scripted runs).
     void Press(int id);

@@ -61,13 +61,13 @@ TEST_F(TrendWindowTest, PlotsTheRecordingAndHoldsStillWhilePaused) {
     EXPECT_EQ(w.Plots().YRange(1), (std::pair<double, double>{0, 5}));
 
     w.Press(own::kTrendPause);
-    EXPECT_EQ(w.GetText(own::kTrendPause), "&Resume");
+    EXPECT_TRUE(w.IsChecked(own::kTrendPause));
     EXPECT_EQ(w.GetText(own::kTrendState), "Paused - still recording");
     Ramp(1, 3, 4000);
     windows.Refresh();
     EXPECT_EQ(Points(w, TrendQuantity::OutputFrequency, 1), 10);
     w.Press(own::kTrendPause);
-    EXPECT_EQ(w.GetText(own::kTrendPause), "&Pause");
+    EXPECT_FALSE(w.IsChecked(own::kTrendPause));
     EXPECT_EQ(Points(w, TrendQuantity::OutputFrequency, 1), 13);
 
     // Asked for again, the same window comes to the front.

@@ -11,7 +11,9 @@
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/monitor_failure.h"
 #include "params/station_monitor.h"
+#include "params/trend_store.h"
 #include "params/ui/monitor_minv_dialog.h"
+#include "params/ui/trend_window.h"
 #include "res/string_ids.h"
 
 #include <algorithm>
@@ -26,8 +28,8 @@ std::string StationText(int textId, int station) {
 }
 } // namespace
 
-AllStationCycle::AllStationCycle(ClientServices& client, WrittenFn written)
-    : client_(client), written_(std::move(written)) {}
+AllStationCycle::AllStationCycle(ClientServices& client, WrittenFn written, TrendWindows& trends)
+    : client_(client), written_(std::move(written)), trends_(trends) {}
 AllStationCycle::~AllStationCycle() = default;
 
 bool AllStationCycle::IsOpen() const { return dialog_ && dialog_->IsCreated(); }
@@ -94,6 +96,17 @@ void AllStationCycle::DialogNote(MonitorMINVDialog::Note note, int station) {
         for (int k = 1; k <= kMonitorStations; ++k) monitor[k].monitored = false;
         return;
     }
+    if (note == MonitorMINVDialog::Note::Trend) {
+        // The monitored stations of the page shown.
+        std::vector<int> stations;
+        for (int k = station; k < station + MonitorMINVDialog::kColumns && k <= kMonitorStations; ++k)
+            if (TheStationMonitor()[k].monitored) stations.push_back(k);
+        if (stations.empty())
+            gui::Beep();
+        else
+            trends_.Open(client_.Frame(), stations);
+        return;
+    }
     if (s.busy || !s.linked) return;  // the cycle sends it before its next poll of the station
     BusyScope busy(s);
     SendRequests(station);
@@ -137,7 +150,11 @@ bool AllStationCycle::PollStation(int station) {
                            }};
     MonitorSample sample;
     sample.parameter = m.selected;
-    if (drive.Service().PollMonitor(station, sample, poll) == DriveOutcome::Ok) return true;
+    if (drive.Service().PollMonitor(station, sample, poll) == DriveOutcome::Ok) {
+        TheTrendStore().Record(station, m);
+        trends_.Refresh();
+        return true;
+    }
     StationFailed(station);
     // Without its limits the station is not there at all: the rest of the page waits for the next tick.
     return sample.landed > 0;

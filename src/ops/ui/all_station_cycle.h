@@ -13,6 +13,7 @@
 #include <memory>
 
 class ClientServices;
+class TrendWindows;
 
 class AllStationCycle {
 public:
@@ -24,7 +25,7 @@ public:
     // Told of each parameter a column wrote to its drive, so that the document can follow.
     using WrittenFn = std::function<void(int station, ParameterCode code, std::int32_t value)>;
 
-    AllStationCycle(ClientServices& client, WrittenFn written);
+    AllStationCycle(ClientServices& client, WrittenFn written, TrendWindows& trends);
     ~AllStationCycle();
 
     // Probes the stations of the station list under the progress window, then opens the dialog on
@@ -50,6 +51,7 @@ private:
 
     ClientServices& client_;
     WrittenFn written_;
+    TrendWindows& trends_;
     std::unique_ptr<MonitorMINVDialog> dialog_;
     // Column of the page where the next tick starts, and the page it belongs to.
     int nextColumn_ = 0;

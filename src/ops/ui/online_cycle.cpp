@@ -24,7 +24,9 @@
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/monitor_failure.h"
 #include "params/station_monitor.h"
+#include "params/trend_store.h"
 #include "params/ui/monitor_inv_dialog.h"
+#include "params/ui/trend_window.h"
 #include "res/string_ids.h"
 
 #include <algorithm>
@@ -56,10 +58,10 @@ void Notice(gui::Window* parent, int templateId) {
 } // namespace
 
 OnlineCycle::OnlineCycle(ClientServices& client)
-    : client_(client),
-      allStations_(std::make_unique<AllStationCycle>(client, [this](int station, ParameterCode code, std::int32_t value) {
-          DriveParameterWritten(station, code, value);
-      })) {}
+    : client_(client), trends_(std::make_unique<TrendWindows>(TheTrendStore())),
+      allStations_(std::make_unique<AllStationCycle>(
+          client, [this](int station, ParameterCode code, std::int32_t value) { DriveParameterWritten(station, code, value); },
+          *trends_)) {}
 OnlineCycle::~OnlineCycle() = default;
 
 LadderSimulator* OnlineCycle::Simulator() const {
@@ -363,6 +365,10 @@ void OnlineCycle::OpenStationMonitor(int station) {
                 TheStationMonitor()[stationDialog_->Station()].monitored = false;
                 return;
             }
+            if (note == MonitorINVDialog::Note::Trend) {
+                trends_->Open(client_.Frame(), {stationDialog_->Station()});
+                return;
+            }
             if (client_.State().busy) return;  // the cycle sends it on its next tick
             BusyScope busy(client_.State());
             SendStationRequests(stationDialog_->Station());
@@ -403,7 +409,12 @@ void OnlineCycle::PollStation(int station) {
                      [&m](MonitorRead read, const MonitorSample& sample) { KeepMonitorSample(read, sample, m); }};
     MonitorSample sample;
     sample.parameter = m.selected;
-    if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) StationMonitorFailed(station);
+    if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) {
+        StationMonitorFailed(station);
+        return;
+    }
+    TheTrendStore().Record(station, m);
+    trends_->Refresh();
 }
 
 void OnlineCycle::SendStationRequests(int station) {

@@ -12,6 +12,7 @@ class AllStationCycle;
 class ClientServices;
 class LadderSimulator;
 class MonitorINVDialog;
+class TrendWindows;
 
 class OnlineCycle {
 public:
@@ -35,6 +36,8 @@ public:
     // The open one-station monitor, or null.
     MonitorINVDialog* StationDialog() const { return StationMonitorOpen() ? stationDialog_.get() : nullptr; }
     AllStationCycle& AllStations() { return *allStations_; }
+    // The trend windows of the monitored stations.
+    TrendWindows& Trends() { return *trends_; }
     // Unlink: the monitor dialogs close without a word to the drive.
     void CloseMonitorDialogs();
     // The station descriptions changed: open monitor dialogs show the new ones.
@@ -81,5 +84,6 @@ private:
 
     ClientServices& client_;
     std::unique_ptr<MonitorINVDialog> stationDialog_;
+    std::unique_ptr<TrendWindows> trends_;
     std::unique_ptr<AllStationCycle> allStations_;
 };

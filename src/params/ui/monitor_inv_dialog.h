@@ -27,9 +27,12 @@ public:
         kBus,    {140, 142, 143, 144, 145, 146, kAin, kR1, kR2},      kReset,
         kFault,  kRunButton, kStopButton, kFwdButton, kRevButton,     kFunNo,
         kFunData, kSetData, kSetDataButton, 0, 0};
+    // Below the template: output frequency and current large enough to read from arm's length,
+    // and the station's trend window.
+    static constexpr int kLargeOutputFrequency = 901, kLargeCurrent = 902, kTrend = 903;
 
     // What the dialog tells the online cycle.
-    enum class Note { Command, ParameterWrite, SetFrequency, Closed };
+    enum class Note { Command, ParameterWrite, SetFrequency, Closed, Trend };
     using Notify = std::function<void(Note)>;
 
     MonitorINVDialog(gui::Window* parent, int station, const std::string& description, StationMonitor& monitor,

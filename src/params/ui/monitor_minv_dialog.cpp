@@ -1,5 +1,13 @@
 #include "params/ui/monitor_minv_dialog.h"
 
+#include "res/vdxres_format.h"
+
+namespace {
+const vdxres::Control kBelow[] = {
+    {MonitorMINVDialog::kTrend, vdxres::ControlKind::Button, "&Trend", 3, 328, 50, 14, 0},
+};
+} // namespace
+
 MonitorMINVDialog::MonitorMINVDialog(gui::Window* parent, int page, const StationDescriptions& descriptions,
                                      StationMonitor& monitor, ShellState& shell, const OnlineState& online,
                                      Notify notify)
@@ -10,7 +18,9 @@ MonitorMINVDialog::MonitorMINVDialog(gui::Window* parent, int page, const Statio
               MonitorPanel(*this, kColumnIds[2], monitor, shell, online),
               MonitorPanel(*this, kColumnIds[3], monitor, shell, online),
               MonitorPanel(*this, kColumnIds[4], monitor, shell, online)},
-      notify_(std::move(notify)) {}
+      notify_(std::move(notify)) {
+    AddControls(kBelow, int(std::size(kBelow)), 18);
+}
 
 void MonitorMINVDialog::SetupWindow() {
     for (int s = 1; s <= kMonitorStations; ++s) monitor_[s].ClearCommandRequests();
@@ -99,6 +109,10 @@ void MonitorMINVDialog::OnCommand(int id) {
         // Escape and the close box end the monitor.
         CloseWindow(gui::IdCancel);
         notify_(Note::Closed, 0);
+        return;
+    }
+    if (id == kTrend) {
+        notify_(Note::Trend, FirstStation());
         return;
     }
     for (int c = 0; c < kColumns; ++c) {

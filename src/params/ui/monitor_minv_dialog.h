@@ -33,8 +33,12 @@ public:
          291, 279, 313, 314, 316, 315, 346, 348, 350, 351, 358, 359},
     };
 
-    // What the dialog tells the online cycle; station names the column's station.
-    enum class Note { Command, ParameterWrite, SetFrequency, Closed };
+    // Below the columns: the trend window of the monitored stations of the page.
+    static constexpr int kTrend = 901;
+
+    // What the dialog tells the online cycle; station names the column's station (Trend: the
+    // page's first).
+    enum class Note { Command, ParameterWrite, SetFrequency, Closed, Trend };
     using Notify = std::function<void(Note, int station)>;
 
     MonitorMINVDialog(gui::Window* parent, int page, const StationDescriptions& descriptions,

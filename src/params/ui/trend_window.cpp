@@ -96,7 +96,7 @@ void TrendWindow::SetPaused(bool paused) {
         view_.Pause(store_);
     else
         view_.Resume();
-    SetText(own::kTrendPause, paused ? "&Resume" : "&Pause");
+    SetCheck(own::kTrendPause, paused);
     SetText(own::kTrendState, paused ? "Paused - still recording" : "Live");
     Refresh();
 }
@@ -110,6 +110,8 @@ void TrendWindow::Zoom(int steps) {
 }
 
 void TrendWindow::OnChange(int id) {
+    // The button stays down while the picture holds.
+    if (id == own::kTrendPause) return SetPaused(IsChecked(own::kTrendPause));
     if (id != own::kTrendSpan) return;
     const int index = ComboSelection(own::kTrendSpan);
     if (index < 0 || index == view_.Span()) return;
@@ -120,7 +122,6 @@ void TrendWindow::OnChange(int id) {
 void TrendWindow::OnCommand(int id) {
     switch (id) {
     case gui::IdCancel: CloseWindow(gui::IdCancel); return;
-    case own::kTrendPause: SetPaused(!view_.Paused()); return;
     case own::kTrendSaveCsv: SaveCsv(); return;
     default: return;  // Enter does nothing
     }

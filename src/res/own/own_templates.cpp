@@ -38,14 +38,16 @@ const Control kTraffic[] = {
     {kTrafficList, ControlKind::Custom, "", 6, 24, 538, 212, vdxres::kSunken},
     {kTrafficScroll, ControlKind::ScrollBar, "", 544, 24, 10, 212, vdxres::kVertical},
     {kTrafficSummary, ControlKind::Custom, "", 6, 240, 548, 46, 0},
+};
+
 // The plots fill the window under a row of buttons; Escape and the close box close it.
 const Control kTrend[] = {
-    {kTrendPause, ControlKind::Button, "&Pause", 4, 4, 50, 14, 0},
-    {0, ControlKind::Static, "Span:", 62, 4, 22, 14, 0},
+    {kTrendPause, ControlKind::Check, "&Pause", 4, 4, 50, 14, vdxres::kPushLike},
+    {-1, ControlKind::Static, "Span:", 62, 4, 22, 14, 0},
     {kTrendSpan, ControlKind::ComboList, "", 86, 4, 46, 60, 0},
     {kTrendSaveCsv, ControlKind::Button, "&Save CSV...", 140, 4, 58, 14, 0},
     {kTrendState, ControlKind::Static, "", 206, 4, 200, 14, 0},
-    {2, ControlKind::Button, "Close", 462, 4, 50, 14, 0},
+    {2, ControlKind::Button, "&Close", 462, 4, 50, 14, 0},
     {kTrendPlots, ControlKind::Custom, "", 0, 22, 516, 374, 0},
 };
 
