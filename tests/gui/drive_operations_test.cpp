@@ -69,6 +69,17 @@ protected:
         // Through the frame, as the menu item reaches it.
         EXPECT_TRUE(frame_->Click(cmd::Link));
     }
+    // The Link dialog's list of what the last scan found, the dialog closed again.
+    std::vector<std::string> FoundList(const std::string& grab = "") {
+        std::vector<std::string> items;
+        OnDialog(COMMDialog::kTemplate, [&](gui::Dialog& d) {
+            for (int i = 0; i < d.ComboCount(COMMDialog::kFound); ++i) items.push_back(d.ComboItem(COMMDialog::kFound, i));
+            if (!grab.empty()) Grab(d, grab);
+            d.Press(gui::IdCancel);
+        });
+        EXPECT_TRUE(frame_->Click(cmd::Link));
+        return items;
+    }
     void Read(int kindItem, const std::function<void()>& then = {}) {
         OnDialog(ReadDialog::kTemplate, [=](gui::Dialog& d) {
             d.ComboSelect(ReadDialog::kKind, kindItem);
@@ -218,6 +229,7 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     Start();
     NewDocument(DocumentKind::InverterParameters);
     const std::string documentModel = Pane(PaneModel);
+    EXPECT_TRUE(FoundList().empty());
     Link("1-3");
     ASSERT_TRUE(Ops().Linked());
     EXPECT_EQ(Ops().Stations().count, 3);
@@ -234,6 +246,12 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     Ops().Unlink();
     EXPECT_EQ(Pane(PaneModel), documentModel);
     EXPECT_EQ(Pane(PaneVersion), "Ver: x.xx");
+    // What the scan found stays for the Link dialog, also past a link to one station.
+    const std::vector<std::string> found = {"Station 002: " + ModelName(415) + ", Ver: 2.30"};
+    EXPECT_EQ(FoundList(), found);
+    Link("2");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(FoundList(), found);
 }
 
 TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
@@ -441,6 +459,13 @@ TEST_F(DriveOperationsTest, LateReplyOfOneStationNeverLinksAnother) {
 // so far stay linked.
 TEST_F(DriveOperationsTest, LinkToEveryStationCanBeAbortedKeepingWhatItFound) {
     StartBus({1, 2});
+    // Station 2 answers the probe but will not say what it is.
+    FaultRule refuse;
+    refuse.kind = FaultKind::Exception;
+    refuse.value = 0x52;
+    refuse.station = 2;
+    refuse.reg = kRegVersion;
+    server_->AddFault(refuse);
     Start();
     std::vector<std::string> texts;
     host().onProcessEvents = [&] {
@@ -462,6 +487,9 @@ TEST_F(DriveOperationsTest, LinkToEveryStationCanBeAbortedKeepingWhatItFound) {
     EXPECT_EQ(Ops().CurrentStation(), 1);
     EXPECT_EQ(Pane(PaneStation), "Linking   001");
     EXPECT_EQ(Pane(PaneLine), "Link aborted: 3 of 254 stations probed.");
+    host().onProcessEvents = nullptr;
+    EXPECT_EQ(FoundList("link_dialog_found"), (std::vector<std::string>{"Station 001: " + ModelName(201) + ", Ver: 2.30",
+                                                     "Station 002: model unknown"}));
     // Only stations that answered are written to.
     NewDocument(DocumentKind::PlcLadder);
     TheDocument().program = SampleProgram();

@@ -1,6 +1,7 @@
 #include "link/ui/link_dialogs.h"
 
 #include "model/res_text.h"
+#include "params/drive_models.h"
 #include "res/string_ids.h"
 
 #include <algorithm>
@@ -21,10 +22,20 @@ int SelectedStation(const gui::Dialog& dialog, int id) {
 
 // ---- Link --------------------------------------------------------------------------------------
 
+std::string FoundStationText(const FoundStation& found) {
+    char head[32];
+    std::snprintf(head, sizeof head, "Station %03d: ", found.station);
+    std::string model = found.modelCode ? ModelName(found.modelCode) : std::string();
+    if (model.empty()) model = found.modelCode ? "model code " + std::to_string(found.modelCode) : "model unknown";
+    std::string text = head + model;
+    if (found.version) text += ", " + VersionText(static_cast<std::uint16_t>(found.version));
+    return text;
+}
+
 COMMDialog::COMMDialog(gui::Window* parent, LinkSettings& settings, StationList& stations, int currentStation,
-                       bool linked)
+                       bool linked, const std::vector<FoundStation>* lastScan)
     : gui::Dialog(parent, kTemplate), settings_(settings), stations_(stations), currentStation_(currentStation),
-      linked_(linked) {}
+      linked_(linked), lastScan_(lastScan) {}
 
 void COMMDialog::SetupWindow() {
     for (int p = 1; p <= 8; ++p) ComboAdd(kPort, std::to_string(p));
@@ -34,6 +45,11 @@ void COMMDialog::SetupWindow() {
     SetCheck(kAll, false);
     SetText(kStationText, std::to_string(currentStation_));
     SetTextLimit(kStationText, 19);
+    ComboClear(kFound);
+    if (lastScan_) {
+        for (const FoundStation& f : *lastScan_) ComboAdd(kFound, FoundStationText(f));
+        if (lastScan_->empty()) ComboAdd(kFound, "No station answered.");
+    }
     if (linked_) {
         for (int id : {kPort, kBaud4800, kBaud9600, kBaud19200, kBaud38400, kData7, kData8, kParityNone, kParityEven,
                        kParityOdd, kStop1, kStop2, kDefault, kSingle, kAll, kStationText, gui::IdOk})

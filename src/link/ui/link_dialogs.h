@@ -6,21 +6,34 @@
 #include "params/parameter_set.h"
 
 #include <string>
+#include <vector>
+
+// A station the last link to a list or to every station found, with what it said it is (0: it
+// did not tell).
+struct FoundStation {
+    int station = 0;
+    int modelCode = 0;
+    int version = 0;
+};
+// "Station 003: <model name>, Ver: 2.30"
+std::string FoundStationText(const FoundStation& found);
 
 // The Link dialog: the serial settings take effect as they are chosen; Link builds the station
-// list, Unlink asks for the line to be closed.
+// list, Unlink asks for the line to be closed. Below, the stations the last scan found.
 class COMMDialog : public gui::Dialog {
 public:
     static constexpr int kTemplate = 3;
     static constexpr int kPort = 102, kBaud4800 = 113, kBaud9600 = 114, kBaud19200 = 115,
                          kBaud38400 = 116, kData7 = 119, kData8 = 120, kParityNone = 122,
                          kParityEven = 123, kParityOdd = 124, kStop1 = 126, kStop2 = 127,
-                         kDefault = 128, kSingle = 108, kAll = 109, kStationText = 110, kUnlink = 106;
+                         kDefault = 128, kSingle = 108, kAll = 109, kStationText = 110, kUnlink = 106,
+                         kFound = 130;
     // The dialog's results besides Close (IdCancel).
     static constexpr int kResultLink = 1, kResultUnlink = 106;
 
+    // lastScan: null before the first link to a list or to every station.
     COMMDialog(gui::Window* parent, LinkSettings& settings, StationList& stations, int currentStation,
-               bool linked);
+               bool linked, const std::vector<FoundStation>* lastScan = nullptr);
 
     void SetupWindow() override;
     void OnCommand(int id) override;
@@ -33,6 +46,7 @@ private:
     StationList& stations_;
     int currentStation_;
     bool linked_;
+    const std::vector<FoundStation>* lastScan_;
 };
 
 // One station out of 1..254 (dialog 50), for Run, Stop and the passwords; the caption names what

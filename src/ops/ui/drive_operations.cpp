@@ -289,7 +289,8 @@ void DriveOperations::CmLink() {
     BusyScope busy(state);
     int result = gui::IdCancel;
     {
-        COMMDialog dialog(client_.DialogParent(), settings_, stations_, currentStation_, state.linked);
+        COMMDialog dialog(client_.DialogParent(), settings_, stations_, currentStation_, state.linked,
+                          scanned_ ? &lastScan_ : nullptr);
         result = dialog.Execute();
     }
     if (result == COMMDialog::kResultUnlink) {
@@ -341,6 +342,7 @@ void DriveOperations::CmLink() {
     };
     // Probes the stations of a list (or all of them, for a field without any number) under a
     // progress window whose Abort keeps the stations found so far and passes over the rest.
+    std::vector<int> answered;
     const auto probeAll = [&](bool wholeBus) {
         const int total = wholeBus ? kLastStation : stations_.count;
         int present = 0, probed = 0, first = 0;
@@ -367,6 +369,7 @@ void DriveOperations::CmLink() {
             }
             absent_[static_cast<std::size_t>(station)] = !answers;
             if (answers) {
+                answered.push_back(station);
                 if (present++ == 0) first = station;
             } else if (!wholeBus) {
                 stations_.stations[static_cast<std::size_t>(i)] = 0;
@@ -379,7 +382,21 @@ void DriveOperations::CmLink() {
     if (stations_.count > 1 || stations_.count == 0) {
         // The current station becomes the first that answered, so that single-station requests
         // reach a drive.
-        if (probeAll(stations_.count == 0) == 0) {
+        const int present = probeAll(stations_.count == 0);
+        // What the scan found stays for the Link dialog's next showing: each station with what
+        // it says it is (0 where it would not tell).
+        scanned_ = true;
+        lastScan_.clear();
+        for (int station : answered) {
+            StationIdentity identity;
+            FoundStation found{station, 0, 0};
+            if (service_.ReadIdentity(station, identity) == Outcome::Ok) {
+                found.modelCode = identity.modelCode;
+                found.version = identity.version;
+            }
+            lastScan_.push_back(found);
+        }
+        if (present == 0) {
             failClosed(Outcome::TimedOut);
             return;
         }

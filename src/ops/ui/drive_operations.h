@@ -4,11 +4,13 @@
 #include "link/comm_pg.h"
 #include "model/ladder_program.h"
 #include "link/link_settings.h"
+#include "link/ui/link_dialogs.h"
 #include "ops/drive_service.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ClientServices;
 
@@ -44,6 +46,9 @@ public:
     // Closes the port and resets the online state (the Link dialog's Unlink; also used by the
     // failure paths that close the port).
     void Unlink();
+
+    // What the last link to a list or to every station found; empty before the first.
+    const std::vector<FoundStation>& LastScan() const { return lastScan_; }
 
 private:
     using Outcome = DriveOutcome;
@@ -98,6 +103,9 @@ private:
     int currentStation_ = 0;
     int version_ = 0;
     int modelCode_ = 0;
+    // The stations the last link to a list or to every station found; shown by the Link dialog.
+    bool scanned_ = false;
+    std::vector<FoundStation> lastScan_;
     // Stations that did not answer the last link probe; writes pass them over.
     std::array<bool, kLastStation + 1> absent_{};
 };

@@ -393,6 +393,9 @@ const Control kDlg3[] = {
     {1, C::DefButton, "&Link", 14, 142, 56, 14, 0},
     {106, C::Button, "&Unlink", 87, 142, 56, 14, 0},
     {2, C::Button, "&Close", 160, 142, 56, 14, 0},
+    // Our addition: what the last link to a list or to every station found.
+    {kLabel, C::Static, "Found by the last scan:", 7, 162, 216, 8, 0},
+    {130, C::ListBox, "", 7, 172, 216, 40, kVScroll},
 };
 
 // 2 and 50 belong to one class, which reads the station list 103.
@@ -693,7 +696,7 @@ constexpr std::uint32_t kTool = kModeless | kSystemMenu;
 const Dialog kDialogs[] = {
     DLG(1, "Communication Message", 180, 50, kSans, kDlg1, kModal),
     DLG(2, "Compare Inverter with Default", 160, 82, kSans, kDlg2, kModal),
-    DLG(3, "Link", 230, 162, kSans, kDlg3, kModal),
+    DLG(3, "Link", 230, 218, kSans, kDlg3, kModal),
     DLG(4, "Wait Message", 140, 30, kSans, kDlg4, kModeless),
     DLG(5, "Communication Message", 180, 50, kSans, kDlg5, kModal),
     DLG(6, "Communication Message", 180, 50, kSans, kDlg6, kModal),
