@@ -64,7 +64,7 @@ TEST_F(TrendWindowTest, PlotsTheRecordingAndHoldsStillWhilePaused) {
     EXPECT_TRUE(w.IsChecked(own::kTrendPause));
     EXPECT_EQ(w.GetText(own::kTrendState), "Paused - still recording");
     Ramp(1, 3, 4000);
-    windows.Refresh();
+    windows.Refresh(1);
     EXPECT_EQ(Points(w, TrendQuantity::OutputFrequency, 1), 10);
     w.Press(own::kTrendPause);
     EXPECT_FALSE(w.IsChecked(own::kTrendPause));

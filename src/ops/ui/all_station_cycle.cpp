@@ -152,7 +152,7 @@ bool AllStationCycle::PollStation(int station) {
     sample.parameter = m.selected;
     if (drive.Service().PollMonitor(station, sample, poll) == DriveOutcome::Ok) {
         TheTrendStore().Record(station, m);
-        trends_.Refresh();
+        trends_.Refresh(station);
         return true;
     }
     StationFailed(station);

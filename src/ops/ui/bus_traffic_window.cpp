@@ -3,13 +3,12 @@
 #include "gui/host.h"
 #include "gui/surface.h"
 #include "model/res_text.h"
-#include "model/text_stream.h"
+#include "ops/ui/save_text_file.h"
 #include "res/own/own_templates.h"
 #include "res/string_ids.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -207,28 +206,8 @@ void BusTrafficWindow::OnCommand(int id) {
 
 void BusTrafficWindow::SaveCsv() {
     Refresh();
-    for (;;) {
-        const std::optional<std::string> chosen = gui::SaveFileDialog(
-            ResText(res::kStrTrafficSaveTitle), ResText(res::kStrTrafficFilter), folder_, "traffic.csv");
-        if (!chosen || chosen->empty()) return;
-        std::filesystem::path path(*chosen);
-        if (path.filename().empty()) continue;
-        if (!path.has_extension()) path += ".csv";
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            char question[512];
-            std::snprintf(question, sizeof question, ResText(res::kStrReplaceFileQuestion).c_str(),
-                          path.filename().string().c_str());
-            if (gui::MessageBox(question, ResText(res::kStrTrafficSaveTitle),
-                                gui::MbYesNo | gui::MbIconWarning | gui::MbDefaultNo) != gui::Answer::Yes)
-                continue;
-        }
-        folder_ = path.parent_path().string();
-        if (!WriteFileReplacing(path.string(), TrafficCsv(listed_)))
-            gui::MessageBox(ResText(res::kStrErrorOpeningFile), ResText(res::kStrErrorMessage),
-                            gui::MbOk | gui::MbIconError);
-        return;
-    }
+    SaveTextFileAs(ResText(res::kStrTrafficSaveTitle), ResText(res::kStrTrafficFilter), "traffic.csv", "csv", folder_,
+                   [this] { return TrafficCsv(listed_); });
 }
 
 // ---- drawing -----------------------------------------------------------------------------------

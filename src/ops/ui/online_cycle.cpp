@@ -414,7 +414,7 @@ void OnlineCycle::PollStation(int station) {
         return;
     }
     TheTrendStore().Record(station, m);
-    trends_->Refresh();
+    trends_->Refresh(station);
 }
 
 void OnlineCycle::SendStationRequests(int station) {

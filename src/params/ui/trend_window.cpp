@@ -2,12 +2,12 @@
 
 #include "gui/host.h"
 #include "model/res_text.h"
-#include "model/text_stream.h"
+#include "ops/ui/save_text_file.h"
 #include "res/own/own_templates.h"
 #include "res/string_ids.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 using gui::Color;
@@ -132,28 +132,7 @@ void TrendWindow::SaveCsv() {
     const std::string text = view_.Csv(store_);
     std::string name = "trend";
     for (int s : view_.Stations()) name += "-" + StationNumber(s);
-    for (;;) {
-        const std::optional<std::string> chosen =
-            gui::SaveFileDialog("Save CSV", "CSV File (*.csv)|*.csv|All Files (*.*)|*.*", "", name + ".csv");
-        if (!chosen || chosen->empty()) return;
-        std::string path = *chosen;
-        if (std::filesystem::path(path).extension().empty()) path += ".csv";
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            char question[512];
-            std::snprintf(question, sizeof question, ResText(res::kStrReplaceFileQuestion).c_str(),
-                          std::filesystem::path(path).filename().string().c_str());
-            if (gui::MessageBox(question, "Save CSV", gui::MbYesNo | gui::MbIconWarning | gui::MbDefaultNo) !=
-                gui::Answer::Yes)
-                continue;
-        }
-        if (!WriteFileReplacing(path, text)) {
-            gui::MessageBox("The file could not be written:\n" + path, ResText(res::kStrFileSaveAsError),
-                            gui::MbOk | gui::MbIconError);
-            continue;
-        }
-        return;
-    }
+    SaveTextFileAs("Save Trend As", "Trend (*.csv)|*.csv", name + ".csv", "csv", folder_, [&text] { return text; });
 }
 
 // ---- TrendWindows ------------------------------------------------------------------------------
@@ -177,7 +156,8 @@ TrendWindow& TrendWindows::Open(gui::Window* parent, const std::vector<int>& sta
     return w;
 }
 
-void TrendWindows::Refresh() {
+void TrendWindows::Refresh(int station) {
     for (const auto& w : windows_)
-        if (w->IsCreated()) w->Refresh();
+        if (w->IsCreated() && std::find(w->Stations().begin(), w->Stations().end(), station) != w->Stations().end())
+            w->Refresh();
 }

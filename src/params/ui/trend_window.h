@@ -38,6 +38,7 @@ private:
     TrendStore& store_;
     TrendView view_;
     std::unique_ptr<gui::Chart> chart_;
+    std::string folder_;  // where the last CSV file went
     // Per station of the view, the line of each quantity.
     std::vector<std::array<int, kTrendQuantities>> lines_;
 };
@@ -47,7 +48,8 @@ class TrendWindows {
 public:
     explicit TrendWindows(TrendStore& store) : store_(store) {}
     TrendWindow& Open(gui::Window* parent, const std::vector<int>& stations);
-    void Refresh();
+    // The windows that show station draw its new sample.
+    void Refresh(int station);
     // The open window of exactly these stations, or null.
     TrendWindow* Find(const std::vector<int>& stations) const;
 
