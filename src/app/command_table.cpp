@@ -47,7 +47,9 @@ CommandStatus CommandEnable(int id, const ShellState& s) {
         break;
     case cmd::Simulator:
         st.enabled = L;
-        st.checked = R;
+        // The simulator's own flag: in monitor mode simulationRunning follows the drive, and the
+        // menu must not mark the monitor and the simulator at once.
+        st.checked = S;
         break;
     case cmd::Run:
     case cmd::Stop: {

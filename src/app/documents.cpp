@@ -213,6 +213,18 @@ bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
     return true;
 }
 
+bool Documents::SwitchToNameless(DocumentKind kind, bool checkDoubleUse) {
+    if (!SwitchKind(kind, checkDoubleUse)) return false;
+    doc_.header.fileName =
+        LoadString(kind == DocumentKind::PlcLadder ? res::kStrNewLadderName : res::kStrNewParameterName);
+    doc_.hasFile = false;
+    doc_.readFromStation = 0;
+    doc_.toldOffDrive = false;
+    client_.State().compareDocument = kind == DocumentKind::InverterParameters && doc_.params.IsComparison();
+    ShowDocumentStatus();
+    return true;
+}
+
 // ---- New ---------------------------------------------------------------------------------------
 
 void Documents::NewDocument(bool askModel) {

@@ -32,6 +32,10 @@ public:
     bool SaveAs();
     // Turns the document window into the view of a kind; false when a double use keeps the ladder.
     bool SwitchKind(DocumentKind kind, bool checkDoubleUse = true);
+    // The switch to the other kind as a document of its own: nameless until Save As, since its
+    // file holds the other kind, and no comparison unless the parameter table holds one. false
+    // when a double use keeps the ladder.
+    bool SwitchToNameless(DocumentKind kind, bool checkDoubleUse);
 
     // Start-up: reads the lists beside the program and puts their items into the File menu.
     void LoadRecentFiles();
@@ -51,10 +55,11 @@ public:
     // The save question before the document is replaced (New, Open, Read, a comparison), with
     // Yes, No and Cancel; false when the command must stop.
     bool AskToSave(int textId, int captionId);
+    // Before the document is replaced or compared: a running simulation is left, after telling why.
+    void StopSimulation();
 
 private:
     bool RefusedForDoubleUse();
-    void StopSimulation();
     void CreateWindow(DocumentKind kind);
     bool LoadFile(const std::string& path);
     bool WriteTo(const std::string& path);

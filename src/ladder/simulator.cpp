@@ -365,8 +365,9 @@ void LadderSimulator::CounterStart(const RetainedCounterValues* retained) {
             c.loadedPreset = preset;
         }
         const int mode = r.Mode();
-        if (retained && (mode == 3 || mode == 4)) {
-            value = std::clamp((*retained)[Index(n)], 0, kCounterMax);
+        const std::optional<int>& kept = retained ? (*retained)[Index(n)] : std::optional<int>();
+        if (kept && (mode == 3 || mode == 4)) {
+            value = std::clamp(*kept, 0, kCounterMax);
             // Counting down resumes from the retained value rather than reloading the preset.
             c.loaded = true;
             c.loadedPreset = preset;

@@ -8,6 +8,7 @@
 #include "model/live_status.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 // Highest block numbers that the program can use, per kind.
@@ -60,9 +61,9 @@ struct SimulatorClocks {
     int minutes = 0;     // +1 per OnMinute
 };
 
-// Counter values kept through a power down, by counter number (index 0 unused); used at the
-// start of a run for counters in modes 3 and 4.
-using RetainedCounterValues = std::array<int, kSimCounters + 1>;
+// Counter values kept through a power down, by counter number (index 0 unused), where known;
+// used at the start of a run for counters in modes 3 and 4.
+using RetainedCounterValues = std::array<std::optional<int>, kSimCounters + 1>;
 
 // Does a contact of this kind and number byte conduct on the live states? Upper case is normally
 // open, lower case normally closed; F/f ask for the active control block. Blanks, wires, edge

@@ -2,6 +2,8 @@
 // PLC input and output assignments, and the busy flag of the failure messages.
 #pragma once
 
+#include "ladder/simulator.h"
+
 #include <array>
 #include <cstdint>
 
@@ -33,6 +35,9 @@ struct OnlineState {
     // The frequency limits 3-00 and 3-01 (0.01 Hz) as last read.
     int upperLimit = 0;
     int lowerLimit = 0;
+    // The counters' current values as last read from the drive: those that keep their value
+    // through a power down start a simulation from it.
+    RetainedCounterValues counterRead{};
 
     void ClearChangeMarks() {
         inputChanged.fill(false);

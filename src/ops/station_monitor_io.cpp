@@ -19,7 +19,7 @@ void KeepMonitorSample(MonitorRead read, const MonitorSample& sample, MonitoredS
         m.status[kSlotOutputTorque] = sample.live[kLiveOutputTorque];
         m.status[kSlotBusVoltage] = sample.live[kLiveDcBusVoltage];
         break;
-    case MonitorRead::CommandWord: DecodeTerminals(sample.commandWord, m); break;
+    case MonitorRead::CommandWord: break;  // the terminals come with the drive status
     case MonitorRead::FrequencyLimits:
         m.upperLimit = sample.upperLimit;
         m.lowerLimit = sample.lowerLimit;

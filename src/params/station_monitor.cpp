@@ -29,12 +29,11 @@ std::uint16_t ApplyCommandRequests(std::uint16_t word, const MonitoredStation& s
     if (s.reverseRequest) w |= kCmdReverse;
     if (s.forwardRequest) w &= ~static_cast<unsigned>(kCmdReverse);
     if (s.resetRequest) w |= kCmdFaultReset;
-    for (int t = 0; t < kMonitorTerminals; ++t)
-        if (s.terminalRequest[static_cast<std::size_t>(t)]) w ^= 1u << kTerminalBits[t];
+    for (int t = 0; t < kMonitorTerminals; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        if (!s.terminalRequest[k]) continue;
+        const unsigned bit = 1u << kTerminalBits[t];
+        w = s.terminals[k] ? w & ~bit : w | bit;
+    }
     return static_cast<std::uint16_t>(w);
-}
-
-void DecodeTerminals(std::uint16_t word, MonitoredStation& s) {
-    for (int t = 0; t < kMonitorTerminals; ++t)
-        s.terminals[static_cast<std::size_t>(t)] = (word >> kTerminalBits[t]) & 1u;
 }

@@ -22,6 +22,7 @@ struct MonitoredStation {
     std::array<std::uint8_t, kMonitorTerminals> terminals{};
     std::array<std::array<std::int32_t, kMonitorIndexes>, kMonitorGroups> values{};
     std::int32_t lowerLimit = 0, upperLimit = 0;  // 3-01, 3-00 in 0.01 Hz
+    std::int32_t modelCode = 0;                   // 15-00, read when the monitor starts
     bool monitored = false;
 
     // Requests.
@@ -58,7 +59,6 @@ struct StationMonitor {
 StationMonitor& TheStationMonitor();
 
 // The drive's command word after the station's command and terminal requests: run and direction
-// as asked, a fault reset once, and each clicked terminal toggled.
+// as asked, a fault reset once, and each clicked terminal set to the opposite of its state as last
+// polled, so that a click always turns what the user sees.
 std::uint16_t ApplyCommandRequests(std::uint16_t word, const MonitoredStation& s);
-// The terminal states the drive reports in its command word.
-void DecodeTerminals(std::uint16_t word, MonitoredStation& s);

@@ -130,6 +130,8 @@ constexpr int kStrBusTraffic = 3115;           // "Bus Traffic"
 constexpr int kStrBusTrafficItem = 3116;       // "Bus &Traffic"
 constexpr int kStrTrafficFilter = 3117;        // "Traffic List (*.csv)|*.csv"
 constexpr int kStrTrafficSaveTitle = 3118;     // "Save Traffic As"
+// "No station of the write answered the link (%s).\nNothing was written." (the station numbers)
+constexpr int kStrWriteAllAbsent = 3121;
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

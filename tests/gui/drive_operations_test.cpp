@@ -13,6 +13,8 @@
 #include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
 #include "ops/ui/drive_operations.h"
+#include "ops/ui/online_cycle.h"
+#include "params/ui/monitor_inv_dialog.h"
 #include "ops/ui/password_dialogs.h"
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
@@ -689,6 +691,16 @@ TEST_F(DriveOperationsTest, WriteToAListPassesOverStationsThatMissedTheLinkProbe
     LadderProgram inDrive;
     server_->WithBus([&](DriveBus& bus) { inDrive = bus.Station(3)->Program(); });
     EXPECT_EQ(inDrive.lines[0].bytes, TheDocument().program.lines[0].bytes);
+
+    // Only stations that missed it: the user hears so, and nothing goes on the line.
+    const int handled = server_->RequestsHandled();
+    Answer(gui::Answer::Ok);
+    Write("5");
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "No station of the write answered the link (005).\nNothing was written.");
+    EXPECT_EQ(host().messages[0].caption, "Write Message");
+    EXPECT_EQ(server_->RequestsHandled(), handled);
+    EXPECT_FALSE(Client().State().busy);
 }
 
 TEST_F(DriveOperationsTest, MonitorChoiceSetsTheStations) {
@@ -824,6 +836,115 @@ TEST_F(DriveOperationsTest, PasswordFieldTakesFourDigitsOnly) {
     });
     ASSERT_EQ(dialog.Execute(), gui::IdOk);
     EXPECT_EQ(dialog.Password(), 42);
+}
+
+TEST_F(DriveOperationsTest, MonitorChoiceSwitchesTheDocumentToItsKind) {
+    StartBus();
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    TheDocument().header.fileName = "pump.vdx";
+    TheDocument().hasFile = true;
+    Link("1");
+    SetDriveRegister(1, ParameterRegister({1, 0}), 3);
+    ShellState& s = Client().State();
+    const auto choose = [&](bool ladder) {
+        OnDialog(MonitorSELDialog::kTemplate, [ladder](gui::Dialog& d) {
+            d.SetCheck(MonitorSELDialog::kLadder, ladder);
+            d.SetCheck(MonitorSELDialog::kInverterStatus, !ladder);
+            d.Press(gui::IdOk);
+        });
+    };
+
+    // Unsaved parameters: Cancel in the save question keeps them, and no monitor starts.
+    TheDocument().header.modified = true;
+    choose(true);
+    Answer(gui::Answer::Cancel);
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Do You Want To Save ?");
+    EXPECT_FALSE(s.IsLadder());
+    EXPECT_FALSE(s.monitorMode);
+    EXPECT_EQ(TheDocument().header.fileName, "pump.vdx");
+
+    // No: the document becomes a ladder of its own and the ladder monitor starts.
+    host().messages.clear();
+    choose(true);
+    Answer(gui::Answer::No);
+    Answer(gui::Answer::No);  // the program is not read
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    ASSERT_EQ(host().messages.size(), 2u);
+    EXPECT_EQ(host().messages[1].text, "Do You Want To Read Program From Module ?");
+    EXPECT_TRUE(s.IsLadder());
+    EXPECT_TRUE(s.monitorMode);
+    EXPECT_EQ(TheDocument().header.fileName, "None.plc");
+    EXPECT_EQ(Pane(PaneFile), "None.plc");
+    EXPECT_FALSE(TheDocument().hasFile);
+    EXPECT_FALSE(TheDocument().header.modified);
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));  // stops it
+    ASSERT_FALSE(s.monitorMode);
+
+    // From the ladder, the inverter status: a parameter document with the station monitor.
+    host().messages.clear();
+    choose(false);
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    EXPECT_TRUE(host().dialogSteps.empty());
+    EXPECT_TRUE(host().messages.empty());
+    EXPECT_FALSE(s.IsLadder());
+    EXPECT_TRUE(s.monitorMode);
+    EXPECT_EQ(TheDocument().header.fileName, "None.vdx");
+    ASSERT_NE(Client().Online().StationDialog(), nullptr);
+    Client().Online().StationDialog()->Press(gui::IdCancel);
+    EXPECT_FALSE(s.monitorMode);
+}
+
+TEST_F(DriveOperationsTest, MonitorsYesReadsTheDrivesProgramFirstAndNeedsTheRead) {
+    StartBus();
+    Start();
+    const LadderProgram sample = SampleProgram();
+    LoadIntoDrive(1, sample);
+    NewDocument(DocumentKind::PlcLadder);
+    Link("1");
+    SetDriveRegister(1, ParameterRegister({1, 0}), 3);
+    ShellState& s = Client().State();
+    struct Case {
+        const char* name;
+        bool ok;         // OK in the Read dialog
+        bool silent;     // the drive stops answering in the ladder blocks
+        bool monitors;
+    };
+    const Case cases[] = {
+        {"cancelled", false, false, false},
+        {"the read times out", true, true, false},
+        {"read", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->ClearFaults();
+        if (c.silent) {
+            FaultRule fault;
+            fault.kind = FaultKind::NoReply;
+            fault.reg = kRegLadderBlocks + 2 * kLadderBlockWords;
+            server_->AddFault(fault);
+        }
+        host().messages.clear();
+        OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+        Answer(gui::Answer::Yes);
+        OnDialog(ReadDialog::kTemplate, [&c](gui::Dialog& d) {
+            // Only the ladder can be read here, and its edit mode is not the read's to change.
+            EXPECT_EQ(d.ComboSelection(ReadDialog::kKind), ReadDialog::kKindLadder);
+            EXPECT_FALSE(d.IsEnabled(ReadDialog::kKind));
+            EXPECT_FALSE(d.IsEnabled(ReadDialog::kOnlineEdit));
+            d.Press(c.ok ? gui::IdOk : gui::IdCancel);
+        });
+        if (c.silent) Notice(kTimeOutDialog);
+        ASSERT_TRUE(frame_->Click(cmd::Monitor));
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(host().messages.size(), 1u);
+        EXPECT_EQ(s.monitorMode, c.monitors);
+        EXPECT_EQ(TheDocument().program.lines[0].bytes == sample.lines[0].bytes, c.monitors);
+        EXPECT_FALSE(s.busy);
+    }
+    server_->ClearFaults();
 }
 
 TEST_F(DriveOperationsTest, MonitorReadRequestReadsTheOpenKindWithoutTheDialog) {

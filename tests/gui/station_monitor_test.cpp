@@ -81,11 +81,11 @@ TEST_F(StationMonitorTest, ThePollShowsTheChosenParameterAndStopsAtAFailedRead) 
     Tick();
     EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(123, FormatOf(accel)));
 
-    // The drive refuses the command word read: its message, and nothing read after it lands.
+    // The drive refuses the status read: its message, and nothing read after it lands.
     server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Write(ParameterRegister(accel), 456); });
     FaultRule refuse;
     refuse.kind = FaultKind::Exception;
-    refuse.reg = kRegCommandWord;
+    refuse.reg = kRegDriveStatus;
     refuse.value = kExceptionAddress;
     refuse.times = 1;
     server_->AddFault(refuse);

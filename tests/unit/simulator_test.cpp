@@ -667,6 +667,11 @@ TEST(SimulatorCounters, RetainedValuesForRetainingModes) {
     EXPECT_EQ(b.live.counterValue[4], 2);
     b.Scan();
     EXPECT_EQ(b.live.counterValue[3], 2);  // resumes rather than reloading the preset
+    // A counter whose value was never read starts as any other.
+    const RetainedCounterValues partly = {std::nullopt, 2, 2, 2, std::nullopt};
+    b.sim.Start(&partly);
+    EXPECT_EQ(b.live.counterValue[3], 2);
+    EXPECT_EQ(b.live.counterValue[4], 7);
 }
 
 TEST(SimulatorCounters, NewPresetIsLoadedWhileCountingDown) {

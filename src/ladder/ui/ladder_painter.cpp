@@ -165,21 +165,30 @@ void LadderPainter::SidePane(gui::Surface& s) {
     s.Text(4, 427, m2);
 }
 
+InfoBlock InfoBoxBlock(const LadderEditor& ed, int mouseBlockRow) {
+    int row = mouseBlockRow;
+    if (row < 0) {
+        if (ed.cursorColumn != 6) return {};
+        row = ed.cursorRow;
+    }
+    const int line = ed.LineOfRow(ed.topLine + row);
+    if (line < 0) return {};
+    const LadderLine& l = ed.Program().lines[static_cast<std::size_t>(line)];
+    const std::uint8_t kind = l.CoilKind();
+    const int n = ElementNumber(l.CoilNumber());
+    if (kind == 0 || !std::strchr("TCFGH", static_cast<char>(kind)) || n < 1 || n > 15) return {};
+    return {row, line, static_cast<char>(kind), n};
+}
+
 void LadderPainter::InfoBox(gui::Surface& s) {
     infoRow_ = -1;
     const LadderGeometry& g = *in_->geometry;
     const LadderEditor& ed = *in_->editor;
     const LadderProgram& p = ed.Program();
-    int row = in_->mouseBlockRow;
-    if (row < 0) {
-        if (ed.cursorColumn != 6) return;
-        row = ed.cursorRow;
-    }
-    const int line = ed.LineOfRow(ed.topLine + row);
-    if (line < 0) return;
-    const std::uint8_t kind = p.lines[line].CoilKind();
-    const int n = ElementNumber(p.lines[line].CoilNumber());
-    if (!std::strchr("TCFGH", static_cast<char>(kind)) || kind == 0 || n < 1 || n > 15) return;
+    const InfoBlock block = InfoBoxBlock(ed, in_->mouseBlockRow);
+    if (block.row < 0) return;
+    const int row = block.row, line = block.line, n = block.number;
+    const auto kind = static_cast<std::uint8_t>(block.kind);
     infoRow_ = row;
     const bool live = IsLive();
     const int y0 = g.RowTop(row);

@@ -18,6 +18,16 @@ struct LadderPaintInput {
     int mouseBlockRow = -1;
 };
 
+// The block of the info box: the block coil under the mouse pointer, or else the one under the
+// cursor. Its screen row, or -1 when no block coil is there.
+struct InfoBlock {
+    int row = -1;
+    int line = -1;
+    char kind = 0;  // T, C, F, G or H
+    int number = 0;
+};
+InfoBlock InfoBoxBlock(const LadderEditor& ed, int mouseBlockRow);
+
 class LadderPainter {
 public:
     LadderPainter();

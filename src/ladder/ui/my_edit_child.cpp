@@ -15,6 +15,7 @@
 #include "ladder/ui/ladder_pointers.h"
 #include "ladder/ui/symbol_list.h"
 #include "model/res_text.h"
+#include "ops/online_state.h"
 #include "res/string_ids.h"
 #include "tools/ui/tool_windows.h"
 
@@ -184,7 +185,7 @@ void MyEditChild::OnUser(int code, int family) {
     case note::Repaint:
     case note::RepaintLight: Invalidate(); break;
     case note::NewProgram: ResetDocument(false); break;
-    case note::CounterStart: simulator_.CounterStart(); break;
+    case note::CounterStart: simulator_.CounterStart(&TheOnlineState().counterRead); break;
     case note::ToParameters:
         if (parameterView_) parameterView_->Reset();
         Invalidate();
@@ -401,7 +402,9 @@ void MyEditChild::CoilDialog(int viewRow, char kind, int number, int outputType,
     // The dialog writes the block settings itself: keep the program as it was for undo.
     ed.Snapshot();
     CoilOutEdit dialog(this, line, tab, number, outputType, existing, live);
+    dialogBlock_ = kind && std::strchr("TCFGH", kind) ? ShownBlock{kind, number} : ShownBlock{};
     const bool ok = dialog.Execute() == gui::IdOk;
+    dialogBlock_ = {};
     if (ok && live == CoilLive::Off) {
         LadderLine& l = ed.Program().lines[static_cast<std::size_t>(line)];
         l.SetCoil(dialog.TypeByte(), dialog.KindByte(), dialog.NumberByte());
@@ -416,6 +419,13 @@ void MyEditChild::CoilDialog(int viewRow, char kind, int number, int outputType,
     }
     ed.DropSnapshotIfUnchanged();
     if (ok && dialog.BlockWriteNoted()) OnUser(17, kFamilyDocument);
+}
+
+MyEditChild::ShownBlock MyEditChild::BlockShown() const {
+    if (!IsLadder()) return {};
+    if (dialogBlock_.kind) return dialogBlock_;
+    const InfoBlock info = InfoBoxBlock(editor_, mouseBlockRow_);
+    return {info.kind, info.number};
 }
 
 bool MyEditChild::EditComment(int viewRow) {

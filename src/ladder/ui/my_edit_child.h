@@ -47,6 +47,13 @@ public:
     LadderReplaceDialog* ReplaceDialog() const { return replace_.get(); }
     // The simulation tool windows (notifications 56..64).
     ToolWindows& Tools() { return *tools_; }
+    // The function block whose current values the window shows: the one of an open coil dialog,
+    // else the one of the info box. Kind T, C, F, G or H, or 0 when none is shown.
+    struct ShownBlock {
+        char kind = 0;
+        int number = 0;
+    };
+    ShownBlock BlockShown() const;
 
     void Paint(gui::Surface& surface, const gui::Rect& dirty) override;
     void OnMouseDown(gui::MouseButton button, gui::Point at) override;
@@ -102,4 +109,5 @@ private:
     bool mouseUsable_ = false;
     int mouseColumn_ = 0, mouseRow_ = 0;
     int mouseBlockRow_ = -1; // screen row of a block coil under the pointer
+    ShownBlock dialogBlock_;  // the block of the coil dialog while it is open
 };

@@ -478,15 +478,24 @@ void DriveOperations::CmRead() {
         NotLinkedNotice();
         return;
     }
+    const AppDocument& doc = TheDocument();
+    Read(state.documentOpen ? doc.header.kind : DocumentKind::InverterParameters, false);
+}
+
+bool DriveOperations::ReadLadderForMonitor(int station) {
+    SetCurrentStation(station);
+    return Read(DocumentKind::PlcLadder, true);
+}
+
+bool DriveOperations::Read(DocumentKind kind, bool kindFixed) {
+    ShellState& state = client_.State();
     BusyScope busy(state);
-    AppDocument& doc = TheDocument();
-    DocumentKind kind = state.documentOpen ? doc.header.kind : DocumentKind::InverterParameters;
     int station = currentStation_;
     if (!state.monitorMode) {
-        ReadDialog dialog(client_.DialogParent(), currentStation_, kind, state.editMode, state.monitorMode, false);
-        if (dialog.Execute() != gui::IdOk) return;
+        ReadDialog dialog(client_.DialogParent(), currentStation_, kind, state.editMode, state.monitorMode, kindFixed);
+        if (dialog.Execute() != gui::IdOk) return false;
         // The drive's program or parameters replace the document: unsaved work is offered first.
-        if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) return;
+        if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) return false;
         station = dialog.Station();
         kind = dialog.Kind();
         if (kind == DocumentKind::InverterParameters) state.editMode = dialog.Mode();
@@ -494,9 +503,9 @@ void DriveOperations::CmRead() {
         ShowStation();
         ShowEditMode();
     } else if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) {
-        return;
+        return false;
     }
-    ReadFromDrive(station, kind);
+    return ReadFromDrive(station, kind);
 }
 
 bool DriveOperations::ReadFromDrive(int station, DocumentKind kind) {
@@ -505,13 +514,18 @@ bool DriveOperations::ReadFromDrive(int station, DocumentKind kind) {
     SetCurrentStation(station);
     ShowStation();
     if (kind == DocumentKind::PlcLadder && !PasswordLetsRead(station)) return false;
+    if (!ReadIdentity(station)) return false;
+    return kind == DocumentKind::PlcLadder ? ReadLadder(station) : ReadParameters(station);
+}
+
+bool DriveOperations::ReadIdentity(int station) {
     if (!Ask(ReadVersion(station))) return false;
     version_ = comm_.ReplyWord(0);
     ShowVersion();
     if (!Ask(ReadHorsepowerCode(station))) return false;
     modelCode_ = comm_.ReplyWord(0);
     ShowModel();
-    return kind == DocumentKind::PlcLadder ? ReadLadder(station) : ReadParameters(station);
+    return true;
 }
 
 bool DriveOperations::ReadLadder(int station) {
@@ -554,12 +568,9 @@ bool DriveOperations::BecomeDriveDocument(DocumentKind kind, int station) {
         doc.header.kind = kind;
         client_.Docs().NewDocument(false);
     } else if (doc.header.kind != kind || state.compareDocument) {
-        client_.Docs().SwitchKind(kind, false);
         // What was read belongs to no file yet (neither the old document's name with another
         // extension nor a compare file's): Save asks for a name.
-        doc.header.fileName = LoadString(kind == DocumentKind::PlcLadder ? res::kStrNewLadderName
-                                                                         : res::kStrNewParameterName);
-        doc.hasFile = false;
+        client_.Docs().SwitchToNameless(kind, false);
         sameKind = false;
     }
     state.compareDocument = false;
@@ -640,14 +651,23 @@ void DriveOperations::CmWrite() {
         if (dialog.Execute() != gui::IdOk) return;
     }
     // The dialog builds a new list; stations that failed the link probe stay out of it.
+    std::vector<int> missed;
     for (int i = 0; i < stations_.count; ++i)
-        if (absent_[stations_[i]]) stations_.stations[static_cast<std::size_t>(i)] = 0;
+        if (stations_[i] != 0 && absent_[stations_[i]]) {
+            missed.push_back(stations_[i]);
+            stations_.stations[static_cast<std::size_t>(i)] = 0;
+        }
     std::vector<int> targets;
     if (stations_.count == 0)
         targets.push_back(kBroadcastStation);
     else
         for (int i = 0; i < stations_.count; ++i)
             if (stations_[i] != 0) targets.push_back(stations_[i]);
+    if (targets.empty()) {
+        // Every station asked for missed the link probe: say so rather than end without a word.
+        AllAbsentNotice(missed);
+        return;
+    }
     const bool several = stations_.count > 1;
     bool noticeShown = false;
     // The status bar follows the write from station to station; afterwards the current station
@@ -686,6 +706,21 @@ void DriveOperations::CmWrite() {
         case WriteFailure::Stop: return;
         }
     }
+}
+
+void DriveOperations::AllAbsentNotice(const std::vector<int>& missed) {
+    constexpr std::size_t kListed = 8;
+    std::string list;
+    for (std::size_t k = 0; k < missed.size() && k < kListed; ++k) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", missed[k]);
+        list += (k ? ", " : "") + std::string(number);
+    }
+    if (missed.size() > kListed) list += ", ...";
+    char text[160];
+    std::snprintf(text, sizeof text, ResText(res::kStrWriteAllAbsent).c_str(), list.c_str());
+    gui::Beep();
+    gui::MessageBox(text, ResText(res::kStrWriteMessage), gui::MbOk | gui::MbIconInformation);
 }
 
 bool DriveOperations::WriteLadder(int station) {

@@ -42,6 +42,13 @@ public:
     // when the read did not complete, and the document is then as it was. The Compare command
     // reads the drive's parameters this way.
     bool ReadFromDrive(int station, DocumentKind kind);
+    // The ladder monitor's read of the program: the Read dialog with its kind fixed to the ladder,
+    // starting at station; false when it was cancelled or did not complete. The station read is
+    // the current station afterwards.
+    bool ReadLadderForMonitor(int station);
+    // The station's version and horsepower code into their panes, with the failure messages;
+    // false when one did not come.
+    bool ReadIdentity(int station);
 
     // Closes the port and resets the online state (the Link dialog's Unlink; also used by the
     // failure paths that close the port).
@@ -57,6 +64,9 @@ private:
 
     void CmLink();
     void CmRead();
+    // The Read command's dialog (unless the monitor runs), save question and read; true when the
+    // document now holds what the drive sent.
+    bool Read(DocumentKind kind, bool kindFixed);
     void CmWrite();
     void CmPasswordSet();
     void CmPasswordClear();
@@ -73,6 +83,8 @@ private:
     // A write: to station 0 sent once and never reported.
     bool Put(const RequestFrame& frame, int station);
     void NotLinkedNotice();
+    // A write whose stations all missed the link probe.
+    void AllAbsentNotice(const std::vector<int>& missed);
     void PasswordErrorNotice();
     bool ProbeAnswers(int station);
     bool ReadLadder(int station);

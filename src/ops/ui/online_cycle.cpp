@@ -3,6 +3,7 @@
 #include "app/app_document.h"
 #include "app/command_table.h"
 #include "app/client_services.h"
+#include "app/documents.h"
 #include "app/my_frame.h"
 #include "app/speed_dialog.h"
 #include "gui/dialog.h"
@@ -332,9 +333,25 @@ void OnlineCycle::CmMonitor() {
         allStations_->Start();
         return;
     }
-    if (choice == MonitorSELDialog::Choice::LadderProgram && s.IsLadder()) StartLadderMonitor(drive.CurrentStation());
-    if (choice == MonitorSELDialog::Choice::InverterStatus && !s.IsLadder())
+    if (choice == MonitorSELDialog::Choice::LadderProgram && SwitchDocumentTo(DocumentKind::PlcLadder))
+        StartLadderMonitor(drive.CurrentStation());
+    if (choice == MonitorSELDialog::Choice::InverterStatus && SwitchDocumentTo(DocumentKind::InverterParameters))
         OpenStationMonitor(std::max(1, drive.CurrentStation()));
+}
+
+bool OnlineCycle::SwitchDocumentTo(DocumentKind kind) {
+    ShellState& s = client_.State();
+    if (s.IsLadder() == (kind == DocumentKind::PlcLadder)) return true;
+    Documents& docs = client_.Docs();
+    // The other kind takes the window: what the user has not saved of this one is offered first.
+    {
+        BusyScope busy(s);
+        if (!docs.AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) return false;
+    }
+    if (!docs.SwitchToNameless(kind, true)) return false;
+    // Saved or given up just now: the document the monitor shows starts unchanged.
+    TheDocument().header.modified = false;
+    return true;
 }
 
 // ---- the station monitor of a parameter document -----------------------------------------------
@@ -343,12 +360,27 @@ bool OnlineCycle::StationMonitorOpen() const { return stationDialog_ && stationD
 
 void OnlineCycle::OpenStationMonitor(int station) {
     ShellState& s = client_.State();
-    StationMonitor& monitor = TheStationMonitor();
-    for (int k = 1; k <= kMonitorStations; ++k) monitor[k].monitored = false;
-    monitor[station] = MonitoredStation{};
-    monitor[station].monitored = true;
-    s.monitorMode = true;
+    DriveOperations& drive = client_.Drive();
     {
+        BusyScope busy(s);
+        if (!drive.ReadIdentity(station)) return;
+        if (!Ask(ReadRunState(station))) return;
+    }
+    s.ladderRunning = drive.Comm().ReplyWord(0) % 10 == 1;
+    ShowLadderStatus(s.ladderRunning);
+    if (s.simulatorMode) {
+        if (LadderSimulator* sim = Simulator()) sim->Stop();
+    }
+    s.monitorMode = true;
+    s.simulatorMode = false;
+    s.simulationRunning = true;
+    client_.StopSimulationClocks();
+    StationMonitor& monitor = TheStationMonitor();
+    for (int k = 1; k <= kMonitorStations; ++k) monitor[k] = MonitoredStation{};
+    monitor[station].monitored = true;
+    monitor[station].modelCode = drive.ModelCode();
+    {
+        // The limits must be known before the set frequency can be checked against them.
         BusyScope busy(s);
         PollStation(station);
     }
@@ -361,7 +393,7 @@ void OnlineCycle::OpenStationMonitor(int station) {
         [this](MonitorINVDialog::Note note) {
             if (note == MonitorINVDialog::Note::Closed) {
                 ShellState& st = client_.State();
-                st.monitorMode = false;
+                st.monitorMode = st.simulationRunning = false;
                 TheStationMonitor()[stationDialog_->Station()].monitored = false;
                 return;
             }
@@ -380,7 +412,8 @@ void OnlineCycle::OpenStationMonitor(int station) {
 
 void OnlineCycle::CloseStationMonitor() {
     CloseMonitorDialogs();
-    client_.State().monitorMode = false;
+    ShellState& s = client_.State();
+    s.monitorMode = s.simulationRunning = false;
 }
 
 void OnlineCycle::CloseMonitorDialogs() {
@@ -403,10 +436,14 @@ void OnlineCycle::StationMonitorFailed(int station) {
 
 void OnlineCycle::PollStation(int station) {
     MonitoredStation& m = TheStationMonitor()[station];
-    MonitorPoll poll{{MonitorRead::DriveStatus, MonitorRead::LiveValues, MonitorRead::CommandWord,
-                      MonitorRead::FrequencyLimits, MonitorRead::Parameter},
+    // Each read shows as it lands, so that a read that fails leaves the earlier ones on show.
+    MonitorPoll poll{{MonitorRead::FrequencyLimits, MonitorRead::LiveValues, MonitorRead::DriveStatus,
+                      MonitorRead::Parameter},
                      false,
-                     [&m](MonitorRead read, const MonitorSample& sample) { KeepMonitorSample(read, sample, m); }};
+                     [this, &m](MonitorRead read, const MonitorSample& sample) {
+                         KeepMonitorSample(read, sample, m);
+                         if (read != MonitorRead::FrequencyLimits && StationMonitorOpen()) stationDialog_->Refresh();
+                     }};
     MonitorSample sample;
     sample.parameter = m.selected;
     if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) {
@@ -463,21 +500,31 @@ bool OnlineCycle::ReadPlcFunctions(int station) {
     return true;
 }
 
+bool OnlineCycle::PlcLadderEnabled(int station) {
+    if (!Ask(ReadParameter(station, kRunCommandSource))) return false;
+    if (client_.Drive().Comm().ReplyWord(0) % 10 == 3) return true;
+    // The notice keeps its words; the status bar says how to enable the PLC.
+    client_.Frame()->SetStatusText(PaneLine, ResText(res::kStrEnablePlcHint));
+    Notice(client_.Frame(), kDlgLadderDisabled);
+    return false;
+}
+
 void OnlineCycle::StartLadderMonitor(int station) {
     ShellState& s = client_.State();
     DriveOperations& drive = client_.Drive();
     BusyScope busy(s);
-    if (!Ask(ReadParameter(station, kRunCommandSource))) return;
-    if (drive.Comm().ReplyWord(0) % 10 != 3) {
-        // The notice keeps its words; the status bar says how to enable the PLC.
-        client_.Frame()->SetStatusText(PaneLine, ResText(res::kStrEnablePlcHint));
-        Notice(client_.Frame(), kDlgLadderDisabled);
-        return;
-    }
+    if (!PlcLadderEnabled(station)) return;
     gui::Beep();
     if (gui::MessageBox(ResText(res::kStrReadProgramQuestion), ResText(res::kStrMessage),
-                        gui::MbYesNo | gui::MbIconQuestion) == gui::Answer::Yes)
-        drive.OnCommand(cmd::Read);
+                        gui::MbYesNo | gui::MbIconQuestion) == gui::Answer::Yes) {
+        // Monitoring a program other than the drive's would show the wrong power flow.
+        if (!drive.ReadLadderForMonitor(station)) return;
+        // The user may have read another station: that one is monitored, if its PLC runs the ladder.
+        if (drive.CurrentStation() != station) {
+            station = drive.CurrentStation();
+            if (!PlcLadderEnabled(station)) return;
+        }
+    }
     if (!Ask(ReadVersion(station))) return;
     client_.Frame()->SetStatusText(PaneVersion, VersionText(drive.Comm().ReplyWord(0)));
     if (!Ask(ReadRunState(station))) return;
@@ -579,6 +626,44 @@ void OnlineCycle::RunCycle() {
     std::uint16_t values[12];
     ReplyWords(values);
     DecodeLiveValues(values, online.upperLimit, online.lowerLimit, doc.analog, online.inverter);
+    ReadShownBlock(station);
+}
+
+void OnlineCycle::ReadShownBlock(int station) {
+    auto* child = dynamic_cast<MyEditChild*>(client_.DocumentWindow());
+    if (!child) return;
+    const MyEditChild::ShownBlock block = child->BlockShown();
+    const int n = block.number;
+    const auto k = static_cast<std::size_t>(n);
+    CommPg& comm = client_.Drive().Comm();
+    OnlineState& online = TheOnlineState();
+    LiveStatus& live = TheDocument().live;
+    switch (block.kind) {
+    case 'T':
+        if (n > kSimTimers || !AskMonitor(ReadTimerValue(station, n))) return;
+        live.timerValue[k] = comm.ReplyWord(0);
+        live.timerValue2[k] = comm.ReplyWord(1);
+        break;
+    case 'C':
+        if (n > kSimCounters || !AskMonitor(ReadCounterValue(station, n))) return;
+        live.counterValue[k] = comm.ReplyWord(0);
+        online.counterRead[k] = live.counterValue[k];
+        break;
+    case 'F':
+    case 'G': {
+        // Their present values are the analog sources: fresher ones for the block on show.
+        if (!AskMonitor(ReadLiveValues(station))) return;
+        std::uint16_t values[12];
+        ReplyWords(values);
+        DecodeLiveValues(values, online.upperLimit, online.lowerLimit, TheDocument().analog, online.inverter);
+        break;
+    }
+    case 'H':
+        if (n > kSimEncoderCompares || !AskMonitor(ReadEncoderValue(station, n))) return;
+        live.encoderValue[k] = comm.ReplyWord(0);
+        break;
+    default: break;
+    }
 }
 
 // ---- the online write of a changed function block ----------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/modbus_frame.h"
+#include "model/ladder_program.h"
 #include "params/parameter_catalogue.h"
 
 #include <cstddef>
@@ -59,10 +60,17 @@ private:
     // The same for a request of the monitor: a time-out asks whether to go on or to unlink.
     bool AskMonitor(const RequestFrame& frame);
     void ShowFailure(bool monitor);
+    // Parameter 1-00 of the station hands the run command to the PLC; otherwise its notice.
+    bool PlcLadderEnabled(int station);
     void StartLadderMonitor(int station);
+    // The Monitor command's choice of kind: the document becomes one of it (the save question
+    // first); false when the user kept the document as it is.
+    bool SwitchDocumentTo(DocumentKind kind);
     void WriteNotedBlock();
     void StopLadderMonitor();
     bool ReadPlcFunctions(int station);
+    // The cycle's last step: the current values of the function block the ladder window shows.
+    void ReadShownBlock(int station);
     // The reply's words 0..count-1.
     template <std::size_t N>
     void ReplyWords(std::uint16_t (&words)[N]) const;

@@ -55,6 +55,7 @@ void CompareCommands::CompareInverterWithDefault() {
     // The read puts the drive's values straight into the open document, so unsaved work is offered
     // for saving before it, not after.
     if (!client_.Docs().AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return;
+    client_.Docs().StopSimulation();
     // A read that fails has shown its message and left the document as it was.
     if (!drive.ReadFromDrive(dialog.Station(), DocumentKind::InverterParameters)) return;
 
@@ -110,6 +111,7 @@ bool CompareCommands::CompareFiles(CompareMode mode, const std::array<std::strin
     }
     // The comparison replaces the open document: unsaved work is offered for saving first.
     if (!client_.Docs().AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return false;
+    client_.Docs().StopSimulation();
     BecomeCompareDocument(*built, mode == CompareMode::FilesWithDefault ? modelCode : 0, true);
     return true;
 }

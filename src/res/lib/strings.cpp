@@ -149,6 +149,7 @@ const StringEntry kStrings[] = {
     {3116, "Bus &Traffic"},
     {3117, "Traffic List (*.csv)|*.csv"},
     {3118, "Save Traffic As"},
+    {3121, "No station of the write answered the link (%s).\nNothing was written."},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},
