@@ -20,6 +20,9 @@
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/online_cycle.h"
+#include "ops/ui/transfer_dialogs.h"
+#include "params/ui/comp_inv_def.h"
+#include "ladder/ui/coil_out_edit.h"
 #include "print/ui/preview_window.h"
 #include "print/ui/print_commands.h"
 #include "res/string_ids.h"
@@ -625,6 +628,120 @@ TEST_F(LadderMonitorTest, AChangedBlockIsWrittenWithItsValueWordsOnly) {
     Client().OnUser(4, kFamilyClient);
     EXPECT_EQ(server_->RequestsHandled(), handled);
     NotedBlockWrite().Clear();
+}
+
+TEST_F(LadderMonitorTest, TheShownBlockShowsTheDrivesCountAndARetainingCounterKeepsIt) {
+    LadderProgram& p = TheDocument().program;
+    Line(p, 2, 'I', '1', 'C', '1');
+    Line(p, 3, 'I', '2', 'T', '1');
+    RefreshConnectors(p);
+    p.blocks.Counter(1).SetMode(3);  // keeps its value through a power down
+    p.blocks.Counter(1).SetPreset(9);
+    p.blocks.Counter(1).SetDirectionInput({'I', '6'});  // off: counts up
+    p.blocks.Counter(1).SetResetInput({'I', '7'});
+    TimerRecord& t1 = p.blocks.Timer(1);
+    t1.SetMode(2);  // holds its count when its coil goes off
+    t1.SetTimeBases(2, kTimeBase100ms, kTimeBase100ms);
+    t1.SetPreset1(9999);
+    t1.SetResetInput({'I', '7'});
+    OnDialog(WriteDialog::kTemplate, [](gui::Dialog& d) {
+        d.SetText(WriteDialog::kStationText, "1");
+        d.Press(gui::IdOk);
+    });
+    ASSERT_TRUE(frame_->Click(cmd::Write));
+    ASSERT_TRUE(host().messages.empty());
+    SetDrive(kRegRunState, 1);
+    // The drive's PLC sees three edges on I1 and five scans of I2.
+    const auto scans = [&](int edges, int timed) {
+        server_->WithBus([&](DriveBus& bus) {
+            DriveStation& d = *bus.Station(1);
+            for (int k = 0; k < edges; ++k)
+                for (std::uint16_t in : {0x0000, 0x0100}) {
+                    d.Write(kRegForceInputs, in);
+                    d.LadderTick();
+                }
+            for (int k = 0; k < timed; ++k) {
+                d.Write(kRegForceInputs, 0x0200);
+                d.LadderTick();
+            }
+            d.Write(kRegForceInputs, 0);
+            d.LadderTick();
+        });
+    };
+    scans(3, 5);
+    StartMonitor(3);
+    ASSERT_TRUE(State().monitorMode);
+
+    // The info box of the block under the cursor shows the drive's count, in the live colour.
+    const auto drawn = [&](const std::string& text) -> const gui::Host::DrawnText* {
+        for (const auto& d : host().texts)
+            if (d.text == text) return &d;
+        return nullptr;
+    };
+    host().recordTexts = true;
+    Window().Editor().GoTo({2, 6});
+    Tick();
+    host().texts.clear();
+    Grab(Window(), "monitor_counter_info");
+    ASSERT_NE(drawn("0003"), nullptr);
+    EXPECT_EQ(drawn("0003")->color, gui::Color::Rgb(255, 0, 255));
+    Window().Editor().GoTo({3, 6});
+    Tick();
+    host().texts.clear();
+    Grab(Window(), "monitor_timer_info");
+    EXPECT_NE(drawn("1.6"), nullptr);  // 16 tenths: four scans of 0.4 s after the first
+    host().recordTexts = false;
+
+    // The coil dialog follows the drive while it is open.
+    Window().Editor().GoTo({2, 6});
+    OnDialog(31, [&](gui::Dialog& d) {
+        scans(1, 0);
+        Tick();
+        d.FireTimer(kTimerCoilValues);
+        EXPECT_EQ(d.GetText(102), "0004");
+        d.Press(gui::IdCancel);
+    });
+    Client().OnKeyDown(gui::vk::Space);
+    Client().OnKeyUp(gui::vk::Space);
+    EXPECT_TRUE(host().dialogSteps.empty());
+
+    // The menu marks the monitor, never the simulator beside it, while the drive runs its ladder.
+    Tick();
+    ASSERT_TRUE(State().simulationRunning);
+    frame_->RefreshCommands();
+    EXPECT_TRUE(frame_->StateOf(cmd::Monitor).checked);
+    EXPECT_FALSE(frame_->StateOf(cmd::Simulator).checked);
+    EXPECT_TRUE(frame_->StateOf(cmd::Run).checked);
+
+    // The simulation then starts the retaining counter from the drive's count.
+    ASSERT_TRUE(frame_->Click(cmd::Quit));
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    EXPECT_EQ(Live().counterValue[1], 4);
+    frame_->RefreshCommands();
+    EXPECT_TRUE(frame_->StateOf(cmd::Simulator).checked);
+    EXPECT_FALSE(frame_->StateOf(cmd::Monitor).checked);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    p.blocks.Counter(1).SetMode(1);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    EXPECT_EQ(Live().counterValue[1], 0);
+}
+
+TEST_F(OnlineDriveTest, AComparisonStopsTheSimulationFirst) {
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    ASSERT_TRUE(State().simulatorMode);
+    OnDialog(CompINVDef::kCompareTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    Answer(gui::Answer::Ok);
+    ASSERT_TRUE(frame_->Click(cmd::CompareInverterDefault));
+    EXPECT_TRUE(host().dialogSteps.empty());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Simulator I/O Will Auto Stop...");
+    EXPECT_EQ(host().messages[0].caption, "Message");
+    EXPECT_FALSE(State().simulatorMode);
+    EXPECT_FALSE(State().simulationRunning);
+    EXPECT_FALSE(State().view.inputTool);
+    EXPECT_FALSE(Client().TimerRunning(kTimerSecond));
+    EXPECT_TRUE(State().compareDocument);
+    EXPECT_FALSE(State().IsLadder());
 }
 
 TEST(MonitorDecode, LiveValuesAndContacts) {
