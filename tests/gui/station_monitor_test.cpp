@@ -30,6 +30,16 @@ protected:
         EXPECT_TRUE(host().dialogSteps.empty());
         return Client().Online().StationDialog();
     }
+    // The drive refuses the next read of reg once, and "Address Error !" shows in its own dialog.
+    void RefuseOnce(int reg) {
+        FaultRule refuse;
+        refuse.kind = FaultKind::Exception;
+        refuse.reg = reg;
+        refuse.value = kExceptionAddress;
+        refuse.times = 1;
+        server_->AddFault(refuse);
+        OnDialog(58, [](gui::Dialog& dialog) { dialog.Press(gui::IdOk); });
+    }
 };
 
 TEST_F(StationMonitorTest, ShowsTheDriveAndSendsItsCommands) {
@@ -86,14 +96,7 @@ TEST_F(StationMonitorTest, ThePollShowsTheChosenParameterAndStopsAtAFailedRead) 
 
     // The drive refuses the status read: its message, and nothing read after it lands.
     server_->WithBus([&](DriveBus& bus) { bus.Station(1)->Write(ParameterRegister(accel), 456); });
-    FaultRule refuse;
-    refuse.kind = FaultKind::Exception;
-    refuse.reg = kRegDriveStatus;
-    refuse.value = kExceptionAddress;
-    refuse.times = 1;
-    server_->AddFault(refuse);
-    // "Address Error !" in its own dialog.
-    OnDialog(58, [](gui::Dialog& dialog) { dialog.Press(gui::IdOk); });
+    RefuseOnce(kRegDriveStatus);
     Tick();
     EXPECT_TRUE(host().dialogSteps.empty());
     EXPECT_EQ(d->GetText(MonitorINVDialog::kFunData), FormatValue(123, FormatOf(accel)));
@@ -144,13 +147,7 @@ TEST_F(StationMonitorTest, StartsWithTheDrivesIdentityAndPollsInOrder) {
 
     // A read that fails leaves on show what landed before it.
     SetRegister(1, kRegFrequencyCommand, 1234);
-    FaultRule refuse;
-    refuse.kind = FaultKind::Exception;
-    refuse.reg = kRegDriveStatus;
-    refuse.value = kExceptionAddress;
-    refuse.times = 1;
-    server_->AddFault(refuse);
-    OnDialog(58, [](gui::Dialog& dialog) { dialog.Press(gui::IdOk); });
+    RefuseOnce(kRegDriveStatus);
     sent.clear();
     Tick();
     EXPECT_TRUE(host().dialogSteps.empty());
