@@ -1,6 +1,7 @@
 // The all-station monitor of a parameter document against drives of the emulated bus: what its
 // columns show and send, its pages, Link and Unlink of a column, and stations that fail.
 #include "app/command_table.h"
+#include "app/documents.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "app/speed_dialog.h"
@@ -102,6 +103,15 @@ TEST_F(AllStationMonitorTest, OpensOnThePageOfTheFirstStationThatAnswersAndPages
     d->Press(gui::IdCancel);
     EXPECT_FALSE(Client().State().monitorMode);
     EXPECT_EQ(Client().Online().AllStations().Dialog(), nullptr);
+}
+
+TEST_F(AllStationMonitorTest, FromALadderTheDocumentTurnsToParametersFirst) {
+    ASSERT_TRUE(Client().Docs().SwitchToNameless(DocumentKind::PlcLadder, true));
+    ASSERT_TRUE(Client().State().IsLadder());
+    MonitorMINVDialog* d = Open("1-3");
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(Client().State().IsLadder());
+    EXPECT_TRUE(Client().State().monitorMode);
 }
 
 TEST_F(AllStationMonitorTest, EachColumnShowsAndCommandsItsOwnStation) {

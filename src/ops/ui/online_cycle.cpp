@@ -330,7 +330,8 @@ void OnlineCycle::CmMonitor() {
     }
     s.editMode = EditMode::OfflineEdit;
     if (choice == MonitorSELDialog::Choice::SeveralStations) {
-        allStations_->Start();
+        // The stations' monitor belongs to the parameter document, as the one-station monitor does.
+        if (SwitchDocumentTo(DocumentKind::InverterParameters)) allStations_->Start();
         return;
     }
     if (choice == MonitorSELDialog::Choice::LadderProgram && SwitchDocumentTo(DocumentKind::PlcLadder))
