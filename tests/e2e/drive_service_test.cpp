@@ -41,8 +41,9 @@ TEST(ParameterRuns, CoverEveryParameterOnceInTheFewestRunsOfConsecutiveParameter
             EXPECT_EQ(ParameterAtRegister(run.reg + k), code);
         }
         // Fewest requests: a run stops short of 12 only where the next register holds no parameter.
-        if (r + 1 < runs.size() && run.count < DriveService::kMaxRun)
+        if (r + 1 < runs.size() && run.count < DriveService::kMaxRun) {
             EXPECT_NE(runs[r + 1].reg, run.reg + run.count) << "run at " << run.reg;
+        }
     }
     EXPECT_EQ(seen, std::vector<int>(order.size(), 1));
     // The old read stays available: one request a parameter, in read order.
