@@ -74,7 +74,9 @@ TEST_F(CliConvert, EveryChangeIsSaidAndASecondConversionChangesNothing) {
         }
         ++converted;
         const std::string once = Slurp(P("once.bin"));
-        if (once != fixtures[i]) EXPECT_FALSE(first.err.empty()) << "a silent change";
+        if (once != fixtures[i]) {
+            EXPECT_FALSE(first.err.empty()) << "a silent change";
+        }
         const CliResult second = Cli("convert " + P("once.bin") + " " + P("twice.bin"));
         ASSERT_EQ(second.status, 0) << second.err;
         EXPECT_EQ(second.err, "");
