@@ -2,6 +2,7 @@
 // (frequency limits, live values, drive status, the selected parameter), from emulated drives at
 // 38400 baud with paced replies. Reported against the wire time of the same frames and against
 // the 400 ms tick that drives the cycle.
+#include "bench_line.h"
 #include "drive/drive_server.h"
 #include "link/comm_pg.h"
 #include "link/register_map.h"
@@ -13,7 +14,7 @@
 #include <memory>
 
 namespace {
-constexpr int kBaud = 38400;
+constexpr int kBaud = BenchLine::kBaud;
 constexpr int kStations = 5;
 constexpr double kTick = 0.400;
 
@@ -42,24 +43,9 @@ int WireChars(int station, ParameterCode selected) {
 }
 
 void BM_AllStationPollCycle(benchmark::State& state) {
-    DriveServerOptions o;
-    o.stations = {1, 2, 3, 4, 5};
-    o.baudRate = kBaud;
-    o.pacing = true;
-    o.turnaround = std::chrono::milliseconds(static_cast<int>(state.range(0)));
-    DriveServer server(o);
-    if (!server.Start()) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-    CommPg comm;
-    LinkSettings settings;
-    settings.baudRate = kBaud;
-    if (comm.OpenDevice(server.DevicePath(), settings) != OpenPortResult::Opened || !comm.StartReader()) {
-        state.SkipWithError("cannot open the line");
-        server.Stop();
-        return;
-    }
+    BenchLine line(state, {1, 2, 3, 4, 5}, static_cast<int>(state.range(0)));
+    if (!line.ok) return;
+    CommPg& comm = line.comm;
     DriveService service(comm);
     const ParameterCode selected{0, 0};
     int chars = 0;
@@ -74,8 +60,6 @@ void BM_AllStationPollCycle(benchmark::State& state) {
             sample.parameter = selected;
             if (service.PollMonitor(s, sample, CyclePoll()) != DriveOutcome::Ok) {
                 state.SkipWithError("a poll failed");
-                comm.ClosePort();
-                server.Stop();
                 return;
             }
             benchmark::DoNotOptimize(sample);
@@ -92,8 +76,6 @@ void BM_AllStationPollCycle(benchmark::State& state) {
     state.counters["slowest_station_ms"] = slowestStation * 1000;
     state.counters["ratio_to_wire"] = measured / wire;
     state.counters["share_of_tick"] = measured / kTick;
-    comm.ClosePort();
-    server.Stop();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 // With KELMORA_BENCH_LINE set to a device path the reads go to a drive emulator that is already
 // running there (bench/pymodbus_compare.py does that, to time another client on the same line);
 // the turnaround argument then only labels the result.
+#include "bench_line.h"
 #include "drive/drive_server.h"
 #include "link/comm_pg.h"
 #include "link/register_map.h"
@@ -19,7 +20,7 @@
 #include <vector>
 
 namespace {
-constexpr int kBaud = 38400;
+constexpr int kBaud = BenchLine::kBaud;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -48,43 +49,11 @@ WireCount ServiceRequests(bool oneByOne) {
     return count;
 }
 
-// The line to one paced emulated drive at 38400 baud, in this process or the one named by
-// KELMORA_BENCH_LINE.
-struct PacedLine {
-    std::unique_ptr<DriveServer> server;
-    CommPg comm;
-    bool ok = false;
+// The line to one paced emulated drive, with the floor of what a read can take.
+struct PacedLine : BenchLine {
     int turnaroundMs = 0;
 
-    PacedLine(benchmark::State& state, int turnaround) : turnaroundMs(turnaround) {
-        std::string path;
-        if (const char* external = std::getenv("KELMORA_BENCH_LINE"); external && *external) {
-            path = external;
-        } else {
-            DriveServerOptions o;
-            o.stations = {1};
-            o.baudRate = kBaud;
-            o.pacing = true;
-            o.turnaround = std::chrono::milliseconds(turnaround);
-            server = std::make_unique<DriveServer>(o);
-            if (!server->Start()) {
-                state.SkipWithError("no pseudo-terminal");
-                return;
-            }
-            path = server->DevicePath();
-        }
-        LinkSettings settings;
-        settings.baudRate = kBaud;
-        if (comm.OpenDevice(path, settings) != OpenPortResult::Opened || !comm.StartReader()) {
-            state.SkipWithError("cannot open the line");
-            return;
-        }
-        ok = true;
-    }
-    ~PacedLine() {
-        comm.ClosePort();
-        if (server) server->Stop();
-    }
+    PacedLine(benchmark::State& state, int turnaround) : BenchLine(state, {1}, turnaround), turnaroundMs(turnaround) {}
 
     // The time nothing in the program can save: the wire, a gap and a turnaround per request, and
     // the settle wait after the last one.

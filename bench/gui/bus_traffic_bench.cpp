@@ -2,6 +2,7 @@
 // emulated drive at 38400 baud, with the Bus Traffic window closed and open in turn in the same
 // run. The read lets events through after every parameter, as the program's progress window
 // does, so the open window's timer and painting run while the line works.
+#include "../bench_line.h"
 #include "drive/drive_server.h"
 #include "gui/host.h"
 #include "gui/resource_library.h"
@@ -17,7 +18,6 @@
 #include <memory>
 
 namespace {
-constexpr int kBaud = 38400;
 
 double ReadAll(DriveService& service) {
     ParameterValues values{};
@@ -33,21 +33,9 @@ double ReadAll(DriveService& service) {
 }
 
 void BM_ParameterReadWithTrafficWindow(benchmark::State& state) {
-    DriveServerOptions o;
-    o.stations = {1};
-    o.baudRate = kBaud;
-    DriveServer server(o);
-    if (!server.Start()) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-    CommPg comm;
-    LinkSettings settings;
-    settings.baudRate = kBaud;
-    if (comm.OpenDevice(server.DevicePath(), settings) != OpenPortResult::Opened || !comm.StartReader()) {
-        state.SkipWithError("cannot open the line");
-        return;
-    }
+    BenchLine line(state, {1}, 2);
+    if (!line.ok) return;
+    CommPg& comm = line.comm;
     DriveService service(comm);
     BusTrafficWindow window(comm);
     double closed = 0, open = 0;
@@ -73,8 +61,6 @@ void BM_ParameterReadWithTrafficWindow(benchmark::State& state) {
     state.counters["open_s"] = open / n;
     state.counters["open_vs_closed_pct"] = 100.0 * (open - closed) / closed;
     state.counters["rows_listed"] = static_cast<double>(rows);
-    comm.ClosePort();
-    server.Stop();
 }
 } // namespace
 
