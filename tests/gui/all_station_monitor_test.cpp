@@ -148,6 +148,7 @@ TEST_F(AllStationMonitorTest, EachColumnShowsAndCommandsItsOwnStation) {
     Tick();
     EXPECT_EQ(d->GetText(Column(2).funData), "1.5");
     EXPECT_EQ(d->GetText(Column(1).funData), "0");  // 0-00 of station 2
+    Grab(*d, "all_station_monitor");
 }
 
 TEST_F(AllStationMonitorTest, SetDataAndSetFrequencyKeepToTheirRanges) {
