@@ -142,6 +142,8 @@ struct Line {
         case DriveOutcome::ModelMismatch: text = ResText(res::kStrHorsepowerMismatch); break;
         case DriveOutcome::PasswordRefused: text = ResText(res::kStrPasswordError); break;
         }
+        // The line's own texts name the station already.
+        if (text.rfind(ResText(res::kStrStation) + " ", 0) == 0) return CliFail(text);
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "station %03d: ", station);
         return CliFail(prefix + text);

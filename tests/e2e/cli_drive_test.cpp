@@ -152,6 +152,7 @@ TEST_F(CliDrive, HostileLineFailsInTheProgramsWords) {
     r = Cli("monitor --stations 1 --count 1 --json" + port);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "Station 001: a reply came twice")) << r.err;
+    EXPECT_FALSE(Has(r.err, "station 001: Station 001")) << r.err;  // named once
 }
 
 TEST_F(CliDrive, PasswordGuardsTheLadderRead) {
