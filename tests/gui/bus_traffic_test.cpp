@@ -11,7 +11,7 @@
 #include "ops/ui/bus_traffic_window.h"
 #include "ops/ui/drive_operations.h"
 #include "res/own/own_templates.h"
-#include "support/gui_test.h"
+#include "support/linked_document.h"
 
 #include <gmock/gmock.h>
 
@@ -30,29 +30,16 @@ using ::testing::HasSubstr;
 // One drawn row, cell by column title.
 using Row = std::map<std::string, std::string>;
 
-class BusTrafficTest : public GuiTest {
+class BusTrafficTest : public LinkedDocumentTest {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
-        DriveServerOptions o;
-        o.stations = {1, 2};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
-        server_ = std::make_unique<DriveServer>(o);
-        std::string error;
-        ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
-        TheDocument() = AppDocument{};
-        frame_ = &StartApp().Frame();
+        StartBus({1, 2});
         dir_ = std::filesystem::temp_directory_path() / ("kelmora_traffic_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {
-        if (frame_) Ops().Comm().ClosePort();
-        if (server_) server_->Stop();
-        unsetenv("KELMORA_COM1");
         std::filesystem::remove_all(dir_);
-        GuiTest::TearDown();
+        LinkedDocumentTest::TearDown();
     }
     DriveOperations& Ops() { return frame_->Client().Drive(); }
     DriveService& Service() { return Ops().Service(); }
@@ -127,8 +114,6 @@ protected:
         return out;
     }
 
-    MyFrame* frame_ = nullptr;
-    std::unique_ptr<DriveServer> server_;
     std::filesystem::path dir_;
 };
 

@@ -13,8 +13,7 @@
 
 #include <cstdlib>
 
-void LinkedDocumentTest::StartLinked(const std::vector<int>& stations, const std::string& stationText,
-                                     const std::vector<DriveTrip>& trips) {
+void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips) {
     DriveServerOptions o;
     o.stations = stations;
     o.pacing = false;
@@ -27,6 +26,12 @@ void LinkedDocumentTest::StartLinked(const std::vector<int>& stations, const std
     GuiTest::SetUp();
     TheDocument() = AppDocument{};
     frame_ = &StartApp().Frame();
+}
+
+void LinkedDocumentTest::StartLinked(const std::vector<int>& stations, const std::string& stationText,
+                                     const std::vector<DriveTrip>& trips) {
+    StartBus(stations, trips);
+    if (HasFatalFailure()) return;
     OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
         d.ComboSelect(TypeDialog::kKind, 0);
         d.Press(gui::IdOk);

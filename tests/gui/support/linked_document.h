@@ -15,8 +15,10 @@ class MyFrame;
 
 class LinkedDocumentTest : public GuiTest {
 protected:
-    // Starts the bus with stations (and trips), makes a new parameter document and links it
-    // through the Link dialog with stationText in its Single field. Call from SetUp.
+    // Starts the bus with stations (and trips), COM1 on it, and the program with no document.
+    void StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips = {});
+    // StartBus, then a new parameter document linked through the Link dialog with stationText in
+    // its Single field. Call from SetUp.
     void StartLinked(const std::vector<int>& stations, const std::string& stationText,
                      const std::vector<DriveTrip>& trips = {});
     void TearDown() override;
