@@ -231,7 +231,6 @@ void MyEditClient::CmDocuments(int id) {
     if (replaces && state_.monitorMode) {
         gui::Beep();
         gui::Dialog(frame_, kDlgMustQuitMonitor).Execute();
-        state_.ctrlHeld = false;
         return;
     }
     documents_->Command(id);
@@ -311,16 +310,25 @@ void MyEditClient::OnSize() { NotifyDocument(note::Refresh); }
 
 // ---- keys --------------------------------------------------------------------------------------
 
-void MyEditClient::OnKeyDown(int vk) {
+// Ctrl and Shift come with each key from its event. Remembering their key-downs instead would
+// leave them "held" whenever the key-up went to a dialog that the key-down opened (Ctrl+S ends
+// in the saved notice, Ctrl+N in the model question).
+void MyEditClient::OnKeyDown(int vk, gui::KeyModifiers held) {
     state_.lastKey = vk;
-    if (vk == gui::vk::Control) state_.ctrlHeld = true;
-    if (printing_->OnKey(vk, state_.ctrlHeld)) return;
+    state_.ctrlHeld = held.ctrl;
+    state_.shiftHeld = held.shift;
     if (vk == gui::vk::F1) {
-        state_.ctrlHeld = false;
         CmHelp();
         return;
     }
-    if (state_.ctrlHeld && vk != gui::vk::Control) {
+    if (state_.previewOpen) {
+        // The preview owns the keyboard while it is open: its own keys, and the file commands
+        // that replace or print the document; nothing reaches the document behind it.
+        if (printing_->OnKey(vk, held.ctrl)) return;
+        const bool fileCommand = held.ctrl && (vk == 'N' || vk == 'O' || vk == 'P' || vk == 'S');
+        if (!fileCommand) return;
+    }
+    if (held.ctrl && vk != gui::vk::Control) {
         // The shortcuts run their command even where its menu item is greyed; the command then
         // says itself why it cannot act (Run unlinked: "Not Link With PC").
         auto whenEnabled = [this](int id) {
@@ -329,9 +337,9 @@ void MyEditClient::OnKeyDown(int vk) {
             if (s.enabled) OnCommand(id);
         };
         switch (vk) {
-        case 'N': OnCommand(cmd::New); state_.ctrlHeld = false; return;
-        case 'O': OnCommand(cmd::Open); state_.ctrlHeld = false; return;
-        case 'P': OnCommand(cmd::Print); state_.ctrlHeld = false; return;
+        case 'N': OnCommand(cmd::New); return;
+        case 'O': OnCommand(cmd::Open); return;
+        case 'P': OnCommand(cmd::Print); return;
         case 'Q':
             // Quitting belongs to the ladder; the station monitors of a parameter document end
             // with their own dialogs.
@@ -339,10 +347,7 @@ void MyEditClient::OnKeyDown(int vk) {
             return;
         case 'R': OnCommand(cmd::Run); return;
         case 'S':
-            if (state_.Modified()) {
-                OnCommand(cmd::Save);
-                state_.ctrlHeld = false;
-            }
+            if (state_.Modified()) OnCommand(cmd::Save);
             return;
         case 'T': OnCommand(cmd::Stop); return;
         case 'Z': whenEnabled(cmd::Undo); return;
@@ -351,15 +356,13 @@ void MyEditClient::OnKeyDown(int vk) {
         }
     }
     NotifyDocument(note::KeyDown);
-    if (state_.previewOpen && !state_.ctrlHeld) {
-        if (vk == gui::vk::Prior || vk == gui::vk::Up) Send(previewWindow_, 3, kFamilyPreview);
-        if (vk == gui::vk::Next || vk == gui::vk::Down) Send(previewWindow_, 4, kFamilyPreview);
-    }
 }
 
-void MyEditClient::OnKeyUp(int vk) {
+void MyEditClient::OnKeyUp(int vk, gui::KeyModifiers held) {
     state_.lastKey = vk;
-    state_.ctrlHeld = false;
+    state_.ctrlHeld = held.ctrl;
+    state_.shiftHeld = held.shift;
+    if (state_.previewOpen) return;
     NotifyDocument(note::KeyUp);
 }
 

@@ -5,6 +5,7 @@
 #include "app/client_services.h"
 #include "app/command_table.h"
 #include "app/shell_state.h"
+#include "gui/keys.h"
 #include "gui/window.h"
 
 #include <memory>
@@ -47,8 +48,9 @@ public:
     void OnSize() override;
     bool CanClose() override;
 
-    void OnKeyDown(int vk);
-    void OnKeyUp(int vk);
+    // A key of the frame with the modifiers its event reports.
+    void OnKeyDown(int vk, gui::KeyModifiers held = {});
+    void OnKeyUp(int vk, gui::KeyModifiers held = {});
 
     // The 400 ms tick runs from the first document on.
     void StartOnlineTimer() override;

@@ -110,8 +110,8 @@ void MyFrame::OnCommandEnable(int id, gui::CommandState& state) {
     client_->OnCommandEnable(id, state);
 }
 
-void MyFrame::OnKeyDown(int vk) { client_->OnKeyDown(vk); }
+void MyFrame::OnKeyDown(int vk, gui::KeyModifiers held) { client_->OnKeyDown(vk, held); }
 
-void MyFrame::OnKeyUp(int vk) { client_->OnKeyUp(vk); }
+void MyFrame::OnKeyUp(int vk, gui::KeyModifiers held) { client_->OnKeyUp(vk, held); }
 
 bool MyFrame::CanClose() { return client_->CanClose(); }

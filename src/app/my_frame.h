@@ -25,8 +25,8 @@ public:
 
     void OnCommand(int id) override;
     void OnCommandEnable(int id, gui::CommandState& state) override;
-    void OnKeyDown(int vk) override;
-    void OnKeyUp(int vk) override;
+    void OnKeyDown(int vk, gui::KeyModifiers held) override;
+    void OnKeyUp(int vk, gui::KeyModifiers held) override;
     bool CanClose() override;
 
 private:

@@ -32,7 +32,9 @@ struct ShellState {
     EditMode editMode = EditMode::OfflineEdit;
     bool busy = false;
     bool largeFonts = false;
+    // Ctrl and Shift as the event of the key being handled reports them.
     bool ctrlHeld = false;
+    bool shiftHeld = false;
     int lastKey = 0;
     ViewToggles view;
     bool findOpen = false;    // the find dialog is open

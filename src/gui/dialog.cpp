@@ -5,6 +5,7 @@
 #include "gui/pictures.h"
 #include "gui/resource_library.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -299,6 +300,16 @@ void BuildControls(Dialog* owner, DialogImpl& d, const vdxres::Dialog& t) {
 }
 } // namespace
 
+namespace {
+// The window becomes the active one, as the desktop makes it: the toolkit hears of it through the
+// platform's queue, so let that queue run until it has.
+void MakeActive(QWidget* window) {
+    window->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != window; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+} // namespace
+
 static std::unique_ptr<WindowImpl> NewDialogImpl(Window* parent, DialogImpl* d) {
     return MakeDialogImpl(parent, d->widget);
 }
@@ -332,9 +343,20 @@ int Dialog::Execute() {
     SetupWindow();
     Host& host = Host::Get();
     if (host.Scripted()) {
+        QPointer<QWidget> before;
+        if (host.dialogsTakeKeyboard) {
+            before = QApplication::activeWindow();
+            dialog_->widget->setWindowModality(Qt::ApplicationModal);
+            dialog_->widget->show();
+            MakeActive(dialog_->widget);
+        }
         if (host.RunScriptedDialog(*this, dialog_->templateId) && !dialog_->closed)
             host.Unscripted("dialog " + std::to_string(dialog_->templateId) + " left open by the script");
         dialog_->created = false;
+        if (host.dialogsTakeKeyboard) {
+            dialog_->widget->hide();
+            if (before) MakeActive(before);
+        }
         return dialog_->closed ? dialog_->result : IdCancel;
     }
     dialog_->widget->exec();
@@ -351,6 +373,12 @@ void Dialog::Create() {
 }
 
 bool Dialog::IsCreated() const { return dialog_->created && !dialog_->closed; }
+
+void Dialog::TakeKeyboard() {
+    if (!IsCreated()) return;
+    dialog_->widget->raise();
+    dialog_->widget->activateWindow();
+}
 
 void Dialog::CloseWindow(int result) {
     dialog_->result = result;
@@ -688,6 +716,20 @@ void Dialog::SetControlFont(int id, int points, bool bold) {
     f.setPointSize(points);
     f.setBold(bold);
     it->second->setFont(f);
+}
+
+void Dialog::SetAlert(int id, bool alert) {
+    auto it = dialog_->controls.find(id);
+    if (it == dialog_->controls.end() || IsAlert(id) == alert) return;
+    QWidget* w = it->second;
+    w->setProperty("kelmoraAlert", alert);
+    w->setAutoFillBackground(alert);
+    w->setStyleSheet(alert ? QStringLiteral("background-color: #c00000; color: white; font-weight: bold;") : QString());
+}
+
+bool Dialog::IsAlert(int id) const {
+    auto it = dialog_->controls.find(id);
+    return it != dialog_->controls.end() && it->second->property("kelmoraAlert").toBool();
 }
 
 QWidget* ControlWidget(const Dialog& dialog, int id) {

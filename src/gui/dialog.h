@@ -36,6 +36,8 @@ public:
     // Modeless.
     void Create();
     bool IsCreated() const;
+    // A modeless dialog the user asked for comes to the front and takes the keyboard.
+    void TakeKeyboard();
     void CloseWindow(int result);
     void Destroy();
 
@@ -96,6 +98,10 @@ public:
     // A control's text in a font of its own size (points) and weight, for readouts that must be
     // legible from a distance.
     void SetControlFont(int id, int points, bool bold);
+    // A control drawn as an alarm (white bold text on red) or as usual again, for a state that must
+    // not be overlooked.
+    void SetAlert(int id, bool alert);
+    bool IsAlert(int id) const;
     // Controls of the program's own added below a template's, the dialog growing by extraHeight
     // (dialog units, as the controls' places).
     void AddControls(const vdxres::Control* controls, int count, int extraHeight);

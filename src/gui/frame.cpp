@@ -118,10 +118,12 @@ protected:
         if (vk == 0) return false;
         // The menu bar keeps its own Alt handling.
         if (vk == vk::Menu) return false;
+        const KeyModifiers held{(k->modifiers() & Qt::ControlModifier) != 0,
+                                (k->modifiers() & Qt::ShiftModifier) != 0};
         if (e->type() == QEvent::KeyPress)
-            frame->OnKeyDown(vk);
+            frame->OnKeyDown(vk, held);
         else if (!k->isAutoRepeat())
-            frame->OnKeyUp(vk);
+            frame->OnKeyUp(vk, held);
         return true;
     }
 };
@@ -373,7 +375,7 @@ void FrameWindow::ShowMaximized() {
     frame_->main->showMaximized();
 }
 
-void FrameWindow::PressKey(int vk) { OnKeyDown(vk); }
-void FrameWindow::ReleaseKey(int vk) { OnKeyUp(vk); }
+void FrameWindow::PressKey(int vk, KeyModifiers held) { OnKeyDown(vk, held); }
+void FrameWindow::ReleaseKey(int vk, KeyModifiers held) { OnKeyUp(vk, held); }
 
 } // namespace gui

@@ -2,6 +2,7 @@
 // panes, the client area, and the frame-wide keyboard.
 #pragma once
 
+#include "gui/keys.h"
 #include "gui/window.h"
 
 #include <memory>
@@ -64,12 +65,12 @@ public:
     // The frame covers the screen as a maximised window.
     void ShowMaximized();
 
-    // The whole frame's keys, before any child sees them.
-    virtual void OnKeyDown(int /*vk*/) {}
-    virtual void OnKeyUp(int /*vk*/) {}
-    // Keys a test presses as if on the keyboard.
-    void PressKey(int vk);
-    void ReleaseKey(int vk);
+    // The whole frame's keys, before any child sees them, with the modifiers held at the event.
+    virtual void OnKeyDown(int /*vk*/, KeyModifiers /*held*/) {}
+    virtual void OnKeyUp(int /*vk*/, KeyModifiers /*held*/) {}
+    // Keys a test presses as if on the keyboard, the modifiers held with them.
+    void PressKey(int vk, KeyModifiers held = {});
+    void ReleaseKey(int vk, KeyModifiers held = {});
 
     FrameImpl* Frame() const { return frame_.get(); }
 

@@ -81,6 +81,10 @@ public:
     // Runs whenever the program lets queued events through (ProcessEvents), for acting on a
     // window that waits for nothing, such as the progress window's Abort.
     std::function<void()> onProcessEvents;
+    // With dialogsTakeKeyboard set, a scripted modal dialog is up and holds the keyboard while its
+    // step runs, and gives it back to the window before it when it closes, as on a desktop: keys
+    // a test types then go where a person's would.
+    bool dialogsTakeKeyboard = false;
     // Timers do not run by themselves in scripted mode; tests fire them.
     bool RealTimers() const { return !scripted_; }
 

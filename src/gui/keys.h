@@ -31,6 +31,14 @@ inline constexpr int OemMinus = 189; // the -/_ key
 } // namespace gui::vk
 
 namespace gui {
+// The modifier keys held at one key event, as that event reports them. Windows take them from
+// each event rather than remembering key-downs: a key-up that went to a dialog in between would
+// otherwise leave a modifier "held" for good.
+struct KeyModifiers {
+    bool ctrl = false;
+    bool shift = false;
+};
+
 // The virtual-key number of a key of the platform's toolkit; 0 when it has none.
 int VirtualKeyOf(int toolkitKey);
 } // namespace gui

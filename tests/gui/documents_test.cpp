@@ -179,9 +179,8 @@ TEST_F(DocumentsTest, UndoInAParameterDocument) {
     ASSERT_EQ(Doc().params.set.listTexts.setting[row], "60.00   ");
     frame.RefreshCommands();
     EXPECT_TRUE(frame.StateOf(cmd::Undo).enabled);
-    frame.PressKey(gui::vk::Control);
-    frame.PressKey('Z');
-    frame.ReleaseKey('Z');
+    frame.PressKey('Z', {true, false});
+    frame.ReleaseKey('Z', {true, false});
     EXPECT_EQ(Doc().params.set.Row({3, 0}).setting, 5000);
     EXPECT_EQ(Doc().params.set.listTexts.setting[row], "50.00   ");
     ASSERT_TRUE(frame.Click(cmd::Redo));
@@ -239,9 +238,8 @@ TEST_F(DocumentsTest, SaveOnANewDocumentAsksForANameThenWritesAtOnce) {
 
     host().filePaths.push_back(Path("first")); // no extension typed: the kind's is added
     ExpectSavedNotice();
-    frame.PressKey(gui::vk::Control);
-    frame.PressKey('S');
-    frame.ReleaseKey('S');
+    frame.PressKey('S', {true, false});
+    frame.ReleaseKey('S', {true, false});
     ASSERT_EQ(host().fileDialogs.size(), 1u);
     EXPECT_TRUE(host().fileDialogs[0].save);
     EXPECT_EQ(host().fileDialogs[0].title, "File Save As Dialog ");

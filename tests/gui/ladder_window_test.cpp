@@ -48,14 +48,12 @@ protected:
         client->OnKeyUp(vk);
     }
     void ShiftKey(int vk) {
-        client->OnKeyDown(gui::vk::Shift);
-        client->OnKeyDown(vk);
-        client->OnKeyUp(gui::vk::Shift);
+        client->OnKeyDown(vk, {false, true});
+        client->OnKeyUp(vk, {false, true});
     }
     void CtrlKey(int vk) {
-        client->OnKeyDown(gui::vk::Control);
-        client->OnKeyDown(vk);
-        client->OnKeyUp(vk);
+        client->OnKeyDown(vk, {true, false});
+        client->OnKeyUp(vk, {true, false});
     }
     LadderEditor& Ed() { return child->Editor(); }
     LadderProgram& Program() { return TheDocument().program; }

@@ -330,9 +330,8 @@ TEST_F(PrintingTest, PreviewIsAWindowWithCaptionAndCloseBoxThatClosesByKeys) {
     EXPECT_FALSE(Client().State().busy);
 
     preview = OpenPreview();
-    frame_->PressKey(gui::vk::Control);
-    frame_->PressKey(gui::vk::F4);
-    frame_->ReleaseKey(gui::vk::Control);
+    frame_->PressKey(gui::vk::F4, {true, false});
+    frame_->ReleaseKey(gui::vk::F4, {true, false});
     EXPECT_EQ(Printing().Preview(), nullptr);
 
     // The close box.
@@ -343,17 +342,15 @@ TEST_F(PrintingTest, PreviewIsAWindowWithCaptionAndCloseBoxThatClosesByKeys) {
     EXPECT_FALSE(Client().State().previewOpen);
     EXPECT_FALSE(Client().State().busy);
 
-    // With the document in front, Escape is the document's; the page keys still turn the pages.
+    // The preview keeps the keyboard while it is open, also with the document window activated
+    // behind it: the page keys turn its pages and Escape closes it.
     TheDocument().program.lines[30].SetContact(0, 'I', '1');
     preview = OpenPreview();
     ASSERT_NE(preview, nullptr);
     DocumentWindow().Activate();
     EXPECT_FALSE(preview->IsActive());
-    Press(gui::vk::Escape);
-    ASSERT_EQ(Printing().Preview(), preview);
     Press(gui::vk::Next);
     EXPECT_EQ(preview->CurrentPage(), 1);
-    preview->Activate();
     Press(gui::vk::Escape);
     EXPECT_EQ(Printing().Preview(), nullptr);
 

@@ -108,23 +108,26 @@ TEST_F(ShellTest, KeysRouteToTheDocumentWindow) {
     RecordingWindow doc;
     client.SetDocumentWindow(&doc);
 
-    // Ctrl held, then X: X is an ordinary key for the document window; Ctrl stays held.
-    frame.PressKey(gui::vk::Control);
-    frame.PressKey('X');
+    // Ctrl+X: X is an ordinary key for the document window, which reads Ctrl from the key.
+    frame.PressKey(gui::vk::Control, {true, false});
+    frame.PressKey('X', {true, false});
     EXPECT_TRUE(client.State().ctrlHeld);
     EXPECT_EQ(client.State().lastKey, 'X');
-    frame.ReleaseKey('X');
+    frame.ReleaseKey('X', {true, false});
+    frame.ReleaseKey(gui::vk::Control);
     EXPECT_FALSE(client.State().ctrlHeld);
-    EXPECT_EQ(doc.codes, (std::vector<int>{8, 8, 9}));
+    EXPECT_EQ(doc.codes, (std::vector<int>{8, 8, 9, 9}));
+    // A key without Ctrl in its event is a plain key, whatever key-ups went missing before it.
+    frame.PressKey(gui::vk::Control, {true, false});
+    frame.PressKey('X');
+    EXPECT_FALSE(client.State().ctrlHeld);
 
-    // Ctrl+S with nothing modified does nothing at all, and Ctrl stays held.
+    // Ctrl+S with nothing modified does nothing at all.
     doc.codes.clear();
     client.State().documentOpen = true;
     TheDocument().header.modified = false;
-    frame.PressKey(gui::vk::Control);
-    frame.PressKey('S');
-    EXPECT_TRUE(client.State().ctrlHeld);
-    EXPECT_EQ(doc.codes, (std::vector<int>{8}));
+    frame.PressKey('S', {true, false});
+    EXPECT_EQ(doc.codes, (std::vector<int>{}));
     client.SetDocumentWindow(nullptr);
 }
 
@@ -256,9 +259,8 @@ TEST_F(ShellTest, ShortcutsOfGreyedCommandsSayWhy) {
         EXPECT_FALSE(frame.StateOf(c.command).enabled) << "the menu item is greyed";
         host().dialogsRun.clear();
         if (c.notice) OnDialog(c.notice, [](gui::Dialog& d) { d.Press(gui::IdOk); });
-        frame.PressKey(gui::vk::Control);
-        frame.PressKey(c.key);
-        frame.ReleaseKey(c.key);
+        frame.PressKey(c.key, {true, false});
+        frame.ReleaseKey(c.key, {true, false});
         EXPECT_TRUE(host().dialogSteps.empty());
         EXPECT_EQ(host().dialogsRun, c.notice ? std::vector<int>{c.notice} : std::vector<int>{});
         EXPECT_EQ(s.monitorMode, c.monitor) << "nothing ended the monitor";

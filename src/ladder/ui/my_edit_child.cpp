@@ -227,23 +227,18 @@ void MyEditChild::OnUser(int code, int family) {
 
 // ---- keys --------------------------------------------------------------------------------------
 
-void MyEditChild::OnKeyUp(int vk) {
-    if (vk == gui::vk::Shift) editor_.shiftHeld = false;
-    if (vk == gui::vk::Control) editor_.ctrlHeld = false;
-    Invalidate();
-}
+void MyEditChild::OnKeyUp(int) { Invalidate(); }
 
 void MyEditChild::OnKeyDown(int vk) {
     LadderEditor& ed = editor_;
     if (!IsLadder() || !client_->State().documentOpen) return;
     const bool live = IsLive();
-    const bool ctrl = ed.ctrlHeld || client_->State().ctrlHeld;
+    // Ctrl as the key's own event reports it.
+    const bool ctrl = client_->State().ctrlHeld;
     const int v = ed.CursorViewRow();
     const ColumnKind column = KindOfColumn(ed.cursorColumn);
     const bool comment = ed.IsCommentRow(v);
     switch (vk) {
-    case gui::vk::Shift: ed.shiftHeld = true; break;
-    case gui::vk::Control: ed.ctrlHeld = true; break;
     case gui::vk::Prior: ed.PageUp(); break;
     case gui::vk::Next: ed.PageDown(); break;
     case gui::vk::End: ed.End(); break;
@@ -321,7 +316,7 @@ void MyEditChild::KindKey(char kind) {
     if (ed.LineOfRow(v) < 0) return;
     const ColumnKind column = KindOfColumn(ed.cursorColumn);
     if (column == ColumnKind::Contact) {
-        const bool negated = ed.shiftHeld;
+        const bool negated = client_->State().shiftHeld;
         ed.negate[static_cast<std::size_t>(NegateIndex(kind))] = negated;
         const int li = LastNumberIndex(kind);
         ContactDialog(v, ed.cursorColumn, kind, li >= 0 ? ed.lastNumber[static_cast<std::size_t>(li)] : 0, negated);
@@ -693,18 +688,27 @@ void MyEditChild::OnCommand(int id) {
 
 // ---- find and replace --------------------------------------------------------------------------
 
+// Find and Replace share their place: asking again for either brings back the one that is open.
+bool MyEditChild::FrontFindOrReplace() {
+    const ShellState& s = client_->State();
+    if (!s.findOpen && !s.replaceOpen) return false;
+    if (find_ && find_->IsCreated()) find_->TakeKeyboard();
+    if (replace_ && replace_->IsCreated()) replace_->TakeKeyboard();
+    return true;
+}
+
 void MyEditChild::OpenFind() {
-    ShellState& s = client_->State();
-    if (s.findOpen || s.replaceOpen) return;
-    find_ = std::make_unique<LadderFindDialog>(this, s);
+    if (FrontFindOrReplace()) return;
+    find_ = std::make_unique<LadderFindDialog>(this, client_->State());
     find_->Create();
+    find_->TakeKeyboard();
 }
 
 void MyEditChild::OpenReplace() {
-    ShellState& s = client_->State();
-    if (s.findOpen || s.replaceOpen) return;
-    replace_ = std::make_unique<LadderReplaceDialog>(this, s);
+    if (FrontFindOrReplace()) return;
+    replace_ = std::make_unique<LadderReplaceDialog>(this, client_->State());
     replace_->Create();
+    replace_->TakeKeyboard();
 }
 
 void MyEditChild::CloseFindReplace() {

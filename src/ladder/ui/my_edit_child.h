@@ -88,6 +88,7 @@ private:
     void PasteLines();
     void RunFind();
     void RunReplace();
+    bool FrontFindOrReplace();
     void OpenFind();
     void OpenReplace();
     void CloseFindReplace();

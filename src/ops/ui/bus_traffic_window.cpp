@@ -62,6 +62,7 @@ void BusTrafficWindow::StopObserving() {
 
 void BusTrafficWindow::Open() {
     if (!IsCreated()) Create();
+    TakeKeyboard();
 }
 
 void BusTrafficWindow::SetupWindow() {

@@ -145,7 +145,7 @@ TrendWindow* TrendWindows::Find(const std::vector<int>& stations) const {
 
 TrendWindow& TrendWindows::Open(gui::Window* parent, const std::vector<int>& stations) {
     if (TrendWindow* w = Find(stations)) {
-        w->Activate();
+        w->TakeKeyboard();
         return *w;
     }
     // Closed windows go here, never from inside their own close.
@@ -153,6 +153,7 @@ TrendWindow& TrendWindows::Open(gui::Window* parent, const std::vector<int>& sta
     windows_.push_back(std::make_unique<TrendWindow>(parent, stations, store_));
     TrendWindow& w = *windows_.back();
     w.Create();
+    w.TakeKeyboard();
     return w;
 }
 

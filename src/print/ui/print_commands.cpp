@@ -48,20 +48,25 @@ bool PrintCommands::OnNotification(int) { return false; }
 
 bool PrintCommands::OnKey(int vk, bool ctrl) {
     MyEditChild3* preview = Preview();
-    if (!preview || !preview->IsActive()) return false;
+    if (!preview) return false;
     if ((vk == gui::vk::Escape && !ctrl) || (vk == gui::vk::F4 && ctrl)) {
         ClosePreview();
         return true;
     }
-    if (vk == gui::vk::Add || vk == gui::vk::OemPlus) {
-        preview->ZoomIn();
-        return true;
+    if (ctrl) return false;
+    switch (vk) {
+    case gui::vk::Add:
+    case gui::vk::OemPlus: preview->ZoomIn(); return true;
+    case gui::vk::Subtract:
+    case gui::vk::OemMinus: preview->ZoomOut(); return true;
+    case gui::vk::Prior:
+    case gui::vk::Up: preview->OnVScroll(gui::ScrollAction::PageUp, 0); return true;
+    case gui::vk::Next:
+    case gui::vk::Down: preview->OnVScroll(gui::ScrollAction::PageDown, 0); return true;
+    case gui::vk::Home: preview->OnVScroll(gui::ScrollAction::Top, 0); return true;
+    case gui::vk::End: preview->OnVScroll(gui::ScrollAction::Bottom, 0); return true;
+    default: return false;
     }
-    if (vk == gui::vk::Subtract || vk == gui::vk::OemMinus) {
-        preview->ZoomOut();
-        return true;
-    }
-    return false;
 }
 
 void PrintCommands::ResetRange() {
@@ -103,7 +108,6 @@ void PrintCommands::CmPrint() {
             RefreshPreview();
         }
     }
-    state.ctrlHeld = false;
     state.busy = false;
     if (result == FilePrintDialog::kPreview) CmPreview(true);
 }

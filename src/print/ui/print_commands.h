@@ -17,8 +17,9 @@ public:
     void OnCommand(int id);
     // A notification of family 556 for this group; false when the code is not one of its own.
     bool OnNotification(int code);
-    // A key while the preview is the window in front: Escape and Ctrl+F4 close it, + and - zoom.
-    // True when the key was the preview's.
+    // A key while the preview is open: Escape and Ctrl+F4 close it, + and - zoom, Page Up / Up
+    // and Page Down / Down turn the page, Home and End go to the first and last page. True when
+    // the key was the preview's.
     bool OnKey(int vk, bool ctrl);
 
     // A new or loaded document prints from its first rows again.
