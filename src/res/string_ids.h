@@ -67,6 +67,7 @@ constexpr int kStrReplaceFileQuestion = 1050; // "%s already exists.\nDo you wan
 constexpr int kStrLadderNamePattern = 1051;    // "%s.plc" (a read turns the document into a ladder)
 constexpr int kStrParameterNamePattern = 1052; // "%s.vdx" (a read turns it into parameters)
 constexpr int kStrDocumentOffDrive = 1053;     // "The open document no longer matches the drive %s_%03d."
+constexpr int kStrFileReadOnly = 1101;         // "The file is read-only; it was not replaced."
 
 // ---- 2001..2017 progress texts of read and write ---------------------------------------------
 constexpr int kStrReadLadder = 2001;      // "Read Ladder ....."
@@ -132,6 +133,26 @@ constexpr int kStrTrafficFilter = 3117;        // "Traffic List (*.csv)|*.csv"
 constexpr int kStrTrafficSaveTitle = 3118;     // "Save Traffic As"
 // "No station of the write answered the link (%s).\nNothing was written." (the station numbers)
 constexpr int kStrWriteAllAbsent = 3121;
+// A fault code the drive's table has no name for, and a tripped station's state in the monitors.
+constexpr int kStrUnknownFault = 3130;         // "Fault %d"
+constexpr int kStrTripped = 3131;              // "TRIPPED"
+// Ladder Run refused by a drive whose PLC is off: station, the value of 1-00, the 3111 hint.
+constexpr int kStrLadderRunPlcOff = 3132;
+// The status bar's line after a transfer: station, count; station alone for the ladder.
+constexpr int kStrParametersReadLine = 3133;   // "Station %03d: %d parameters read."
+constexpr int kStrParametersWrittenLine = 3134; // "Station %03d: %d parameters written."
+constexpr int kStrLadderReadLine = 3135;       // "Station %03d: ladder program and function blocks read."
+constexpr int kStrLadderWrittenLine = 3136;    // "Station %03d: ladder program and function blocks written."
+// A parameter write that stopped: station, the code it stopped at, written count, total, last code.
+constexpr int kStrWriteStoppedLine = 3137;
+constexpr int kStrWriteStoppedFirstLine = 3138; // station, the first code: nothing written
+constexpr int kStrLinkedListLine = 3139;       // "Linked: %d of %d stations answered (%s)."
+constexpr int kStrTrendLive = 3140;            // "Live"
+constexpr int kStrTrendPaused = 3141;          // "Paused - still recording"
+constexpr int kStrTrendStopped = 3142;         // "Stopped - the monitor is closed"
+// The parameter list's mark beside a value read from a drive outside the parameter's range.
+constexpr int kStrOutOfRangeMark = 3143;       // "!"
+constexpr int kStrOutOfRangeTip = 3144;        // "%s: the drive holds %s, outside %s"
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

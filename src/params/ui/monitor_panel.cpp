@@ -2,6 +2,7 @@
 
 #include "gui/host.h"
 #include "model/res_text.h"
+#include "params/fault_text.h"
 #include "params/ui/invp_dialog.h"
 #include "res/string_ids.h"
 #include "tools/inverter_status_text.h"
@@ -35,6 +36,7 @@ std::string MonitorPanel::TitleText(int station, const std::string& description)
 void MonitorPanel::Setup() {
     run_ = ResText(res::kStrRun);
     stop_ = ResText(res::kStrStop);
+    tripped_ = ResText(res::kStrTripped);
     forward_ = ResText(res::kStrForward);
     reverse_ = ResText(res::kStrReverse);
     dialog_.SetTextLimit(ids_.frequencyEdit, kFrequencyChars);
@@ -61,11 +63,17 @@ void MonitorPanel::Enable(bool enabled) {
     ForEachControl(ids_, [&](int id) { dialog_.Enable(id, enabled); });
 }
 
+void MonitorPanel::ShowTripped(bool tripped) {
+    for (int id : {ids_.title, ids_.run, ids_.fault})
+        if (id) dialog_.SetAlert(id, tripped);
+}
+
 void MonitorPanel::Clear() {
     // Buttons keep their captions: only the value fields are emptied.
     for (int id : {ids_.run, ids_.direction, ids_.setFrequency, ids_.frequencyEdit, ids_.outputFrequency, ids_.voltage,
                    ids_.current, ids_.power, ids_.torque, ids_.bus, ids_.fault, ids_.funData, ids_.setData})
         dialog_.SetText(id, "");
+    ShowTripped(false);
     ShowTerminals(nullptr);
 }
 
@@ -79,11 +87,15 @@ void MonitorPanel::Refresh() {
         for (int id : {ids_.run, ids_.direction, ids_.setFrequency, ids_.outputFrequency, ids_.voltage, ids_.current,
                        ids_.power, ids_.torque, ids_.bus, ids_.fault, ids_.funData})
             dialog_.SetText(id, "");
+        ShowTripped(false);
         ShowTerminals(nullptr);
         return;
     }
     const MonitoredStation& s = S();
-    dialog_.SetText(ids_.run, s.run ? run_ : stop_);
+    // A tripped drive is never shown running, whatever its run bit says.
+    const bool tripped = s.faultCode != 0;
+    dialog_.SetText(ids_.run, tripped ? tripped_ : s.run ? run_ : stop_);
+    ShowTripped(tripped);
     dialog_.SetText(ids_.direction, s.reverse ? reverse_ : forward_);
     dialog_.SetText(ids_.setFrequency, StatusFrequencyText(s.status[kSlotSetFrequency]));
     dialog_.SetText(ids_.outputFrequency, StatusFrequencyText(s.status[kSlotOutputFrequency]));
@@ -92,7 +104,7 @@ void MonitorPanel::Refresh() {
     dialog_.SetText(ids_.power, StatusPowerText(s.status[kSlotOutputVoltage], s.status[kSlotOutputCurrent]));
     dialog_.SetText(ids_.torque, StatusTenthsText(s.status[kSlotOutputTorque]));
     dialog_.SetText(ids_.bus, std::to_string(s.status[kSlotBusVoltage]));
-    dialog_.SetText(ids_.fault, FaultText(s.faultCode));
+    dialog_.SetText(ids_.fault, FaultDisplayText(s.faultCode));
     ShowTerminals(&s);
     dialog_.SetText(ids_.funData, FormatValue(S().Value(s.selected), FormatOf(s.selected)));
 }

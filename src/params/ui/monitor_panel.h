@@ -58,6 +58,8 @@ private:
     MonitorNote SetFrequency();
     MonitorNote SetParameter();
     void ShowTerminals(const MonitoredStation* s);
+    // The panel's title, state and fault boxes as an alarm while the drive is tripped.
+    void ShowTripped(bool tripped);
 
     gui::Dialog& dialog_;
     MonitorPanelIds ids_;
@@ -66,5 +68,5 @@ private:
     const OnlineState& online_;
     int station_ = 0;
     int position_ = -1;
-    std::string run_, stop_, forward_, reverse_;
+    std::string run_, stop_, tripped_, forward_, reverse_;
 };

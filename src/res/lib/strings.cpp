@@ -90,6 +90,7 @@ const StringEntry kStrings[] = {
     {1052, "%s.vdx"},
     {1053, "The open document no longer matches the drive %s_%03d."},
     {1054, "Not Find Help File!!"},
+    {1101, "The file is read-only; it was not replaced."},
 
     // progress texts of read and write
     {2001, "Read Ladder ....."},
@@ -150,6 +151,21 @@ const StringEntry kStrings[] = {
     {3117, "Traffic List (*.csv)|*.csv"},
     {3118, "Save Traffic As"},
     {3121, "No station of the write answered the link (%s).\nNothing was written."},
+    {3130, "Fault %d"},
+    {3131, "TRIPPED"},
+    {3132, "Station %03d cannot run its ladder: the drive's PLC is disabled (parameter 1-00 is %d, not 3).\n%s"},
+    {3133, "Station %03d: %d parameters read."},
+    {3134, "Station %03d: %d parameters written."},
+    {3135, "Station %03d: ladder program and function blocks read."},
+    {3136, "Station %03d: ladder program and function blocks written."},
+    {3137, "Station %03d: the write stopped at %s; the drive now holds the first %d of %d parameters, up to %s."},
+    {3138, "Station %03d: the write stopped at its first parameter, %s; nothing was written."},
+    {3139, "Linked: %d of %d stations answered (%s)."},
+    {3140, "Live"},
+    {3141, "Paused - still recording"},
+    {3142, "Stopped - the monitor is closed"},
+    {3143, "!"},
+    {3144, "%s: the drive holds %s, outside %s"},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},

@@ -1,6 +1,7 @@
 #include "tools/ui/inv_status_list.h"
 
 #include "model/res_text.h"
+#include "params/fault_text.h"
 #include "params/parameter_catalogue.h"
 #include "res/string_ids.h"
 #include "tools/inverter_status_text.h"
@@ -18,6 +19,7 @@ void INVStatusList::SetupWindow() {
     shell_.view.inverterStatus = true;
     run_ = ResText(res::kStrRun);
     stop_ = ResText(res::kStrStop);
+    tripped_ = ResText(res::kStrTripped);
     forward_ = ResText(res::kStrForward);
     reverse_ = ResText(res::kStrReverse);
     Refresh();
@@ -25,7 +27,11 @@ void INVStatusList::SetupWindow() {
 
 void INVStatusList::Refresh() {
     const InverterStatusValues& v = online_.inverter;
-    SetText(kRun, v.running ? run_ : stop_);
+    // A tripped drive is never shown running.
+    const bool tripped = v.faultCode != 0;
+    SetText(kRun, tripped ? tripped_ : v.running ? run_ : stop_);
+    SetAlert(kRun, tripped);
+    SetAlert(kFault, tripped);
     SetText(kDirection, v.reverse ? reverse_ : forward_);
     SetText(kSetFrequency, StatusFrequencyText(analog_.v1));
     SetText(kOutputFrequency, StatusFrequencyText(analog_.v2));
@@ -34,7 +40,7 @@ void INVStatusList::Refresh() {
     SetText(kPower, StatusPowerText(v.outputVoltage, analog_.v6));
     SetText(kTorque, StatusTenthsText(analog_.v7));
     SetText(kBus, std::to_string(v.busVoltage));
-    SetText(kFault, v.faultCode ? FaultText(v.faultCode) : std::string());
+    SetText(kFault, FaultDisplayText(v.faultCode));
 }
 
 void INVStatusList::OnDestroyed() { shell_.view.inverterStatus = false; }

@@ -31,5 +31,5 @@ private:
     const AnalogSources& analog_;
     const OnlineState& online_;
     gui::Point at_;
-    std::string run_, stop_, forward_, reverse_;
+    std::string run_, stop_, tripped_, forward_, reverse_;
 };
