@@ -190,6 +190,28 @@ protected:
 
 constexpr ParameterCode k000{0, 0}, k005{0, 5}, k300{3, 0}, k302{3, 2}, k1500{15, 0};
 
+// The pane names the edit mode in force: Monitor turns Online Edit off, and an edit afterwards
+// stays in the document, as the pane says.
+TEST_F(ParameterDocumentTest, TheEditModePaneFollowsTheMonitor) {
+    Start();
+    New("DRV2-0P5", 0);
+    Link();
+    Read(1, ReadDialog::kKindParameters, true);
+    ASSERT_EQ(Pane(PaneEditMode), "Online Edit");
+    OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    ASSERT_NE(Client().Online().StationDialog(), nullptr);
+    EXPECT_EQ(Client().State().editMode, EditMode::OfflineEdit);
+    EXPECT_EQ(Pane(PaneEditMode), "Offline Edit");
+    Client().Online().StationDialog()->Press(gui::IdCancel);
+    EXPECT_EQ(Pane(PaneEditMode), "Offline Edit");
+
+    const std::uint16_t before = Drive(1, k302);
+    EditSetting(k302, "12.5");  // no write, so no "written" notice either
+    EXPECT_EQ(Drive(1, k302), before);
+    EXPECT_EQ(Shown(k302).setting, "12.5");
+}
+
 TEST_F(ParameterDocumentTest, TheListShowsWhatTheDocumentHoldsAfterEveryPath) {
     Start();
     New("DRV2-0P5", 0);  // model 1205 at 50 Hz

@@ -227,6 +227,11 @@ void DriveOperations::ShowLadderState() {
 
 void DriveOperations::ShowLineDetail(const std::string& text) { ShowPane(PaneLine, text); }
 
+void DriveOperations::SetEditMode(EditMode mode) {
+    client_.State().editMode = mode;
+    ShowEditMode();
+}
+
 void DriveOperations::ShowEditMode() {
     ShowPane(PaneEditMode, LoadString(client_.State().editMode == EditMode::OnlineEdit ? res::kStrOnlineEdit
                                                                                        : res::kStrOfflineEdit));
@@ -451,8 +456,7 @@ void DriveOperations::Unlink() {
     ShowPane(PaneVersion, LoadString(res::kStrVersionUnknown));
     // Without a station the model pane names the document's model again.
     client_.Docs().ShowDocumentStatus();
-    state.editMode = EditMode::OfflineEdit;
-    ShowEditMode();
+    SetEditMode(EditMode::OfflineEdit);
     state.busy = false;
     TheOnlineState().monitorDialogBusy = false;
 }
@@ -501,7 +505,7 @@ bool DriveOperations::Read(DocumentKind kind, bool kindFixed) {
         if (kind == DocumentKind::InverterParameters) state.editMode = dialog.Mode();
         SetCurrentStation(station);
         ShowStation();
-        ShowEditMode();
+        SetEditMode(state.editMode);
     } else if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) {
         return false;
     }

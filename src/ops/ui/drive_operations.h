@@ -1,6 +1,7 @@
 // The commands of the link to the drives, reading and writing programs and parameters, the drive password.
 #pragma once
 
+#include "app/shell_state.h"
 #include "link/comm_pg.h"
 #include "model/ladder_program.h"
 #include "link/link_settings.h"
@@ -53,6 +54,9 @@ public:
     // Closes the port and resets the online state (the Link dialog's Unlink; also used by the
     // failure paths that close the port).
     void Unlink();
+
+    // The edit mode from now on, and the status bar's pane saying so.
+    void SetEditMode(EditMode mode);
 
     // What the last link to a list or to every station found; empty before the first.
     const std::vector<FoundStation>& LastScan() const { return lastScan_; }

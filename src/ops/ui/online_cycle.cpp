@@ -328,7 +328,8 @@ void OnlineCycle::CmMonitor() {
         drive.SetCurrentStation(drive.Stations()[0]);
         ShowStation(drive.CurrentStation());
     }
-    s.editMode = EditMode::OfflineEdit;
+    // Monitoring edits offline; the pane says so at once, so that no edit is taken for a write.
+    drive.SetEditMode(EditMode::OfflineEdit);
     if (choice == MonitorSELDialog::Choice::SeveralStations) {
         // The stations' monitor belongs to the parameter document, as the one-station monitor does.
         if (SwitchDocumentTo(DocumentKind::InverterParameters)) allStations_->Start();
