@@ -70,17 +70,6 @@ void CloseFd(int& fd) {
 
 constexpr const char* kTcpPrefix = "tcp://";
 
-// Drops what waits to be read: the serial driver's queue, or what the socket holds.
-void FlushInput(int fd, bool socket) {
-    if (!socket) {
-        ::tcflush(fd, TCIFLUSH);
-        return;
-    }
-    char buf[512];
-    while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-    }
-}
-
 // "HOST:PORT" to a connected, non-blocking socket; -1 with the reason ("Connection refused").
 int ConnectTcp(const std::string& hostPort, std::string& error) {
     const std::size_t colon = hostPort.rfind(':');
@@ -150,6 +139,13 @@ int FunctionOf(const RequestFrame& r) {
     return r.length >= 5 ? (HexDigitValue(r.text[3]) << 4 | HexDigitValue(r.text[4])) : -1;
 }
 
+int FrameByte(const std::string& f, int position) {
+    if (static_cast<int>(f.size()) < position + 2) return -1;
+    const int hi = HexDigitValue(f[static_cast<std::size_t>(position)]);
+    const int lo = HexDigitValue(f[static_cast<std::size_t>(position) + 1]);
+    return hi < 0 || lo < 0 ? -1 : hi << 4 | lo;
+}
+
 // A frame equal to a read or multiple write request can only be the line's echo: the replies of
 // these functions differ from their requests. Requests to station 0 get no reply at all.
 bool OnlyEchoCanEqual(const RequestFrame& r) {
@@ -157,20 +153,27 @@ bool OnlyEchoCanEqual(const RequestFrame& r) {
     return r.Station() == kBroadcastStation || f == kReadHolding || f == kWriteMultiple;
 }
 
-bool SameRequest(const RequestFrame& a, const RequestFrame& b) { return a.View() == b.View(); }
-
-// Whether one frame could be the reply to both requests: a read of as many registers from the
-// same station (a read reply names no register), or a probe of the same station.
+// Whether one frame could be the normal reply to both requests: a read of as many registers from
+// the same station (a read reply names no register), a probe of the same station, the same
+// write.
 bool SharesReplies(const RequestFrame& a, const RequestFrame& b) {
     if (a.Station() != b.Station() || FunctionOf(a) != FunctionOf(b)) return false;
-    if (FunctionOf(a) == kReadHolding) return a.View().substr(9, 4) == b.View().substr(9, 4);
-    return FunctionOf(a) == kDiagnostics;
+    switch (FunctionOf(a)) {
+    case kReadHolding: return a.View().substr(9, 4) == b.View().substr(9, 4);
+    case kDiagnostics: return true;
+    case kWriteMultiple: return a.View().substr(5, 8) == b.View().substr(5, 8);
+    default: return a.View() == b.View();
+    }
 }
 
 // A frame that a reply to this request could be.
 bool CouldAnswer(const RequestFrame& r, const char* bytes, int length) {
     const ReplyFit fit = FitReply(r, bytes, length);
     return fit == ReplyFit::Answer || (fit == ReplyFit::Identical && !OnlyEchoCanEqual(r));
+}
+
+bool IsExceptionReply(const char* bytes, int length) {
+    return length == 11 && (HexDigitValue(bytes[3]) & 0x8) != 0;
 }
 }  // namespace
 
@@ -225,10 +228,11 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
     fd_ = fd;
     quietSince_ = Clock::now();
     echo_ = LineEcho::Unknown;
-    credits_.clear();
+    owed_.clear();
+    answered_.clear();
+    roundTrips_ = {};
     doubled_ = false;
-    lastRequest_ = {};
-    answered_ = {};
+    vanished_.store(false);
     return OpenPortResult::Opened;
 }
 
@@ -257,7 +261,8 @@ void CommPg::ClosePort() {
         CloseFd(p[0]);
         CloseFd(p[1]);
     }
-    credits_.clear();
+    owed_.clear();
+    answered_.clear();
     doubled_ = false;
 }
 
@@ -276,7 +281,7 @@ void CommPg::ReaderLoop() {
     bool inFrame = false;
     int noise = 0;
     Clock::time_point frameStart{};
-    std::uint32_t purgeDone = 0;
+    std::uint32_t syncDone = 0;
     char chunk[512];
     char packet[kPacketCapacity];
     const auto send = [&](const PacketHead& head, const char* bytes, int n) {
@@ -286,38 +291,10 @@ void CommPg::ReaderLoop() {
         const int flags = MSG_NOSIGNAL | (head.noise < 0 ? 0 : MSG_DONTWAIT);
         [[maybe_unused]] ssize_t sent = ::send(frames_[1], packet, sizeof head + static_cast<std::size_t>(n), flags);
     };
-    while (readerRunning_.load(std::memory_order_acquire)) {
-        const std::uint32_t purge = purgeRequest_.load(std::memory_order_acquire);
-        if (purge != purgeDone) {
-            FlushInput(fd_, socket_);
-            inFrame = false;
-            length = 0;
-            noise = 0;
-            purgeDone = purge;
-            const std::int64_t now = Clock::now().time_since_epoch().count();
-            send(PacketHead{now, now, -1, purge}, nullptr, 0);
-        }
-        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
-        if (!(fds[1].revents & (POLLIN | POLLERR | POLLHUP))) continue;
-        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n == 0 && socket_) {
-            // The server closed the connection: nothing will come any more; requests time out and
-            // the message says why.
-            dropped_.store(true);
-            pollfd wake{wakePipe_[0], POLLIN, 0};
-            while (readerRunning_.load() && purgeRequest_.load() == purgeDone) ::poll(&wake, 1, 50), DrainPipe(wakePipe_[0]);
-            continue;
-        }
-        if (n <= 0) {
-            // The other end went away (a pseudo-terminal without master): do not spin.
-            if (n == 0 || (errno != EAGAIN && errno != EINTR)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
+    const auto take = [&](const char* bytes, ssize_t n) {
         const auto readAt = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
-            const char c = chunk[i];
+            const char c = bytes[i];
             if (c == ':') {
                 // A colon always starts a frame; an unfinished one before it was noise.
                 if (inFrame) noise += length;
@@ -338,11 +315,74 @@ void CommPg::ReaderLoop() {
                 noise = 0;
             }
         }
+        partialStart_.store(frameStart.time_since_epoch().count(), std::memory_order_relaxed);
+        partialLength_.store(inFrame ? length : 0, std::memory_order_release);
+    };
+    // Reads what the port holds now; false when the other end is gone. A serial port in raw mode
+    // reads 0 bytes when nothing waits; it is gone when the poll said so too, or the read failed.
+    const auto readAvailable = [&](bool hangup) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n > 0) {
+                take(chunk, n);
+                hangup = false;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+            if (n == 0 && !socket_ && !hangup) return true;
+            // A socket closed by the server, or a serial device that went away (a pseudo-terminal
+            // without its master, a USB adapter pulled out): nothing will come any more.
+            (socket_ ? dropped_ : vanished_).store(true);
+            return false;
+        }
+    };
+    while (readerRunning_.load(std::memory_order_acquire)) {
+        const bool gone = dropped_.load() || vanished_.load();
+        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+        // A line that is gone is not watched any more, only the caller.
+        if (::poll(fds, gone ? 1 : 2, gone ? 50 : -1) < 0) continue;
+        if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
+        if (!gone && (fds[1].revents & (POLLIN | POLLERR | POLLHUP)))
+            readAvailable((fds[1].revents & (POLLERR | POLLHUP)) != 0 && !(fds[1].revents & POLLIN));
+        const std::uint32_t sync = syncRequest_.load(std::memory_order_acquire);
+        if (sync != syncDone) {
+            // Everything that came before the request is handed over ahead of the acknowledgement.
+            if (!dropped_.load() && !vanished_.load()) readAvailable(false);
+            syncDone = sync;
+            const std::int64_t now = Clock::now().time_since_epoch().count();
+            send(PacketHead{now, now, -1, sync}, nullptr, 0);
+        }
     }
-    if (fd_ >= 0) FlushInput(fd_, socket_);
 }
 
-// ---- the caller's side -------------------------------------------------------------------------
+// ---- the rule of the line ----------------------------------------------------------------------
+//
+// A Modbus ASCII reply carries no request number, and a read's reply names its station, function
+// and length but not its register. So a frame is taken as a request's answer only when no other
+// request can have produced it:
+//
+//  1. Every attempt that goes out is owed one reply. An attempt whose reply did not come in time
+//     stays owed until a frame that could be its reply comes, or kLateWindow after it went out.
+//     A corrupt frame settles nothing: the reply it spoilt may have been another's.
+//  2. A request does not go out while an attempt of another transaction is owed whose reply would
+//     look like its own (SharesReplies): it waits for that reply, or for its window to close. The
+//     attempts of one transaction (its retries) carry the same bytes and ask the same question, so
+//     a reply to any of them answers it; those still owed when it ends hold back the next request
+//     of their shape.
+//  3. An exception reply names neither register nor length: while another transaction's attempt
+//     to the same station and function is owed, it counts as that attempt's reply.
+//  4. A frame that began before the request went out answers something else.
+//  5. A line that doubles repeats a reply byte for byte, within kCopyWindow. A frame equal to a
+//     recent answer of another request of the same shape, whose copy has not come, counts as
+//     that copy (a copy of the answer to the same request would be as true as the answer). If the request's own reply does not follow within a round trip, the request is
+//     asked once more and the next frame that fits answers it.
+//  6. The echo of a 2-wire adapter is learned only where it is certain: a frame equal to a 03 or 10
+//     request is its echo (their replies never equal them), and the answer of one without that
+//     frame before it shows a line that does not echo. Two copies of a 06 or 08 request are an
+//     echo and the reply, or a doubled reply: the answer either way, and no lesson.
+//
+// All of this costs nothing on a good line: the waits of 2, 3 and 5 start only after a time-out,
+// a corrupt frame, or an answer equal to the one before it.
 
 CommPg::Packet CommPg::Receive(Clock::time_point deadline, Frame& frame, std::uint32_t& ack) {
     char packet[kPacketCapacity];
@@ -381,9 +421,9 @@ bool CommPg::NextFrame(Clock::time_point deadline, Frame& frame) {
     }
 }
 
-bool CommPg::Purge() {
-    const std::uint32_t id = purgeRequest_.load(std::memory_order_relaxed) + 1;
-    purgeRequest_.store(id, std::memory_order_release);
+bool CommPg::Sync() {
+    const std::uint32_t id = syncRequest_.load(std::memory_order_relaxed) + 1;
+    syncRequest_.store(id, std::memory_order_release);
     Wake();
     const auto deadline = Clock::now() + kReplyTimeout;
     Frame f;
@@ -394,33 +434,67 @@ bool CommPg::Purge() {
         case Packet::Ack:
             if (ack == id) return true;
             break;
-        case Packet::Frame: JudgeSurplus(f); break;
+        case Packet::Frame:
+            log_.noiseBytes += f.noiseBefore;
+            if (JudgeSurplus(f)) ++log_.lateDropped;
+            break;
         }
     }
 }
 
-bool CommPg::TakeLateCredit(const char* reply, int length, const RequestFrame* except) {
+void CommPg::DropExpired() {
     const auto now = Clock::now();
-    std::erase_if(credits_, [&](const LateCredit& c) { return c.until < now; });
-    for (auto it = credits_.begin(); it != credits_.end(); ++it) {
-        if (except && SameRequest(it->request, *except)) continue;
-        if (CouldAnswer(it->request, reply, length)) {
-            credits_.erase(it);
+    std::erase_if(owed_, [&](const Owed& o) { return o.until < now; });
+    std::erase_if(answered_, [&](const Answered& a) { return a.at + kCopyWindow < now; });
+}
+
+bool CommPg::SettleOwed(const Frame& frame, std::uint64_t except) {
+    const char* bytes = frame.bytes.data();
+    const int length = static_cast<int>(frame.bytes.size());
+    DropExpired();
+    // The oldest first: replies come in the order their requests went.
+    for (auto it = owed_.begin(); it != owed_.end(); ++it) {
+        // A reply cannot begin before its request went out.
+        if (it->transaction == except || it->sent > frame.start) continue;
+        if (CouldAnswer(it->request, bytes, length)) {
+            owed_.erase(it);
             return true;
         }
     }
     return false;
 }
 
-// A late reply to another request that this one's reply looks like would be taken for ours if it
-// came while we wait: let it come first (or its time pass), where it cannot be mistaken.
-void CommPg::AwaitLateReplies() {
+bool CommPg::JudgeSurplus(const Frame& frame) {
+    if (SettleOwed(frame, 0)) return true;
+    const char* bytes = frame.bytes.data();
+    const int length = static_cast<int>(frame.bytes.size());
+    bool fits = false;
+    for (Answered& a : answered_) {
+        if (!CouldAnswer(a.request, bytes, length)) continue;
+        if (a.bytes == frame.bytes) {
+            // A doubling line's copy: the answer taken was the drive's all the same.
+            a.copySeen = true;
+            ++log_.copiesDropped;
+            return false;
+        }
+        fits = true;
+    }
+    if (fits) {
+        doubled_ = true;
+        return false;
+    }
+    if (request_.length > 0 && CouldAnswer(request_, bytes, length) && !IsExceptionReply(bytes, length) &&
+        FitReply(request_, bytes, length) != ReplyFit::Identical)
+        doubled_ = true;
+    return false;
+}
+
+void CommPg::AwaitOwedReplies() {
     for (;;) {
-        const auto now = Clock::now();
-        std::erase_if(credits_, [&](const LateCredit& c) { return c.until < now; });
+        DropExpired();
         Clock::time_point until{};
-        for (const LateCredit& c : credits_)
-            if (!SameRequest(c.request, request_) && SharesReplies(c.request, request_)) until = std::max(until, c.until);
+        for (const Owed& o : owed_)
+            if (o.transaction != transaction_ && SharesReplies(o.request, request_)) until = std::max(until, o.until);
         if (until == Clock::time_point{}) return;
         Frame f;
         if (NextFrame(until, f)) {
@@ -430,22 +504,29 @@ void CommPg::AwaitLateReplies() {
     }
 }
 
-// A frame outside any wait, or after the wait had its answer. One that a late reply explains is
-// harmless; one that could have answered the last request means the line delivers a request's
-// reply more than once, and the answer taken may have been a stale one.
-bool CommPg::JudgeSurplus(const Frame& frame) {
-    const char* bytes = frame.bytes.data();
-    const int length = static_cast<int>(frame.bytes.size());
-    if (TakeLateCredit(bytes, length, nullptr)) return true;
-    if ((lastRequest_.length > 0 && CouldAnswer(lastRequest_, bytes, length)) || CopyOfAnAnswer(bytes, length))
-        doubled_ = true;
-    return false;
+CommPg::Answered* CommPg::CopyOf(const Frame& frame) {
+    // A copy of the answer to the same question would be as true as the answer itself.
+    for (Answered& a : answered_)
+        if (a.transaction != transaction_ && !a.copySeen && a.bytes == frame.bytes && frame.start <= a.at + kCopyWindow &&
+            a.request.View() != request_.View() && SharesReplies(a.request, request_))
+            return &a;
+    return nullptr;
 }
 
-bool CommPg::CopyOfAnAnswer(const char* bytes, int length) const {
-    for (const RequestFrame& r : answered_)
-        if (r.length > 0 && CouldAnswer(r, bytes, length)) return true;
-    return false;
+void CommPg::NoteForeign(const Frame& frame) {
+    const int station = FrameByte(frame.bytes, 1);
+    const int function = FrameByte(frame.bytes, 3);
+    LineNote note = LineNote::WrongLength;
+    if (station != request_.Station()) {
+        note = LineNote::OtherStation;
+    } else if ((function & 0x7F) != FunctionOf(request_)) {
+        note = LineNote::OtherFunction;
+    }
+    // The frame nearest to being the answer is the one worth naming.
+    if (log_.note == LineNote::None || static_cast<int>(note) > static_cast<int>(log_.note)) {
+        log_.note = note;
+        if (note == LineNote::OtherStation) log_.otherStation = station;
+    }
 }
 
 CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
@@ -455,19 +536,29 @@ CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
     switch (FitReply(request_, bytes, length)) {
     case ReplyFit::Corrupt: return Verdict::Answer;
     case ReplyFit::Foreign:
-        if (TakeLateCredit(bytes, length, nullptr)) {
+        if (SettleOwed(frame, transaction_)) {
             ++log_.lateDropped;
         } else {
             ++log_.foreignDropped;
-            // A second copy of the previous answer that this request's answer does not look like
-            // (a read of another length): the line doubles, which the next request or the
-            // command's last check reports.
-            if (CopyOfAnAnswer(bytes, length)) doubled_ = true;
+            NoteForeign(frame);
+            JudgeSurplus(frame);
         }
         return Verdict::Skip;
     case ReplyFit::Answer:
-        // Late replies that could pass for this one were waited out before the request went.
-        if (!echoSeen && echo_ == LineEcho::Unknown) echo_ = LineEcho::NoEcho;
+        // An exception reply may be another request's of this station and function (rule 3).
+        if (IsExceptionReply(bytes, length)) {
+            DropExpired();
+            for (auto it = owed_.begin(); it != owed_.end(); ++it) {
+                if (it->transaction != transaction_ && it->request.Station() == request_.Station() &&
+                    FunctionOf(it->request) == FunctionOf(request_)) {
+                    owed_.erase(it);
+                    ++log_.lateDropped;
+                    return Verdict::Skip;
+                }
+            }
+        }
+        if (CopyOf(frame)) return Verdict::Suspect;
+        if (OnlyEchoCanEqual(request_)) echo_ = echoSeen ? LineEcho::Echoes : LineEcho::NoEcho;
         return Verdict::Answer;
     case ReplyFit::Identical:
         break;
@@ -479,15 +570,12 @@ CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
         return Verdict::Skip;
     }
     // 06 and 08: the drive's reply equals the request, so the echo comes first on a line that
-    // echoes and is the only copy on one that does not.
-    if (echoSeen) {
-        echo_ = LineEcho::Echoes;
-        return Verdict::Answer;
-    }
+    // echoes and is the only copy on one that does not. A second copy is the answer either way.
+    if (echoSeen) return Verdict::Answer;
     echoSeen = true;
     switch (echo_) {
     case LineEcho::Echoes: ++log_.echoesSkipped; return Verdict::Skip;
-    case LineEcho::NoEcho: return Verdict::Answer;
+    case LineEcho::NoEcho: return CopyOf(frame) ? Verdict::Suspect : Verdict::Answer;
     case LineEcho::Unknown: return Verdict::Tentative;
     }
     return Verdict::Skip;
@@ -495,10 +583,13 @@ CommPg::Verdict CommPg::Judge(const Frame& frame, bool& echoSeen) {
 
 bool CommPg::LearnEcho() {
     const RequestFrame asked = request_;
+    const std::uint64_t askedTransaction = transaction_;
+    // The read is a transaction of its own: its reply is owed like any other.
     request_ = ReadRunState(asked.Station());
-    WriteRequest();
+    transaction_ = ++transactions_;
+    const auto written = WriteRequest();
     bool answered = true;
-    const auto deadline = Clock::now() + kReplyTimeout;
+    const auto deadline = written + kReplyTimeout;
     Frame f;
     while (NextFrame(deadline, f)) {
         const char* bytes = f.bytes.data();
@@ -511,25 +602,34 @@ bool CommPg::LearnEcho() {
         const ReplyFit fit = FitReply(request_, bytes, length);
         if (fit == ReplyFit::Identical) {
             // The line echoes: the one copy we had was our own request coming back. The drive's
-            // reply may still come; it must not answer anything else.
+            // reply may still come; it stays owed.
             echo_ = LineEcho::Echoes;
             answered = false;
-            credits_.push_back({asked, Clock::now() + kLateReplyHorizon});
             break;
         }
-        if (fit != ReplyFit::Foreign) {
+        if (fit == ReplyFit::Answer) {
             echo_ = LineEcho::NoEcho;
+            SettleOwed(f, 0);
             break;
         }
+        if (!SettleOwed(f, 0)) JudgeSurplus(f);
     }
-    // On an echoing line the read's own reply is still to come.
-    lastRequest_ = request_;
-    if (echo_ == LineEcho::Echoes) credits_.push_back({request_, Clock::now() + kReplyTimeout});
     request_ = asked;
+    transaction_ = askedTransaction;
+    // The asked request's one reply came, as the echo or as the answer.
+    if (answered) {
+        for (auto it = owed_.begin(); it != owed_.end(); ++it)
+            if (it->transaction == transaction_) {
+                owed_.erase(it);
+                break;
+            }
+    }
     return answered;
 }
 
-void CommPg::WriteRequest() {
+CommPg::Clock::time_point CommPg::WriteRequest() {
+    const auto written = Clock::now();
+    owed_.push_back({request_, transaction_, written, written + kLateWindow});
     const char* p = request_.text;
     int left = request_.length;
     while (left > 0) {
@@ -547,11 +647,21 @@ void CommPg::WriteRequest() {
     }
     // The line is busy until the last character has left.
     quietSince_ = std::max(quietSince_, Clock::now() + std::chrono::microseconds(charTimeUs_ * request_.length));
+    return written;
+}
+
+Clock::duration CommPg::ProofWait() const {
+    std::chrono::microseconds longest{0};
+    for (const auto rt : roundTrips_) longest = std::max(longest, rt);
+    if (longest.count() == 0) longest = kReplyTimeout;
+    // Twice the slowest recent round trip, and the request's and a reply's characters on top.
+    return 2 * longest + std::chrono::microseconds(2LL * charTimeUs_ * (request_.length + 2)) +
+           std::chrono::milliseconds(5);
 }
 
 void CommPg::Transact() {
     // 1. A gap before every request: the line has been quiet that long when it goes. The time since
-    // the last byte counts, and so does the purge, which the reader does meanwhile.
+    // the last byte counts, and so does the sync, which the reader does meanwhile.
     const auto gapEnd = std::min(quietSince_, Clock::now()) + kGap;
     status_ = {};
     problem_ = LineProblem::None;
@@ -563,19 +673,23 @@ void CommPg::Transact() {
         std::this_thread::sleep_until(gapEnd);
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
+        if (vanished_.load()) log_.note = LineNote::Vanished;
         return;
     }
-    // 2. Throw away whatever is queued; frames that came since the last request are judged, those
-    // of the rest of the gap too.
-    if (!Purge()) {
+    // 2. Whatever came since the last request is judged; so are frames of the rest of the gap, and
+    // the owed replies that could pass for this one's (rule 2).
+    if (!Sync()) {
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
         return;
     }
     std::this_thread::sleep_until(gapEnd);
     Frame f;
-    while (NextFrame(Clock::now(), f)) JudgeSurplus(f);
-    AwaitLateReplies();
+    while (NextFrame(Clock::now(), f)) {
+        log_.noiseBytes += f.noiseBefore;
+        if (JudgeSurplus(f)) ++log_.lateDropped;
+    }
+    AwaitOwedReplies();
     if (doubled_) {
         doubled_ = false;
         status_.badFrame = true;
@@ -583,27 +697,52 @@ void CommPg::Transact() {
         return;
     }
     // 3. Send, and wait at most 500 ms for the answer.
-    const auto written = Clock::now();
-    WriteRequest();
-    const auto deadline = written + kReplyTimeout;
+    auto written = WriteRequest();
+    auto deadline = written + kReplyTimeout;
     bool echoSeen = false;
     bool tentative = false;
-    Clock::time_point graceEnd{};
+    bool askedAgain = false;
+    Clock::time_point graceEnd = Clock::time_point::max();
+    Clock::time_point proofEnd = Clock::time_point::max();
     Frame answer;
     bool answered = false;
     for (;;) {
-        const auto until = tentative ? std::min(deadline, graceEnd) : deadline;
+        const auto until = std::min({deadline, graceEnd, proofEnd});
         if (!NextFrame(until, f)) {
-            if (tentative && LearnEcho()) answered = true;
+            if (tentative && LearnEcho()) {
+                answered = true;
+                break;
+            }
+            if (proofEnd != Clock::time_point::max() && Clock::now() < deadline && !askedAgain) {
+                // Rule 5: what came was a copy, and this request's own reply has not followed in a
+                // round trip. Ask once more; the next frame that fits is this request's.
+                askedAgain = true;
+                proofEnd = Clock::time_point::max();
+                std::this_thread::sleep_until(std::max(Clock::now(), quietSince_ + kGap));
+                written = WriteRequest();
+                deadline = written + kReplyTimeout;
+                echoSeen = false;
+                continue;
+            }
             break;
         }
-        // Begun before the request went: whatever it is, it answers something else.
+        // Rule 4: begun before the request went, whatever it is, it answers something else.
         if (f.start < written) {
             log_.noiseBytes += f.noiseBefore;
             if (JudgeSurplus(f)) ++log_.lateDropped;
             continue;
         }
-        const Verdict v = Judge(f, echoSeen);
+        Verdict v = Judge(f, echoSeen);
+        if (v == Verdict::Suspect) {
+            if (askedAgain) {
+                v = Verdict::Answer;
+            } else {
+                CopyOf(f)->copySeen = true;
+                ++log_.copiesDropped;
+                proofEnd = std::max(f.at, written + ProofWait());
+                continue;
+            }
+        }
         if (v == Verdict::Skip) continue;
         answer = f;
         if (v == Verdict::Answer) {
@@ -619,16 +758,32 @@ void CommPg::Transact() {
     if (!answered) {
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
-        credits_.push_back({request_, deadline + kLateReplyHorizon});
-        if (!tentative) lastRequest_ = request_;
+        if (vanished_.load()) {
+            log_.note = LineNote::Vanished;
+        } else if (log_.note == LineNote::None) {
+            const int partial = partialLength_.load(std::memory_order_acquire);
+            const auto partialStart = Clock::time_point(Clock::duration(partialStart_.load(std::memory_order_relaxed)));
+            if (partial > 0 && partialStart >= written) log_.note = LineNote::NoLineEnd;
+        }
         return;
+    }
+    const ReplyCheck check = CheckReply(answer.bytes.data(), static_cast<int>(answer.bytes.size()));
+    // A good answer settles one attempt of this transaction; a corrupt frame settles none (rule 1).
+    if (!check.badFrame) {
+        for (auto it = owed_.begin(); it != owed_.end(); ++it)
+            if (it->transaction == transaction_) {
+                owed_.erase(it);
+                break;
+            }
+        DropExpired();
+        answered_.push_back({request_, transaction_, answer.bytes, answer.at, false});
+        if (answered_.size() > 8) answered_.erase(answered_.begin());
+        const auto rt = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
+        roundTrips_[roundTripNext_++ % roundTrips_.size()] = rt;
     }
     log_.roundTrip = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
     replyLength_ = static_cast<int>(answer.bytes.size());
     std::memcpy(reply_, answer.bytes.data(), answer.bytes.size());
-    lastRequest_ = request_;
-    answered_[answeredNext_++ % answered_.size()] = request_;
-    const ReplyCheck check = CheckReply(reply_, replyLength_);
     status_.badFrame = check.badFrame;
     status_.exception = check.exception;
     problem_ = check.badFrame ? LineProblem::Corrupt : check.exception ? LineProblem::Exception : LineProblem::None;
@@ -636,11 +791,15 @@ void CommPg::Transact() {
 
 void CommPg::TransactRetried(int attempts) {
     if (request_.Station() == kBroadcastStation) attempts = 1;
+    transaction_ = ++transactions_;
     log_.attempts = 0;
     do {
         ++log_.attempts;
         Transact();
     } while ((status_.timedOut || status_.badFrame) && problem_ != LineProblem::Doubled && log_.attempts < attempts);
+    // No drive answers station 0: nothing is owed for it.
+    if (request_.Station() == kBroadcastStation)
+        std::erase_if(owed_, [&](const Owed& o) { return o.transaction == transaction_; });
     if (observer_) observer_(request_, *this);
 }
 

@@ -2,8 +2,11 @@
 // time and is blocked until the reply has arrived or 500 ms have passed. The reader thread watches
 // the line all the time: it skips whatever comes before a ':', cuts the bytes into frames at LF and
 // hands every frame over through a packet socket, stamped with its arrival time. The waiting
-// caller alone decides what a frame is: the answer, the line's echo of the request, a frame meant
-// for something else, or a surplus frame that shows the line doubled a reply.
+// caller alone decides what a frame is: the answer, the line's echo of the request, the late reply
+// of an earlier request, or a copy of an earlier answer from a line that doubles.
+//
+// The rule that decides it is written once, in comm_pg.cpp ("the rule of the line"): a frame is
+// taken as a request's answer only when no other request can have produced it.
 #pragma once
 
 #include "link/link_settings.h"
@@ -37,6 +40,16 @@ enum class LineProblem {
     Exception, // the drive refused the request
 };
 
+// What came instead of an answer when a request timed out: the most telling frame of the wait.
+enum class LineNote {
+    None,
+    OtherStation,   // a good frame from another station (ExchangeLog::otherStation)
+    OtherFunction,  // from the station, for another function
+    WrongLength,    // from the station for the function, but of another length or register
+    NoLineEnd,      // a frame began and never ended with CR LF
+    Vanished,       // the serial device went away
+};
+
 enum class OpenPortResult {
     Opened,
     OpenFailed,   // "COM%d Port is open fail"
@@ -54,7 +67,10 @@ struct ExchangeLog {
     int foreignDropped = 0;   // good frames for another station, function or register
     int lateDropped = 0;      // frames taken as the late reply of an earlier request
     int noiseBytes = 0;       // bytes before a ':' that the reader skipped
+    int copiesDropped = 0;    // frames taken as a doubling line's copy of an earlier answer
     std::chrono::microseconds roundTrip{0};  // write to answer of the last attempt
+    LineNote note = LineNote::None;
+    int otherStation = 0;     // with LineNote::OtherStation
 };
 
 // The device behind "COM1".."COM8": $KELMORA_COM<n> when set, else /dev/ttyS<n-1>. Empty for a
@@ -67,9 +83,11 @@ public:
     // of its own last request, and the next request.
     static constexpr std::chrono::milliseconds kGap{2};
     static constexpr std::chrono::milliseconds kReplyTimeout{500};
-    // How long after its time-out a late reply is still expected. Before a request whose reply
-    // could be mistaken for it goes out, the program waits that long for it at most.
-    static constexpr std::chrono::milliseconds kLateReplyHorizon{500};
+    // How long after an attempt went out its reply may still come. Before a request whose reply
+    // could be mistaken for it goes out, the program waits for it that long at most.
+    static constexpr std::chrono::milliseconds kLateWindow{1200};
+    // How long after an answer a doubling line may still repeat it.
+    static constexpr std::chrono::milliseconds kCopyWindow{250};
 
     CommPg();
     ~CommPg();  // closes the port
@@ -85,6 +103,8 @@ public:
     bool IsSocket() const { return socket_; }
     // The other end of a TCP link closed it; every request then times out.
     bool Dropped() const { return dropped_.load(); }
+    // The serial device went away (a USB adapter pulled out); every request then times out.
+    bool Vanished() const { return vanished_.load(); }
     // The device and the system's reason of the last failed open, for the message's detail line.
     const std::string& OpenedPath() const { return path_; }
     const std::string& OpenError() const { return openError_; }
@@ -100,11 +120,10 @@ public:
     RequestFrame& Request() { return request_; }
     void SetRequest(const RequestFrame& frame) { request_ = frame; }
 
-    // Sends the request and waits for its answer; ReplyStatus() and the reply describe the result.
-    void Transact();
-    // Transact again while the reply times out or is a bad frame, up to attempts in all. A request
-    // to station 0 is sent once: no drive answers it. A doubled line is not retried: a retry could
-    // only hide an earlier answer that was somebody else's.
+    // Sends the request and waits for its answer, again while the reply times out or is a bad
+    // frame, up to attempts in all; Status() and the reply describe the result. The attempts of one
+    // call ask the same question: a reply to any of them answers it. A request to station 0 is
+    // sent once: no drive answers it.
     void TransactRetried(int attempts);
     // SetRequest + TransactRetried.
     const ReplyStatus& Send(const RequestFrame& frame, int attempts = 3);
@@ -115,9 +134,10 @@ public:
     void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
     // After the last request of a command whose answers are kept: waits a little for a frame that
-    // nobody asked for (a doubled or very late reply). False, with badFrame and Doubled set, when
-    // one came, or came since the last request: then some answer of the command may be stale.
-    // wait 0 only looks at what has arrived already.
+    // nobody asked for and nothing explains (a reply later than its late window, a copy that is
+    // not byte for byte the answer). False, with badFrame and Doubled set, when one came, or came
+    // since the last request: then some answer of the command may be stale. wait 0 only looks at
+    // what has arrived already.
     bool ConfirmQuiet(std::chrono::milliseconds wait);
     // The wait that covers a doubled reply at the line's speed.
     std::chrono::milliseconds SettleTime() const;
@@ -134,56 +154,81 @@ public:
     std::uint8_t ReplyExceptionCode() const { return ExceptionCode(reply_, ReplyLength()); }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Frame {
-        std::chrono::steady_clock::time_point at;     // its last byte came
-        std::chrono::steady_clock::time_point start;  // its ':' came
+        Clock::time_point at;     // its last byte came
+        Clock::time_point start;  // its ':' came
         int noiseBefore = 0;
         std::string bytes;
     };
-    // A request that timed out: its reply may still come and must not answer another request.
-    struct LateCredit {
+    // An attempt that went out and whose reply has not come: it may still come, until `until`.
+    struct Owed {
         RequestFrame request;
-        std::chrono::steady_clock::time_point until;
+        std::uint64_t transaction = 0;
+        Clock::time_point sent;
+        Clock::time_point until;
     };
-    enum class Verdict { Answer, Skip, Tentative };
-
+    // An answer taken, kept for a while: a doubling line repeats it byte for byte.
+    struct Answered {
+        RequestFrame request;
+        std::uint64_t transaction = 0;
+        std::string bytes;
+        Clock::time_point at;
+        bool copySeen = false;
+    };
+    enum class Verdict { Answer, Skip, Tentative, Suspect };
     enum class Packet { None, Frame, Ack };
 
     void ReaderLoop();
     void Wake();
-    // The next packet from the reader until the deadline: a frame, or a purge's acknowledgement.
-    Packet Receive(std::chrono::steady_clock::time_point deadline, Frame& frame, std::uint32_t& ack);
+    // The next packet from the reader until the deadline: a frame, or a sync's acknowledgement.
+    Packet Receive(Clock::time_point deadline, Frame& frame, std::uint32_t& ack);
     // The next frame from the reader, waiting until the deadline; false when none came.
-    bool NextFrame(std::chrono::steady_clock::time_point deadline, Frame& frame);
-    // Drops what the reader holds and what is queued in the port; frames that arrived since the
-    // last request are judged as surplus. False when the reader did not answer.
-    bool Purge();
-    // True when the frame was the late reply of a request that timed out.
+    bool NextFrame(Clock::time_point deadline, Frame& frame);
+    // Has the reader hand over everything it has read so far; those frames are judged as coming
+    // outside any wait. False when the reader did not answer.
+    bool Sync();
+    // A frame outside the wait for an answer: true when it was the late reply of an owed attempt.
     bool JudgeSurplus(const Frame& frame);
-    void AwaitLateReplies();
-    bool TakeLateCredit(const char* reply, int length, const RequestFrame* except);
+    // Takes the owed attempt (of a transaction other than except, 0 for any) that the frame
+    // could be the reply of; false when there is none.
+    bool SettleOwed(const Frame& frame, std::uint64_t except);
+    void DropExpired();
+    // Waits until no attempt of another transaction is owed whose reply would look like the
+    // request's own.
+    void AwaitOwedReplies();
+    // A recent answer of another transaction of the request's shape that the frame is a byte
+    // copy of, not yet seen twice; null when there is none.
+    Answered* CopyOf(const Frame& frame);
     Verdict Judge(const Frame& frame, bool& echoSeen);
     // With the echo unknown, a 06 or 08 request got one frame equal to itself: send a read, whose
     // reply differs from its request, to learn whether the line echoes. True when that one frame
     // was the drive's answer.
     bool LearnEcho();
-    void WriteRequest();
-    void Finish();
+    // Sends the request and owes its reply.
+    Clock::time_point WriteRequest();
+    void Transact();
+    void NoteForeign(const Frame& frame);
+    // How long to give the request's own reply after a frame that may have been a copy.
+    Clock::duration ProofWait() const;
 
     int fd_ = -1;
     bool socket_ = false;
     std::atomic<bool> dropped_{false};
-    int wakePipe_[2] = {-1, -1};  // GUI -> reader: look at the purge request
-    int frames_[2] = {-1, -1};    // reader -> GUI: one packet a frame (or a purge acknowledgement)
+    std::atomic<bool> vanished_{false};
+    int wakePipe_[2] = {-1, -1};  // GUI -> reader: look at the sync request
+    int frames_[2] = {-1, -1};    // reader -> GUI: one packet a frame (or a sync acknowledgement)
     std::thread reader_;
     std::string path_;
     std::string openError_;
     int charTimeUs_ = 260;  // one character at the line's speed
     // When the line was last busy as far as the program knows: the last frame taken from it, or the
     // last character of our own request. The gap before a request runs from it.
-    std::chrono::steady_clock::time_point quietSince_{};
+    Clock::time_point quietSince_{};
 
     RequestFrame request_;
+    std::uint64_t transaction_ = 0;   // the transaction under way
+    std::uint64_t transactions_ = 0;  // transactions begun
     char reply_[kReplyCapacity] = {};
     int replyLength_ = 0;
     ReplyStatus status_;
@@ -191,19 +236,20 @@ private:
     ExchangeLog log_;
     LineEcho echo_ = LineEcho::Unknown;
 
-    // What the surplus frames are judged against: the last request sent. doubled_ is set when a
-    // frame came that could have answered it and no late reply explains.
-    RequestFrame lastRequest_;
-    // The last answered requests: a copy of one of their answers, coming while later requests
-    // of other lengths wait, shows a doubling line as well.
-    std::array<RequestFrame, 4> answered_{};
-    std::size_t answeredNext_ = 0;
-    bool CopyOfAnAnswer(const char* bytes, int length) const;
+    std::vector<Owed> owed_;
+    std::vector<Answered> answered_;
+    // The longest round trip of the last answers: how soon a reply is due on this line.
+    std::array<std::chrono::microseconds, 8> roundTrips_{};
+    std::size_t roundTripNext_ = 0;
+    // Set when a frame came that fits an answered request, is no copy of its answer and no owed
+    // attempt explains: some answer taken may then have been another request's.
     bool doubled_ = false;
-    std::vector<LateCredit> credits_;
     Observer observer_;
 
     std::atomic<bool> readerRunning_{false};
-    std::atomic<std::uint32_t> purgeRequest_{0};
-    std::atomic<int> noiseBytes_{0};
+    std::atomic<std::uint32_t> syncRequest_{0};
+    // The frame the reader is in the middle of: its length and when its ':' came (in steady clock
+    // ticks), for telling a reply cut short from none at all.
+    std::atomic<int> partialLength_{0};
+    std::atomic<std::int64_t> partialStart_{0};
 };

@@ -45,13 +45,11 @@ DriveOutcome DriveService::Settle() {
 // ---- link --------------------------------------------------------------------------------------
 
 bool DriveService::Probe(int station) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const RequestFrame frame = ProbeStation(station);
-        const ReplyStatus& status = comm_.Send(frame, 1);
-        if (trace_) trace_(frame, comm_);
-        if (!status.timedOut && !status.badFrame) return true;
-    }
-    return false;
+    // One transaction of two attempts: a late reply to the first still counts for the second.
+    const RequestFrame frame = ProbeStation(station);
+    const ReplyStatus& status = comm_.Send(frame, 2);
+    if (trace_) trace_(frame, comm_);
+    return !status.timedOut && !status.badFrame;
 }
 
 std::vector<int> DriveService::Scan(const std::vector<int>& stations, const ProgressFn& progress, bool* cancelled) {

@@ -148,11 +148,17 @@ TEST_F(CliDrive, HostileLineFailsInTheProgramsWords) {
     EXPECT_TRUE(Has(r.err, "Station 001: the reply failed its checksum")) << r.err;
     EXPECT_FALSE(fs::exists(P("bad.vdx")));
     server->ClearFaults();
+    // A doubled reply is known as a copy of its answer: the poll stands.
     AddFault(FaultKind::Twice, 5, kRegLiveValues, 1);
     r = Cli("monitor --stations 1 --count 1 --json" + port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A lost reply names its station once.
+    server->ClearFaults();
+    AddFault(FaultKind::NoReply, 0, kRegLiveValues);
+    r = Cli("monitor --stations 1 --count 1 --json" + port);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has(r.err, "Station 001: a reply came twice")) << r.err;
-    EXPECT_FALSE(Has(r.err, "station 001: Station 001")) << r.err;  // named once
+    EXPECT_TRUE(Has(r.err, "Station 001 did not answer")) << r.err;
+    EXPECT_FALSE(Has(r.err, "station 001: Station 001")) << r.err;
 }
 
 TEST_F(CliDrive, PasswordGuardsTheLadderRead) {

@@ -63,9 +63,14 @@ TEST(SerialLine, AbsentStationTimesOutAfterFiveHundredMilliseconds) {
     EXPECT_LT(took, 600ms);
     EXPECT_EQ(d.comm.ReplyLength(), 0);
     // Three attempts for the drive operations.
-    took = Timed([&] { d.comm.Send(ReadVersion(2), 3); });
+    took = Timed([&] { d.comm.Send(ReadVersion(3), 3); });
     EXPECT_GE(took, 1500ms);
     EXPECT_LT(took, 1800ms);
+    // The same read again waits out the late window of the attempts before it: a reply to them
+    // would look like its own.
+    took = Timed([&] { d.comm.Send(ReadVersion(3), 1); });
+    EXPECT_TRUE(d.comm.Status().timedOut);
+    EXPECT_GE(took, CommPg::kLateWindow);  // (window - time-out) of waiting, then its own time-out
 }
 
 TEST(SerialLine, LateReplyTimesOutAndNeverAnswersALaterRequest) {
@@ -262,34 +267,43 @@ ReadOutcome ReadSix(PtyDrive& d) {
 // Every kind of misbehaving line: the command either ends with the drive's true values or with a
 // failure, never with success and somebody else's data.
 TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
+    // The six parameters sit at 0x0053..0x0058, each read with a reply of the same shape.
     struct Case {
-        const char* fault;  // empty: a good line
+        std::vector<const char*> faults;  // none: a good line
         bool trueValues;
         LineProblem problem;  // when it fails
-        bool timing = false;  // may also end with the true values
     } cases[] = {
-        {"", true, LineProblem::None},
-        {"echo", true, LineProblem::None},
-        {"noise:7", true, LineProblem::None},
-        {"lrc*1", true, LineProblem::None},
-        {"late:600*1", true, LineProblem::None},
-        {"busy:600*1", true, LineProblem::None},
-        {"twice:10", false, LineProblem::Doubled},
-        // Only the last read is doubled: caught by the settle, unless a loaded machine holds the
-        // copy back longer; then the first copy was the true answer all the same.
-        {"twice:10#0x0058", false, LineProblem::Doubled, true},
-        {"station:9", false, LineProblem::TimedOut},
-        {"lrc", false, LineProblem::Corrupt},
-        {"lower", false, LineProblem::Corrupt},
-        {"long:300", false, LineProblem::Corrupt},
-        {"none#0x0055", false, LineProblem::TimedOut},
-        {"exception:0x52#0x0055", false, LineProblem::Exception},
-        {"silent-after:3", false, LineProblem::TimedOut},
+        {{}, true, LineProblem::None},
+        {{"echo"}, true, LineProblem::None},
+        {{"noise:7"}, true, LineProblem::None},
+        {{"lrc*1"}, true, LineProblem::None},
+        {{"late:600*1"}, true, LineProblem::None},
+        {{"busy:600*1"}, true, LineProblem::None},
+        {{"busy:1100*1"}, true, LineProblem::None},
+        // Every reply late: each retry takes the late reply of the attempt before it, and the
+        // retry's own reply is waited for before the next read of that shape goes out.
+        {{"late:700"}, true, LineProblem::None},
+        // A line that doubles every reply, or only the last one: the copies are known as copies.
+        {{"twice:10"}, true, LineProblem::None},
+        {{"twice:10#0x0058"}, true, LineProblem::None},
+        {{"twice:0", "echo"}, true, LineProblem::None},
+        // A doubled reply and the next one lost: the copy must not pass for the lost answer.
+        {{"twice:5#0x0053*1", "none#0x0054*1"}, true, LineProblem::None},
+        {{"twice:30#0x0053*1", "none#0x0054*1"}, true, LineProblem::None},
+        {{"station:9"}, false, LineProblem::TimedOut},
+        {{"lrc"}, false, LineProblem::Corrupt},
+        {{"lower"}, false, LineProblem::Corrupt},
+        {{"long:300"}, false, LineProblem::Corrupt},
+        {{"none#0x0055"}, false, LineProblem::TimedOut},
+        {{"exception:0x52#0x0055"}, false, LineProblem::Exception},
+        {{"silent-after:3"}, false, LineProblem::TimedOut},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        std::string name;
+        for (const char* f : c.faults) name += std::string(f) + " ";
+        SCOPED_TRACE(name);
         DriveServerOptions o = FastBus({1, 2});
-        o.faults = Faults({c.fault});
+        o.faults = Faults(c.faults);
         PtyDrive d(o);
         ASSERT_TRUE(d.started);
         std::vector<std::uint16_t> truth;
@@ -307,9 +321,7 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         } else {
             EXPECT_EQ(out.problem, c.problem);
         }
-        if (!c.timing) {
-            EXPECT_EQ(out.ok, c.trueValues);
-        }
+        EXPECT_EQ(out.ok, c.trueValues);
     }
 }
 
@@ -322,9 +334,12 @@ TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
         bool firstOk;
         LineEcho learned;
     } cases[] = {
-        {"echo", ProbeStation(1), true, LineEcho::Echoes},
+        // Two copies of a probe or a write are its echo and its reply, or its reply doubled: the
+        // answer either way, and nothing learned.
+        {"echo", ProbeStation(1), true, LineEcho::Unknown},
         {"echo", ProbeStation(3), false, LineEcho::Echoes},  // only our echo comes back
-        {"echo", WritePassword(1, 77), true, LineEcho::Echoes},
+        {"echo", WritePassword(1, 77), true, LineEcho::Unknown},
+        {"twice:0", ProbeStation(1), true, LineEcho::Unknown},
         {"", ProbeStation(1), true, LineEcho::NoEcho},
         {"", WritePassword(1, 77), true, LineEcho::NoEcho},
         {"echo", ReadVersion(1), true, LineEcho::Echoes},
@@ -337,7 +352,7 @@ TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
         ASSERT_TRUE(d.started);
         EXPECT_EQ(d.comm.Send(c.first, 1).Ok(), c.firstOk);
         EXPECT_EQ(d.comm.Echo(), c.learned);
-        // Once learned, probes tell present from absent stations at once.
+        // Probes tell present from absent stations at once.
         EXPECT_TRUE(d.comm.Send(ProbeStation(2), 1).Ok());
         milliseconds took = Timed([&] { d.comm.Send(ProbeStation(5), 1); });
         EXPECT_TRUE(d.comm.Status().timedOut);
