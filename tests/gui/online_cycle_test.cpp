@@ -253,6 +253,11 @@ protected:
         Client().Drive().OnCommand(cmd::Link);
         ASSERT_TRUE(State().linked);
         host().messages.clear();
+        // The drives' PLCs are on (1-00 = 3) unless a test says otherwise.
+        for (int station : o.stations) SetParameter(station, {1, 0}, 3);
+    }
+    void SetParameter(int station, ParameterCode code, std::uint16_t value) {
+        server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Write(ParameterRegister(code), value); });
     }
     void TearDown() override {
         Client().Drive().Comm().ClosePort();
@@ -309,6 +314,23 @@ TEST_F(OnlineDriveTest, RunAndStopAskForTheStationAndSetTheDrive) {
     EXPECT_EQ(server_->RequestsHandled(), handled);
     EXPECT_EQ(DriveRegister(4, kRegRunState), 0);
     EXPECT_TRUE(host().messages.empty());
+}
+
+// Run on a drive whose PLC is off says so in a message and leaves the ladder status as it was.
+TEST_F(OnlineDriveTest, RunOnADriveWithItsPlcOffSaysWhy) {
+    SetParameter(4, {1, 0}, 1);
+    ChooseStation(4, "Select Station (RUN)");
+    Answer(gui::Answer::Ok);
+    ASSERT_TRUE(frame_->Click(cmd::Run));
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text,
+              "Station 004 cannot run its ladder: the drive's PLC is disabled (parameter 1-00 is 1, not 3).\n"
+              "Set parameter 1-00 (Run Command Source Selection) to 3 to enable the PLC ladder.");
+    EXPECT_EQ(DriveRegister(4, kRegRunState), 0);
+    EXPECT_FALSE(State().ladderRunning);
+    EXPECT_EQ(LadderPane(), ResText(res::kStrLadderStatusStop));
+    frame_->RefreshCommands();
+    EXPECT_FALSE(frame_->StateOf(cmd::Run).checked);
 }
 
 TEST_F(OnlineDriveTest, FailuresShowTheirMessageAndChangeNothing) {

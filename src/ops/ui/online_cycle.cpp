@@ -284,6 +284,7 @@ void OnlineCycle::CmRunStop(bool run) {
     const int station = drive.CurrentStation();
     if (!Ask(ReadVersion(station))) return;
     client_.Frame()->SetStatusText(PaneVersion, VersionText(drive.Comm().ReplyWord(0)));
+    if (run && !PlcLetsLadderRun(station)) return;
     if (!Ask(run ? RunLadder(station) : StopLadder(station))) return;
     // The drive now runs (or stands) as asked; the Run/Stop check mark follows what it does.
     s.ladderRunning = run;
@@ -508,6 +509,21 @@ bool OnlineCycle::PlcLadderEnabled(int station) {
     // The notice keeps its words; the status bar says how to enable the PLC.
     client_.Frame()->SetStatusText(PaneLine, ResText(res::kStrEnablePlcHint));
     Notice(client_.Frame(), kDlgLadderDisabled);
+    return false;
+}
+
+// A drive whose PLC is off takes the run command and does nothing with it; say why at once rather
+// than show a ladder status the drive does not have.
+bool OnlineCycle::PlcLetsLadderRun(int station) {
+    if (!Ask(ReadParameter(station, kRunCommandSource))) return false;
+    const int source = client_.Drive().Comm().ReplyWord(0);
+    if (source % 10 == 3) return true;
+    char text[400];
+    std::snprintf(text, sizeof text, ResText(res::kStrLadderRunPlcOff).c_str(), station, source,
+                  ResText(res::kStrEnablePlcHint).c_str());
+    client_.Frame()->SetStatusText(PaneLine, ResText(res::kStrEnablePlcHint));
+    gui::Beep();
+    gui::MessageBox(text, ResText(res::kStrCommunicationMessage), gui::MbOk | gui::MbIconInformation);
     return false;
 }
 

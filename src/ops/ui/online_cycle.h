@@ -61,6 +61,7 @@ private:
     bool AskMonitor(const RequestFrame& frame);
     void ShowFailure(bool monitor);
     // Parameter 1-00 of the station hands the run command to the PLC; otherwise its notice.
+    bool PlcLetsLadderRun(int station);
     bool PlcLadderEnabled(int station);
     void StartLadderMonitor(int station);
     // The Monitor command's choice of kind: the document becomes one of it (the save question
