@@ -143,6 +143,64 @@ TEST_F(LadderWindowTest, KeysActByColumn) {
     EXPECT_EQ(host().messages.size(), 0u);
 }
 
+// A new contact starts at its kind's last number; a new coil always at 1, key or tool alike.
+TEST_F(LadderWindowTest, NewCoilsStartAtNumberOneAndContactsAtTheLastNumber) {
+    Ed().lastNumber[LastNumberIndex('T')] = 5;
+    Ed().lastNumber[LastNumberIndex('Q')] = 2;
+    struct Case {
+        const char* name;
+        int column;
+        bool tool;
+        char kind;
+        int dialog;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"T key on a contact", 0, false, 'T', 30, "5"},
+        {"T key on the coil", 6, false, 'T', 31, "1"},
+        {"Q key on the coil", 6, false, 'Q', 31, "1"},
+        {"T tool on the coil", 6, true, 'T', 31, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        OnDialog(c.dialog, [&](gui::Dialog& d) {
+            shown = d.GetText(105);
+            d.Press(gui::IdCancel);
+        });
+        if (c.tool) {
+            Send(31 + tool::T - 1);
+            Click(c.column, 2);
+            child->OnMouseDown(gui::MouseButton::Right, CellPoint(c.column, 2)); // drops the tool
+        } else {
+            Ed().GoTo({2, c.column});
+            Key(c.kind);
+        }
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(shown, c.number);
+    }
+}
+
+// A click in the strip under the last whole row scrolls one line and puts the cursor there; at
+// the end of the program there is nothing more to scroll to.
+TEST_F(LadderWindowTest, AClickUnderTheLastRowScrollsOneLine) {
+    const LadderGeometry& g = child->Geometry();
+    const gui::Point below{g.CellLeft(2) + 30, g.RowTop(g.rows) + 20};
+    ASSERT_LE(below.y, g.GridBottom());
+    child->OnMouseMove(below);
+    child->OnMouseDown(gui::MouseButton::Left, below);
+    EXPECT_EQ(Ed().topLine, 1);
+    EXPECT_EQ(Ed().CursorViewRow(), g.rows);
+    EXPECT_EQ(Ed().cursorColumn, 2);
+
+    Ed().GoTo({Ed().ViewRows() - 1, 0});
+    const int top = Ed().topLine;
+    child->OnMouseMove(below);
+    child->OnMouseDown(gui::MouseButton::Left, below);
+    EXPECT_EQ(Ed().topLine, top);
+    EXPECT_EQ(Ed().CursorViewRow(), Ed().ViewRows() - 1);
+}
+
 TEST_F(LadderWindowTest, ToolsActByColumn) {
     Send(31 + tool::Wire - 1);
     Click(0, 0);

@@ -321,8 +321,9 @@ void MyEditChild::KindKey(char kind) {
         const int li = LastNumberIndex(kind);
         ContactDialog(v, ed.cursorColumn, kind, li >= 0 ? ed.lastNumber[static_cast<std::size_t>(li)] : 0, negated);
     } else if (column == ColumnKind::Coil && kind != 'I' && kind != 'D') {
-        const int li = LastNumberIndex(kind);
-        CoilDialog(v, kind, ed.lastNumber[static_cast<std::size_t>(li)], 1, false);
+        // A new coil starts at number 1: the last number a kind was given is most often the
+        // coil already placed, and a second coil of it would be a double use.
+        CoilDialog(v, kind, 1, 1, false);
     }
 }
 
@@ -528,13 +529,16 @@ void MyEditChild::OnMouseMove(gui::Point at) {
     mouseOverGrid_ = IsLadder() && client_->State().documentOpen &&
                      geometry_.CellAt(at.x, at.y, mouseColumn_, mouseRow_);
     mouseUsable_ = false;
+    // The strip under the last whole row stands for the next line: a click there scrolls to it.
+    if (mouseOverGrid_ && at.y >= geometry_.RowTop(geometry_.rows)) mouseRow_ = geometry_.rows;
     if (mouseOverGrid_) {
         const int v = editor_.topLine + mouseRow_;
         mouseUsable_ = v < editor_.ViewRows();
         const bool placing = editor_.currentTool >= tool::I && editor_.currentTool <= tool::Link;
         if (mouseUsable_ && editor_.IsCommentRow(v) && placing) mouseUsable_ = false;
         const int line = editor_.LineOfRow(v);
-        if (line >= 0 && mouseColumn_ == 6 && IsBlockKind(editor_.Program().lines[static_cast<std::size_t>(line)].CoilKind()))
+        if (line >= 0 && mouseColumn_ == 6 && mouseRow_ < geometry_.rows &&
+            IsBlockKind(editor_.Program().lines[static_cast<std::size_t>(line)].CoilKind()))
             mouseBlockRow_ = mouseRow_;
     }
     UpdatePointer();
@@ -595,7 +599,7 @@ void MyEditChild::ApplyTool(int v, int columnIndex) {
             ContactDialog(v, columnIndex, negated ? static_cast<char>(kind - 'A' + 'a') : kind,
                           li >= 0 ? ed.lastNumber[static_cast<std::size_t>(li)] : 0, negated);
         } else if (column == ColumnKind::Coil && kind != 'I' && kind != 'D') {
-            CoilDialog(v, kind, ed.lastNumber[static_cast<std::size_t>(LastNumberIndex(kind))], 1, false);
+            CoilDialog(v, kind, 1, 1, false);
         } else {
             gui::Beep();
         }
