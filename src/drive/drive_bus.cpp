@@ -90,6 +90,11 @@ const KindInfo kKinds[] = {
     {"station", FaultKind::WrongStation, "N", 0, 255, "the reply carries station N, LRC right"},
     {"drop-write", FaultKind::DropWrite, "REG", 0, 0xFFFF,
      "a write of register REG is answered as taken but\nnot stored"},
+    {"cut", FaultKind::Cut, "N", 1, 200, "the reply stops after N characters, without CR LF"},
+    {"spoil", FaultKind::Spoil, "PCT", 1, 100,
+     "PCT % of the replies at random dropped, 520..900 ms late,\ndoubled, cut or from another station"},
+    {"keypad", FaultKind::Keypad, "VALUE", 0, 0xFFFF,
+     "after a read of #REGISTER is answered, the drive holds\nVALUE there, as if set on its keypad"},
 };
 }  // namespace
 
@@ -143,6 +148,7 @@ bool ParseFaultRule(std::string_view text, FaultRule& rule, std::string* error) 
     if (parts[1] && !number(parts[1], "@STATION", 1, 255, rule.station)) return false;
     if (parts[2] && !number(parts[2], "#REGISTER", 0, 0xFFFF, rule.reg)) return false;
     if (parts[3] && !number(parts[3], "*TIMES", 1, 1000000, rule.times)) return false;
+    if (rule.kind == FaultKind::Keypad && rule.reg < 0) return fail("keypad needs the register: keypad:VALUE#REGISTER");
     return true;
 }
 
@@ -223,6 +229,12 @@ BusAnswer DriveBus::Handle(std::string_view frame, std::chrono::steady_clock::ti
             return out;
     auto reply = Answer(*drive, req);
     if (reply) out.reply = ApplyFaults(req, std::move(*reply), arrived);
+    if (reply && req.function == kReadHolding)
+        for (FaultRule& f : faults_) {
+            if (f.kind != FaultKind::Keypad || f.times == 0 || !Touches(f, req.station, req.start, req.count)) continue;
+            if (f.times > 0) --f.times;
+            drive->Write(f.reg, static_cast<std::uint16_t>(f.value));
+        }
     return out;
 }
 
@@ -307,9 +319,10 @@ std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string re
     std::optional<int> station;
     bool wrongLrc = false, lowerCase = false;
     int noise = 0;
+    int cut = 0;
     for (FaultRule& f : faults_) {
         if (f.kind == FaultKind::SilentAfter || f.kind == FaultKind::Echo || f.kind == FaultKind::DropWrite ||
-            f.times == 0)
+            f.kind == FaultKind::Keypad || f.times == 0)
             continue;
         if (!Touches(f, req.station, req.start, req.count)) continue;
         if (f.times > 0) --f.times;
@@ -339,9 +352,22 @@ std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string re
                 break;
             }
             case FaultKind::WrongStation: station = f.value; break;
+            case FaultKind::Cut: cut = f.value; break;
+            case FaultKind::Spoil: {
+                if (std::uniform_int_distribution<int>(0, 99)(random_) >= f.value) break;
+                switch (std::uniform_int_distribution<int>(0, 4)(random_)) {
+                case 0: return std::nullopt;
+                case 1: out.delay += milliseconds(std::uniform_int_distribution<int>(520, 900)(random_)); break;
+                case 2: out.repeatAfter = milliseconds(std::uniform_int_distribution<int>(0, 30)(random_)); break;
+                case 3: cut = std::uniform_int_distribution<int>(1, static_cast<int>(out.bytes.size()) - 1)(random_); break;
+                default: station = (req.station % 254) + 1; break;
+                }
+                break;
+            }
             case FaultKind::SilentAfter:
             case FaultKind::Echo:
-            case FaultKind::DropWrite: break;
+            case FaultKind::DropWrite:
+            case FaultKind::Keypad: break;
         }
     }
     if (station) {
@@ -359,6 +385,7 @@ std::optional<BusReply> DriveBus::ApplyFaults(const Request& req, std::string re
     if (lowerCase)
         for (char& c : out.bytes)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (cut > 0 && static_cast<std::size_t>(cut) < out.bytes.size()) out.bytes.resize(static_cast<std::size_t>(cut));
     if (noise > 0) {
         std::string junk;
         for (std::size_t i = 0; i < static_cast<std::size_t>(noise); ++i)

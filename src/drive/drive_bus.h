@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ enum class FaultKind {
     Busy,          // the reply leaves value ms late; the station ignores requests until then
     WrongStation,  // the reply carries station value (LRC right)
     DropWrite,     // a write of register value is answered as taken but not stored
+    Cut,           // the reply stops after value characters: no CR LF
+    Spoil,         // value % of the replies, picked at random, are dropped, late, doubled, cut or
+                   // carry another station
+    Keypad,        // once a read of the register is answered, the drive holds value there, as if
+                   // set on its keypad between a tool's read and its write
 };
 
 struct FaultRule {
@@ -78,6 +84,8 @@ public:
         busyUntil_.clear();
     }
     int RequestsHandled() const { return requests_; }
+    // The random choices of Spoil faults follow from the seed.
+    void Seed(unsigned seed) { random_.seed(seed); }
 
     // The motor model moves on; every 400 ms the ladders scan, every 1 s / 1 min their clocks tick.
     void Advance(std::chrono::steady_clock::time_point now);
@@ -103,6 +111,7 @@ private:
     std::vector<FaultRule> faults_;
     std::map<int, std::chrono::steady_clock::time_point> busyUntil_;  // by station
     int requests_ = 0;
+    std::mt19937 random_{1};
 
     bool clockStarted_ = false;
     std::chrono::steady_clock::time_point lastAdvance_{};

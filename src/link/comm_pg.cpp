@@ -319,17 +319,17 @@ void CommPg::ReaderLoop() {
         partialLength_.store(inFrame ? length : 0, std::memory_order_release);
     };
     // Reads what the port holds now; false when the other end is gone. A serial port in raw mode
-    // reads 0 bytes when nothing waits; it is gone when the poll said so too, or the read failed.
-    const auto readAvailable = [&](bool hangup) {
-        for (;;) {
+    // reads 0 bytes when nothing waits; but nothing at all after the poll said there was means
+    // the device hung up.
+    const auto readAvailable = [&](bool polled) {
+        for (bool first = true;; first = false) {
             const ssize_t n = ::read(fd_, chunk, sizeof chunk);
             if (n > 0) {
                 take(chunk, n);
-                hangup = false;
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-            if (n == 0 && !socket_ && !hangup) return true;
+            if (n == 0 && !socket_ && !(polled && first)) return true;
             // A socket closed by the server, or a serial device that went away (a pseudo-terminal
             // without its master, a USB adapter pulled out): nothing will come any more.
             (socket_ ? dropped_ : vanished_).store(true);
@@ -343,7 +343,7 @@ void CommPg::ReaderLoop() {
         if (::poll(fds, gone ? 1 : 2, gone ? 50 : -1) < 0) continue;
         if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
         if (!gone && (fds[1].revents & (POLLIN | POLLERR | POLLHUP)))
-            readAvailable((fds[1].revents & (POLLERR | POLLHUP)) != 0 && !(fds[1].revents & POLLIN));
+            readAvailable(true);
         const std::uint32_t sync = syncRequest_.load(std::memory_order_acquire);
         if (sync != syncDone) {
             // Everything that came before the request is handed over ahead of the acknowledgement.

@@ -133,6 +133,12 @@ constexpr int kStrTrafficFilter = 3117;        // "Traffic List (*.csv)|*.csv"
 constexpr int kStrTrafficSaveTitle = 3118;     // "Save Traffic As"
 // "No station of the write answered the link (%s).\nNothing was written." (the station numbers)
 constexpr int kStrWriteAllAbsent = 3121;
+// What came instead of an answer, and a serial device that went away.
+constexpr int kStrReplyFromOtherStation = 3170;  // "A reply from station %03d came for station %03d (%d attempts)."
+constexpr int kStrReplyOtherFunction = 3171;     // "Station %03d: a reply for another function came (%d attempts)."
+constexpr int kStrReplyWrongLength = 3172;       // "Station %03d: a reply of the wrong length came (%d attempts)."
+constexpr int kStrReplyNoLineEnd = 3173;         // "Station %03d: the reply ended without CR LF (%d attempts)."
+constexpr int kStrDeviceVanished = 3174;         // "%s: the device went away."
 // A fault code the drive's table has no name for, and a tripped station's state in the monitors.
 constexpr int kStrUnknownFault = 3130;         // "Fault %d"
 constexpr int kStrTripped = 3131;              // "TRIPPED"

@@ -2,6 +2,7 @@
 // line can produce, and the hand-over between the reader thread and the caller.
 #include "support/pty_drive.h"
 
+#include "link/line_messages.h"
 #include "link/register_map.h"
 
 #include <chrono>
@@ -375,4 +376,35 @@ TEST(SerialLine, LateReplyOfAnotherStationIsNeverItsAnswer) {
             EXPECT_TRUE(d.comm.Status().timedOut) << "station " << station;
         }
     }
+}
+
+// A request that got no answer says what came instead, in the words of the message's detail line.
+TEST(SerialLine, WhatCameInsteadOfAnAnswerIsNamed) {
+    struct Case {
+        const char* fault;
+        const char* detail;
+    } cases[] = {
+        {"", "Station 001 did not answer (2 attempts)."},
+        {"station:4", "A reply from station 004 came for station 001 (2 attempts)."},
+        {"cut:9", "Station 001: the reply ended without CR LF (2 attempts)."},
+        {"long:40", "Station 001: a reply of the wrong length came (2 attempts)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        DriveServerOptions o = FastBus({1});
+        o.faults = Faults({c.fault});
+        if (!*c.fault) o.faults = Faults({"none"});
+        PtyDrive d(o);
+        ASSERT_TRUE(d.started);
+        EXPECT_TRUE(d.Send(ReadVersion(1), 2).timedOut);
+        EXPECT_EQ(ExchangeFailureDetail(d.comm, 1), c.detail);
+    }
+    // A serial device that goes away is named as gone, not as a silent station.
+    PtyDrive d(FastBus({1}));
+    ASSERT_TRUE(d.started);
+    EXPECT_TRUE(d.Send(ReadVersion(1)).Ok());
+    d.server->Stop();
+    EXPECT_TRUE(d.Send(ReadVersion(1), 1).timedOut);
+    EXPECT_TRUE(d.comm.Vanished());
+    EXPECT_EQ(ExchangeFailureDetail(d.comm, 1), d.comm.OpenedPath() + ": the device went away.");
 }

@@ -166,6 +166,11 @@ const StringEntry kStrings[] = {
     {3142, "Stopped - the monitor is closed"},
     {3143, "!"},
     {3144, "%s: the drive holds %s, outside %s"},
+    {3170, "A reply from station %03d came for station %03d (%d attempts)."},
+    {3171, "Station %03d: a reply for another function came (%d attempts)."},
+    {3172, "Station %03d: a reply of the wrong length came (%d attempts)."},
+    {3173, "Station %03d: the reply ended without CR LF (%d attempts)."},
+    {3174, "%s: the device went away."},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},

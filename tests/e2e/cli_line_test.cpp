@@ -1,0 +1,80 @@
+// kelmora-cli over lines that answer late, double a reply or lose one: each command ends with the
+// drive's true values or fails in its own words, never with success and another request's data.
+#include "support/cli_fixture.h"
+
+#include "drive/drive_server.h"
+#include "link/register_map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class CliLine : public CliTest {
+protected:
+    void Start(std::vector<int> stations, const std::vector<const char*>& faults) {
+        DriveServerOptions o;
+        o.stations = std::move(stations);
+        o.pacing = false;
+        o.turnaround = std::chrono::milliseconds(1);
+        for (const char* text : faults) {
+            FaultRule f;
+            std::string error;
+            ASSERT_TRUE(ParseFaultRule(text, f, &error)) << error;
+            o.faults.push_back(f);
+        }
+        server = std::make_unique<DriveServer>(o);
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+        port = " --port " + server->DevicePath();
+    }
+    void TearDown() override {
+        if (server) server->Stop();
+        CliTest::TearDown();
+    }
+    std::unique_ptr<DriveServer> server;
+    std::string port;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+// Every reply 600 ms late: each retry takes the late reply of the attempt before it, and the
+// retry's own reply may not pass for the next read (the model code after the version).
+TEST_F(CliLine, LateRepliesNeverShiftTheAnswers) {
+    Start({1}, {"late:600"});
+    const CliResult r = Cli("scan --stations 1" + port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "001  201 (DRV2-001)  Ver: 2.30\n");
+}
+
+// The reply to the first run of parameters comes twice and the next run's reply is lost: the copy
+// must not stand in for it.
+TEST_F(CliLine, ACopyNeverStandsInForALostReply) {
+    Start({1}, {});
+    ASSERT_EQ(Cli("read params --station 1 -o " + P("clean.vdx") + port).status, 0);
+    server->WithBus([](DriveBus& bus) {
+        for (const char* text : {"twice:5@1#0x0000*1", "none@1#0x000C*1"}) {
+            FaultRule f;
+            ASSERT_TRUE(ParseFaultRule(text, f, nullptr));
+            bus.AddFault(f);
+        }
+    });
+    const CliResult r = Cli("read params --station 1 -o " + P("spoilt.vdx") + port);
+    if (r.status == 0) {
+        EXPECT_EQ(Slurp(P("spoilt.vdx")), Slurp(P("clean.vdx")));
+    } else {
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// One doubled probe reply is no echo: the stations after it are still found.
+TEST_F(CliLine, ADoubledProbeReplyHidesNoStation) {
+    Start({1, 2, 3}, {"twice:0@1*1"});
+    const CliResult r = Cli("scan --stations 1-3" + port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* station : {"001  201", "002  201", "003  201"}) EXPECT_TRUE(Has(r.out, station)) << r.out;
+}
