@@ -1,13 +1,17 @@
 #include "cli/cli_common.h"
 
+#include "model/document_file.h"
 #include "model/text_stream.h"
 #include "params/drive_models.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 bool ParseCommand(CLI::App& app, const std::vector<std::string>& args, int& status) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -48,8 +52,9 @@ bool ParseModelCode(const std::string& text, bool selectableOnly, std::int32_t& 
 }
 
 void ReportChanges(const std::string& path, const std::vector<std::string>& changes) {
+    // A note can quote the file's bytes (a header, a text line).
     for (const std::string& change : changes)
-        std::fprintf(stderr, "kelmora-cli: %s: %s\n", path.c_str(), change.c_str());
+        std::fprintf(stderr, "kelmora-cli: %s: %s\n", path.c_str(), Escaped(change).c_str());
 }
 
 void ReportRewrite(const std::string& in, const std::string& inBytes, const std::string& out, bool reported) {
@@ -79,6 +84,87 @@ bool ParseInt(const std::string& text, long lo, long hi, long& out) {
         if ((c < '0' || c > '9') && c != '-' && c != '+') return false;
     out = v;
     return true;
+}
+
+bool ParseStationsStrict(const std::string& text, std::vector<int>& stations) {
+    std::set<int> taken;
+    const auto number = [](const std::string& digits, int& n) {
+        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        n = std::stoi(digits);
+        return n >= 1 && n <= 254;
+    };
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::size_t dash = item.find('-');
+        int lo = 0, hi = 0;
+        if (dash == std::string::npos) {
+            if (!number(item, lo)) return false;
+            hi = lo;
+        } else if (!number(item.substr(0, dash), lo) || !number(item.substr(dash + 1), hi)) {
+            return false;
+        }
+        for (int s = std::min(lo, hi); s <= std::max(lo, hi); ++s) taken.insert(s);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    stations.assign(taken.begin(), taken.end());
+    return true;
+}
+
+std::string CheckPortText(const std::string& port) {
+    std::string device = port;
+    // COM1..COM8 stand for what the program maps them to.
+    if (port.size() == 4 && port.compare(0, 3, "COM") == 0 && port[3] >= '1' && port[3] <= '8') {
+        const std::string name = "KELMORA_COM" + port.substr(3);
+        const char* mapped = std::getenv(name.c_str());
+        if (!mapped) return {};
+        device = mapped;
+    }
+    static const std::string kTcp = "tcp://";
+    if (device.compare(0, kTcp.size(), kTcp) != 0) return {};
+    const std::size_t colon = device.rfind(':');
+    const std::string text = colon == std::string::npos || colon < kTcp.size() ? "" : device.substr(colon + 1);
+    long value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !ParseInt(text, 1, 65535, value))
+        return device + ": the port must be a number of 1..65535";
+    const std::string host = device.substr(kTcp.size(), colon - kTcp.size());
+    if (host.empty() || host == "[]") return device + ": no host before the port";
+    return {};
+}
+
+std::string TooLargeText(std::uintmax_t bytes) {
+    return std::to_string(bytes) + " bytes; no ladder, parameter or compare file is larger than " +
+           std::to_string(kMaxDocumentFileBytes) + " bytes";
+}
+
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool OutputWritten() {
+    const bool out = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int outError = errno;
+    const bool err = std::fflush(stderr) == 0 && !std::ferror(stderr);
+    if (!out && err) {
+        std::fprintf(stderr, "kelmora-cli: standard output: %s\n", std::strerror(outError ? outError : EIO));
+        std::fflush(stderr);
+    }
+    return out && err;
 }
 
 std::string JsonText(std::string_view bytes) {

@@ -35,6 +35,25 @@ void ReportRewrite(const std::string& in, const std::string& inBytes, const std:
 // A decimal integer, nothing else; false when text is not one or out of [lo, hi].
 bool ParseInt(const std::string& text, long lo, long hi, long& out);
 
+// A station list of the command line: N, N-M (either way round) and commas, each 1..254, nothing
+// else; ascending without duplicates. A typo must never reach another drive, so unlike the Link
+// dialog's field nothing is clamped or skipped: false on any other text.
+bool ParseStationsStrict(const std::string& text, std::vector<int>& stations);
+
+// The --port text: a "tcp://HOST:PORT" (given, or behind COM1..COM8) needs a port of 1..65535.
+// Empty when it may be opened, else the reason.
+std::string CheckPortText(const std::string& port);
+
+// Why a file was refused for its size: "N bytes; no ... file is larger than M".
+std::string TooLargeText(std::uintmax_t bytes);
+
+// A text from a file made safe for a terminal: control characters (C0, DEL, C1) as \xNN.
+std::string Escaped(std::string_view text);
+
+// Standard output and error flushed; false (with a message when standard error still takes one)
+// when either could not be written, e.g. on a full disk.
+bool OutputWritten();
+
 // The --model argument: a model the catalogue knows (selectableOnly: one New offers). Otherwise
 // the known codes are listed on standard error and false returned.
 bool ParseModelCode(const std::string& text, bool selectableOnly, std::int32_t& code);

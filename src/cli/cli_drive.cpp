@@ -38,7 +38,9 @@ struct LineOptions {
 };
 
 void AddLineOptions(CLI::App& app, LineOptions& line) {
-    app.add_option("--port", line.port, "COM1..COM8, a device path or tcp://HOST:PORT")->required();
+    app.add_option("--port", line.port, "COM1..COM8, a device path or tcp://HOST:PORT")
+        ->required()
+        ->check(CLI::Validator([](std::string& text) { return CheckPortText(text); }, "PORT"));
     app.add_option("--baud", line.baud, "4800, 9600, 19200 or 38400")
         ->check(CLI::IsMember({4800, 9600, 19200, 38400}));
     app.add_flag("--trace", line.trace, "print every exchange decoded on standard error");
@@ -150,11 +152,14 @@ struct Line {
     }
 };
 
-std::vector<int> StationsOf(const std::string& text, EmptyStationField empty) {
-    const StationList list = ParseStationList(text, empty);
-    std::vector<int> out;
-    for (int i = 0; i < list.count; ++i) out.push_back(list[i]);
-    return out;
+// The --stations text of a command; false after the usage message naming it.
+bool StationsOf(const std::string& text, std::vector<int>& stations, bool broadcastOffered = false) {
+    if (ParseStationsStrict(text, stations)) return true;
+    std::string why = "--stations: \"" + Escaped(text) + "\" is not a list of stations 1..254 such as 1,3,5-12";
+    if (broadcastOffered && text.find_first_not_of("0") == std::string::npos && !text.empty())
+        why += " (use --broadcast to write to every drive at once)";
+    CliFail(why, kExitUsage);
+    return false;
 }
 
 // ---- parameter sets ----------------------------------------------------------------------------
@@ -170,6 +175,22 @@ std::int32_t ValueIn(const ParameterValues& values, ParameterCode code) {
 }
 
 std::string ValueText(ParameterCode code, std::int32_t value) { return FormatValue(value, FormatOf(code)); }
+
+// Read values outside their parameter's range, each on standard error with its code: a drive
+// refuses such values, so one read most likely came from somewhere else. Returns how many.
+int ReportOutOfRange(int station, const ParameterValues& values) {
+    int count = 0;
+    const auto& order = ParameterReadOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (CheckLimits(order[i], values[i])) continue;
+        ++count;
+        char text[160];
+        std::snprintf(text, sizeof text, ResText(res::kStrOutOfRangeTip).c_str(), CodeName(order[i]).c_str(),
+                      ValueText(order[i], values[i]).c_str(), LimitsText(order[i]).c_str());
+        std::fprintf(stderr, "kelmora-cli: station %03d: %s (%s)\n", station, text, ParameterName(order[i]).c_str());
+    }
+    return count;
+}
 
 DriveOutcome ReadSet(Line& line, int station, StationIdentity& id, ParameterValues& values) {
     if (const DriveOutcome o = line.service.ReadIdentity(station, id); o != DriveOutcome::Ok) return o;
@@ -191,7 +212,9 @@ int SaveSet(const std::string& path, const StationIdentity& id, const ParameterV
     return kExitOk;
 }
 
-bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file) {
+// Loads path as a file of kind. notes gets what the loader had to say about it: everything a load
+// changed against the file, a truncation, an older version's conversion.
+bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file, std::vector<std::string>* notes = nullptr) {
     const LoadResult result = LoadDocument(path, file.header, *file.program, *file.params);
     if (!result.Ok()) {
         CliFail(path + ": " + ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
@@ -200,6 +223,44 @@ bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file) {
     if (file.header.kind != kind || (kind == DocumentKind::InverterParameters && file.params->IsComparison())) {
         CliFail(path + ": " +
                 (kind == DocumentKind::PlcLadder ? "not a ladder program (.plc)" : "not a parameter file (.vdx)"));
+        return false;
+    }
+    if (notes) {
+        *notes = result.changes;
+        if (result.converted) notes->push_back("written by an older version of the program and converted on load");
+    }
+    return true;
+}
+
+// What a write would send that no drive takes: values outside their parameter's range (a register
+// holds 0..65535 besides). Found before the first request, so a write never stops half-way on them.
+std::vector<std::string> ValuesOutOfRange(const ParameterSet& set) {
+    std::vector<std::string> out;
+    for (ParameterCode code : ParameterWriteOrder()) {
+        const std::int32_t v = set.Row(code).setting;
+        if (CheckLimits(code, v) && v >= 0 && v <= 0xFFFF) continue;
+        const std::string range = LimitsText(code);
+        out.push_back(CodeName(code) + " " + ParameterName(code) + ": " + ValueText(code, v) + " is outside " +
+                      (range.empty() ? std::string("0..65535") : range));
+    }
+    return out;
+}
+
+// The checks of write and restore before the line is opened: a file the loader had notes about is
+// refused unless force, a value no drive takes is refused always. False after saying why.
+bool FitForWrite(const std::string& path, const std::vector<std::string>& notes, const ParameterFile* params, bool force) {
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "kelmora-cli: %s: %s%s\n", path.c_str(), force ? "" : "damaged: ", Escaped(note).c_str());
+    const std::vector<std::string> values = params ? ValuesOutOfRange(params->params->set) : std::vector<std::string>{};
+    for (const std::string& v : values)
+        std::fprintf(stderr, "kelmora-cli: %s: %s\n", path.c_str(), Escaped(v).c_str());
+    if (!values.empty()) {
+        CliFail(path + ": not written: " + std::to_string(values.size()) +
+                (values.size() == 1 ? " value no drive takes" : " values no drive takes"));
+        return false;
+    }
+    if (!notes.empty() && !force) {
+        CliFail(path + ": not written: the file is not as this program writes it (--force writes it as loaded)");
         return false;
     }
     return true;
@@ -222,9 +283,11 @@ DriveOutcome ReadProgram(Line& line, int station, const std::string& password, L
     return o;
 }
 
-int SaveProgram(const std::string& path, const LadderProgram& program) {
+// A ladder file carries the model of the drive it came from (15-00).
+int SaveProgram(const std::string& path, const LadderProgram& program, int modelCode) {
     DocumentHeader header;
     header.kind = DocumentKind::PlcLadder;
+    header.modelCode = modelCode;
     const FileResult r = SaveLadderDocument(path, header, program);
     if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
     return kExitOk;
@@ -261,15 +324,20 @@ int RunScan(const std::vector<std::string>& args) {
     std::string stations;
     bool json = false;
     AddLineOptions(app, lineOptions);
-    app.add_option("--stations", stations, "stations to probe (\"1,3,5-12\"); all 1..254 when left out");
+    auto* listed = app.add_option("--stations", stations, "stations to probe (\"1,3,5-12\"); all 1..254 when left out");
     app.add_flag("--json", json, "one JSON object a station");
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    std::vector<int> list;
+    if (!*listed) {
+        for (int s = kFirstStation; s <= kLastStation; ++s) list.push_back(s);
+    } else if (!StationsOf(stations, list)) {
+        return kExitUsage;
+    }
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     ProgressBar bar;
-    const std::vector<int> found =
-        line.service.Scan(StationsOf(stations, EmptyStationField::AllStations), bar.Callback(0));
+    const std::vector<int> found = line.service.Scan(list, bar.Callback(0));
     bar.Done();
     for (int station : found) {
         StationIdentity id;
@@ -305,30 +373,48 @@ int RunRead(const std::vector<std::string>& args) {
     if (!ParseCommand(app, args, status)) return status;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
+    StationIdentity id;
     if (what == "ladder") {
         auto program = std::make_unique<LadderProgram>();
-        const DriveOutcome o = ReadProgram(line, station, password, *program);
+        DriveOutcome o = line.service.ReadIdentity(station, id);
+        if (o == DriveOutcome::Ok) o = ReadProgram(line, station, password, *program);
         if (o != DriveOutcome::Ok) return line.Fail(o, station);
-        return SaveProgram(out, *program);
+        return SaveProgram(out, *program, id.modelCode);
     }
-    StationIdentity id;
     ParameterValues values{};
     const DriveOutcome o = ReadSet(line, station, id, values);
     if (o != DriveOutcome::Ok) return line.Fail(o, station);
-    return SaveSet(out, id, values);
+    const int outside = ReportOutOfRange(station, values);
+    if (const int saved = SaveSet(out, id, values); saved != kExitOk) return saved;
+    return outside ? CliFail(out + ": written as read, but " + std::to_string(outside) +
+                             (outside == 1 ? " value is" : " values are") + " outside the range a drive holds")
+                   : kExitOk;
 }
 
 // ---- write -------------------------------------------------------------------------------------
 
 struct WriteChoices {
-    bool verify = false, dryRun = false, onlyChanged = false;
+    bool verify = false, dryRun = false, onlyChanged = false, force = false;
     std::string backup, password;
 };
+
+// Station 0: every drive takes the writes, none answers.
+bool Broadcast(const std::vector<int>& stations) { return stations.size() == 1 && stations[0] == kBroadcastStation; }
 
 int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c) {
     const ParameterSet& set = file.params->set;
     const auto valueOf = [&](ParameterCode code) { return set.Row(code).setting; };
     const auto& order = ParameterWriteOrder();
+    if (Broadcast(stations)) {
+        // Every value was checked against its range, which the version conversions never change.
+        ProgressBar bar;
+        const DriveOutcome o =
+            line.service.WriteParameters(kBroadcastStation, kVersionRuleThreshold, valueOf, bar.Callback(0));
+        bar.Done();
+        if (o != DriveOutcome::Ok) return line.Fail(o, kBroadcastStation);
+        std::printf("every station (broadcast): sent, not confirmed\n");
+        return kExitOk;
+    }
     int failed = 0;
     for (int station : stations) {
         StationIdentity id;
@@ -376,6 +462,8 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
             continue;
         }
         if (c.verify) {
+            // Every parameter of the write order is compared, not only those sent: with
+            // --only-changed a value the first read got wrong would otherwise pass unseen.
             ParameterValues back{};
             o = ReadSet(line, station, id, back);
             if (o != DriveOutcome::Ok) {
@@ -384,37 +472,52 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
             }
             int mismatches = 0;
             for (std::size_t i = 0; i < order.size(); ++i) {
-                if (!options.only[i]) continue;
                 const std::int32_t sent = AdjustWriteValue(order[i], valueOf(order[i]), id.version);
                 if (ValueIn(back, order[i]) == sent) continue;
                 ++mismatches;
-                std::fprintf(stderr, "kelmora-cli: station %03d: %s %s wrote %s, reads %s\n", station,
+                std::fprintf(stderr, "kelmora-cli: station %03d: %s %s %s %s, reads %s\n", station,
                              CodeName(order[i]).c_str(), ParameterName(order[i]).c_str(),
-                             ValueText(order[i], sent).c_str(), ValueText(order[i], ValueIn(back, order[i])).c_str());
+                             options.only[i] ? "wrote" : "file holds", ValueText(order[i], sent).c_str(),
+                             ValueText(order[i], ValueIn(back, order[i])).c_str());
             }
             if (mismatches) {
                 ++failed;
                 continue;
             }
         }
-        std::printf("station %03d: written%s\n", station, c.verify ? " and verified" : "");
+        if (c.onlyChanged)
+            std::printf("station %03d: written%s (%d %s sent%s)\n", station, c.verify ? " and verified" : "", changes,
+                        changes == 1 ? "parameter" : "parameters",
+                        c.verify ? (", all " + std::to_string(kParameterWriteCount) + " read back equal").c_str() : "");
+        else
+            std::printf("station %03d: written%s\n", station, c.verify ? " and verified" : "");
     }
     return failed ? kExitFailed : kExitOk;
 }
 
 int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgram& program, const WriteChoices& c) {
+    if (Broadcast(stations)) {
+        ProgressBar bar;
+        const DriveOutcome o = line.service.WriteLadder(kBroadcastStation, program, bar.Callback(0));
+        bar.Done();
+        if (o != DriveOutcome::Ok) return line.Fail(o, kBroadcastStation);
+        std::printf("every station (broadcast): sent, not confirmed\n");
+        return kExitOk;
+    }
     int failed = 0;
     for (int station : stations) {
         const bool needCurrent = c.dryRun || !c.backup.empty();
         auto current = std::make_unique<LadderProgram>();
+        StationIdentity id;
         if (needCurrent) {
-            const DriveOutcome o = ReadProgram(line, station, c.password, *current);
+            DriveOutcome o = line.service.ReadIdentity(station, id);
+            if (o == DriveOutcome::Ok) o = ReadProgram(line, station, c.password, *current);
             if (o != DriveOutcome::Ok) {
                 line.Fail(o, station), ++failed;
                 continue;
             }
         }
-        if (!c.backup.empty() && SaveProgram(StationPath(c.backup, station, "plc"), *current) != kExitOk) {
+        if (!c.backup.empty() && SaveProgram(StationPath(c.backup, station, "plc"), *current, id.modelCode) != kExitOk) {
             ++failed;
             continue;
         }
@@ -460,31 +563,43 @@ int RunWrite(const std::vector<std::string>& args) {
     CLI::App app("write a parameter file or a ladder program to drives", "write");
     LineOptions lineOptions;
     std::string what, path, stations;
+    bool broadcast = false;
     WriteChoices c;
     AddLineOptions(app, lineOptions);
     app.add_option("what", what, "params or ladder")->required()->check(CLI::IsMember({"params", "ladder"}));
     app.add_option("file", path, "the .vdx or .plc file")->required();
-    app.add_option("--stations", stations, "the stations (\"1,3,5-12\")")->required();
-    app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
-    app.add_flag("--dry-run", c.dryRun, "print what would change on each station, write nothing");
-    app.add_flag("--only-changed", c.onlyChanged, "write only the parameters that differ on the drive");
-    app.add_option("--backup", c.backup, "save each station's current set into this folder first");
+    auto* listed = app.add_option("--stations", stations, "the stations (\"1,3,5-12\")");
+    auto* all = app.add_flag("--broadcast", broadcast, "write to station 0, which every drive takes and none answers");
+    auto* verify = app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
+    auto* dry = app.add_flag("--dry-run", c.dryRun, "print what would change on each station, write nothing");
+    auto* changed = app.add_flag("--only-changed", c.onlyChanged, "write only the parameters that differ on the drive");
+    auto* backup = app.add_option("--backup", c.backup, "save each station's current set into this folder first");
     app.add_option("--password", c.password, "the drive's password, for reading a ladder back");
+    app.add_flag("--force", c.force, "write a file the loader had to change (damaged, cut short, old version)");
+    listed->excludes(all);
+    // Nothing answers station 0: there is nothing to read before or after.
+    for (auto* needsAnswer : {verify, dry, changed, backup}) all->excludes(needsAnswer);
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    if (!broadcast && !*listed) return CliFail("write: --stations LIST or --broadcast is needed", kExitUsage);
+    std::vector<int> list;
+    if (broadcast) list = {kBroadcastStation};
+    else if (!StationsOf(stations, list, true)) return kExitUsage;
     if (!c.backup.empty() && !std::filesystem::is_directory(c.backup))
         return CliFail(c.backup + ": no such folder", kExitUsage);
     ParameterFile file;
-    if (!LoadFile(path, what == "ladder" ? DocumentKind::PlcLadder : DocumentKind::InverterParameters, file))
+    std::vector<std::string> notes;
+    const bool ladder = what == "ladder";
+    if (!LoadFile(path, ladder ? DocumentKind::PlcLadder : DocumentKind::InverterParameters, file, &notes))
         return kExitFailed;
-    if (what == "ladder") {
+    if (!FitForWrite(path, notes, ladder ? nullptr : &file, c.force)) return kExitFailed;
+    if (ladder) {
         const DoubleUseResult used = CheckDoubleUse(*file.program);
         if (used.usedTwice) return CliFail(path + ": " + used.message);
     }
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
-    const std::vector<int> list = StationsOf(stations, EmptyStationField::StationOne);
-    return what == "ladder" ? WriteProgram(line, list, *file.program, c) : WriteParams(line, list, file, c);
+    return ladder ? WriteProgram(line, list, *file.program, c) : WriteParams(line, list, file, c);
 }
 
 // ---- compare with a drive ----------------------------------------------------------------------
@@ -509,6 +624,7 @@ int RunDriveCompareImpl(const std::vector<std::string>& args) {
     ParameterValues values{};
     const DriveOutcome o = ReadSet(line, station, id, values);
     if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    const int outside = ReportOutOfRange(station, values);
     int differ = 0;
     for (ParameterCode code : ParameterReadOrder()) {
         const std::int32_t inFile = file.params->set.Row(code).setting, onDrive = ValueIn(values, code);
@@ -526,27 +642,65 @@ int RunDriveCompareImpl(const std::vector<std::string>& args) {
                         ValueText(code, inFile).c_str(), ValueText(code, onDrive).c_str());
     }
     if (!json) std::printf("%d %s differ\n", differ, differ == 1 ? "parameter" : "parameters");
+    if (outside) return CliFail("station " + std::to_string(station) + ": " + std::to_string(outside) +
+                                (outside == 1 ? " value" : " values") + " read outside the range a drive holds");
     return kExitOk;
 }
 
 // ---- monitor -----------------------------------------------------------------------------------
 
-nlohmann::ordered_json SampleJson(const MonitorSample& s) {
+// The fault beside its code: the table's text, "Fault N" for a code the table does not know, empty
+// for none.
+std::string FaultLabel(int code) {
+    if (code == 0) return "";
+    const std::string text = FaultText(code);
+    if (!text.empty()) return text;
+    char unknown[40];
+    std::snprintf(unknown, sizeof unknown, ResText(res::kStrUnknownFault).c_str(), code);
+    return unknown;
+}
+
+// The state of a station's poll for the rows: "ok", or what the line did.
+const char* PollState(DriveOutcome o) {
+    switch (o) {
+    case DriveOutcome::Ok: return "ok";
+    case DriveOutcome::TimedOut: return "no answer";
+    case DriveOutcome::BadFrame: return "bad reply";
+    case DriveOutcome::Exception: return "refused";
+    default: return "failed";
+    }
+}
+
+// One row a station a poll; the values are null when the poll failed.
+nlohmann::ordered_json SampleJson(int station, DriveOutcome o, const MonitorSample& s) {
     const auto now = std::chrono::system_clock::now();
     const double time = std::chrono::duration<double>(now.time_since_epoch()).count();
+    nlohmann::ordered_json row = {{"station", station}, {"time", std::round(time * 1000) / 1000}, {"state", PollState(o)}};
+    const bool ok = o == DriveOutcome::Ok;
     const double voltage = s.live[kLiveOutputVoltage] / 10.0, current = s.live[kLiveOutputCurrent] / 10.0;
-    return {{"station", s.station},
-            {"time", std::round(time * 1000) / 1000},
-            {"run", (s.status[0] & kStatusRunning) != 0},
-            {"direction", (s.status[0] & kStatusReverse) ? "reverse" : "forward"},
-            {"setFreq", s.live[kLiveSetFrequency] / 100.0},
-            {"outFreq", s.live[kLiveOutputFrequency] / 100.0},
-            {"current", current},
-            {"voltage", voltage},
-            {"power", std::round(voltage * current * 100) / 100},
-            {"torque", s.live[kLiveOutputTorque] / 10.0},
-            {"busVoltage", s.live[kLiveDcBusVoltage]},
-            {"fault", s.status[1] & 0xFF}};
+    const auto value = [&](const char* key, nlohmann::ordered_json v) { row[key] = ok ? std::move(v) : nullptr; };
+    value("run", s.Running());
+    value("direction", s.Reverse() ? "reverse" : "forward");
+    value("setFreq", s.live[kLiveSetFrequency] / 100.0);
+    value("outFreq", s.live[kLiveOutputFrequency] / 100.0);
+    value("current", current);
+    value("voltage", voltage);
+    value("power", std::round(voltage * current * 100) / 100);
+    value("torque", s.live[kLiveOutputTorque] / 10.0);
+    value("busVoltage", s.live[kLiveDcBusVoltage]);
+    value("fault", s.FaultCode());
+    value("faultText", FaultLabel(s.FaultCode()));
+    return row;
+}
+
+std::string CsvField(const nlohmann::ordered_json& value) {
+    if (value.is_null()) return "";
+    if (!value.is_string()) return value.dump();
+    const std::string text = value.get<std::string>();
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
 }
 
 int RunMonitor(const std::vector<std::string>& args) {
@@ -563,38 +717,46 @@ int RunMonitor(const std::vector<std::string>& args) {
     app.add_flag("--csv", csv, "the same as columns")->excludes(j);
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    std::vector<int> list;
+    if (!StationsOf(stations, list)) return kExitUsage;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
-    const std::vector<int> list = StationsOf(stations, EmptyStationField::StationOne);
     bool header = true;
+    int failed = 0;
     for (int cycle = 0; count == 0 || cycle < count; ++cycle) {
         if (cycle) std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        // A silent station does not stop the others: its row says so and the exit status at the end.
         for (int station : list) {
             MonitorSample sample;
             const DriveOutcome o = line.service.PollMonitor(station, sample);
-            if (o != DriveOutcome::Ok) return line.Fail(o, station);
-            const nlohmann::ordered_json row = SampleJson(sample);
+            if (o != DriveOutcome::Ok) line.Fail(o, station), ++failed;
+            const nlohmann::ordered_json row = SampleJson(station, o, sample);
             if (csv) {
-                std::string line1, line2;
+                std::string names, values;
                 for (const auto& [key, value] : row.items()) {
-                    line1 += (line1.empty() ? "" : ",") + key;
-                    line2 += (line2.empty() ? "" : ",") + (value.is_string() ? value.get<std::string>() : value.dump());
+                    names += (names.empty() ? "" : ",") + key;
+                    values += (values.empty() ? "" : ",") + CsvField(value);
                 }
-                if (header) std::printf("%s\n", line1.c_str());
-                std::printf("%s\n", line2.c_str());
+                if (header) std::printf("%s\n", names.c_str());
+                std::printf("%s\n", values.c_str());
                 header = false;
             } else if (json) {
                 std::printf("%s\n", row.dump().c_str());
+            } else if (o != DriveOutcome::Ok) {
+                std::printf("%03d %s\n", station, PollState(o));
             } else {
-                std::printf("%03d %-4s %-7s set %6.2f Hz out %6.2f Hz %6.1f A %6.1f V %4d V fault %d\n", station,
-                            row["run"].get<bool>() ? "RUN" : "STOP", row["direction"].get<std::string>().c_str(),
+                std::printf("%03d %-4s %-7s set %6.2f Hz out %6.2f Hz %6.1f A %6.1f V %4d V fault %d%s%s\n", station,
+                            sample.FaultCode() ? ResText(res::kStrTripped).c_str() : sample.Running() ? "RUN" : "STOP",
+                            row["direction"].get<std::string>().c_str(),
                             row["setFreq"].get<double>(), row["outFreq"].get<double>(), row["current"].get<double>(),
-                            row["voltage"].get<double>(), row["busVoltage"].get<int>(), row["fault"].get<int>());
+                            row["voltage"].get<double>(), row["busVoltage"].get<int>(), sample.FaultCode(),
+                            sample.FaultCode() ? " " : "", FaultLabel(sample.FaultCode()).c_str());
             }
-            std::fflush(stdout);
+            // A full disk or a closed pipe ends the monitor at once instead of losing rows.
+            if (!OutputWritten()) return kExitFailed;
         }
     }
-    return kExitOk;
+    return failed ? kExitFailed : kExitOk;
 }
 
 // ---- run, stop, clear-ladder -------------------------------------------------------------------
@@ -616,8 +778,28 @@ int RunOneStation(const std::vector<std::string>& args, const char* name, const 
 }
 
 int RunRun(const std::vector<std::string>& args) {
-    return RunOneStation(args, "run", "start the drive's ladder program",
-                         [](DriveService& s, int station) { return s.RunLadder(station, true); });
+    CLI::App app("start the drive's ladder program", "run");
+    LineOptions lineOptions;
+    int station = 1;
+    AddLineOptions(app, lineOptions);
+    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    Line line;
+    if (!line.Open(lineOptions)) return kExitFailed;
+    // A drive whose run commands do not come from the PLC (1-00 not 3) takes the run and does
+    // nothing with it: say so instead.
+    DriveOutcome o = line.service.Exchange(ReadParameter(station, {1, 0}));
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    if (const int source = line.service.Word(0); source != 3) {
+        char text[200];
+        std::snprintf(text, sizeof text, "station %03d: the drive's PLC ladder is disabled (1-00 is %d, not 3). ",
+                      station, source);
+        return CliFail(text + ResText(res::kStrEnablePlcHint));
+    }
+    o = line.service.RunLadder(station, true);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    return kExitOk;
 }
 int RunStop(const std::vector<std::string>& args) {
     return RunOneStation(args, "stop", "stop the drive's ladder program",
@@ -658,8 +840,12 @@ int RunBackup(const std::vector<std::string>& args) {
     if (o != DriveOutcome::Ok) return line.Fail(o, station);
     const std::string params = (std::filesystem::path(dir) / kBackupParams).string();
     const std::string ladder = (std::filesystem::path(dir) / kBackupLadder).string();
-    if (SaveSet(params, id, values) != kExitOk || SaveProgram(ladder, *program) != kExitOk) return kExitFailed;
+    const int outside = ReportOutOfRange(station, values);
+    if (SaveSet(params, id, values) != kExitOk || SaveProgram(ladder, *program, id.modelCode) != kExitOk)
+        return kExitFailed;
     std::printf("station %03d: %s, %s\n", station, params.c_str(), ladder.c_str());
+    if (outside) return CliFail(params + ": written as read, but " + std::to_string(outside) +
+                                (outside == 1 ? " value is" : " values are") + " outside the range a drive holds");
     return kExitOk;
 }
 
@@ -674,12 +860,21 @@ int RunRestore(const std::vector<std::string>& args) {
     app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
     app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
     app.add_option("--password", c.password, "the drive's password, for reading the ladder back");
+    app.add_flag("--force", c.force, "write files the loader had to change (damaged, cut short, old version)");
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    // Both files are checked whole before the first request.
     ParameterFile params, ladder;
-    if (!LoadFile((std::filesystem::path(dir) / kBackupParams).string(), DocumentKind::InverterParameters, params) ||
-        !LoadFile((std::filesystem::path(dir) / kBackupLadder).string(), DocumentKind::PlcLadder, ladder))
+    std::vector<std::string> paramNotes, ladderNotes;
+    const std::string paramPath = (std::filesystem::path(dir) / kBackupParams).string();
+    const std::string ladderPath = (std::filesystem::path(dir) / kBackupLadder).string();
+    if (!LoadFile(paramPath, DocumentKind::InverterParameters, params, &paramNotes) ||
+        !LoadFile(ladderPath, DocumentKind::PlcLadder, ladder, &ladderNotes))
         return kExitFailed;
+    if (!FitForWrite(paramPath, paramNotes, &params, c.force) || !FitForWrite(ladderPath, ladderNotes, nullptr, c.force))
+        return kExitFailed;
+    if (const DoubleUseResult used = CheckDoubleUse(*ladder.program); used.usedTwice)
+        return CliFail(ladderPath + ": " + used.message);
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     if (WriteParams(line, {station}, params, c) != kExitOk) return kExitFailed;
@@ -691,8 +886,8 @@ const CliRegistration kScan({"scan", "scan --port PORT [--baud B] [--stations LI
 const CliRegistration kRead({"read", "read params|ladder --port PORT --station N -o FILE [--password P]",
                              "read a drive's parameters (.vdx) or ladder program (.plc)", RunRead});
 const CliRegistration kWrite({"write",
-                              "write params|ladder FILE --port PORT --stations LIST [--verify] [--dry-run] "
-                              "[--only-changed] [--backup DIR]",
+                              "write params|ladder FILE --port PORT --stations LIST|--broadcast [--verify] "
+                              "[--dry-run] [--only-changed] [--backup DIR] [--force]",
                               "write a file to drives", RunWrite});
 const CliRegistration kMonitor({"monitor",
                                 "monitor --port PORT --stations LIST [--interval MS] [--count N] [--json | --csv]",
@@ -703,7 +898,7 @@ const CliRegistration kClear({"clear-ladder", "clear-ladder --port PORT --statio
                               RunClear});
 const CliRegistration kBackup({"backup", "backup --port PORT --station N -o DIR [--password P]",
                                "save parameters, ladder and blocks of one drive", RunBackup});
-const CliRegistration kRestore({"restore", "restore DIR --port PORT --station N [--verify]",
+const CliRegistration kRestore({"restore", "restore DIR --port PORT --station N [--verify] [--force]",
                                 "write a backup back to one drive", RunRestore});
 
 } // namespace

@@ -234,7 +234,7 @@ void ShowText(const std::string& path, const DocumentHeader& header, const Ladde
         if (program.rowKinds.IsComment(row)) {
             bool any = false;
             for (const auto& l : program.comments[row].lines)
-                if (!l.empty()) std::printf("     ; %s\n", l.c_str()), any = true;
+                if (!l.empty()) std::printf("     ; %s\n", Escaped(l).c_str()), any = true;
             if (!any) std::printf("     ;\n");
             ++shown;
             continue;
@@ -272,7 +272,7 @@ void ShowText(const std::string& path, const DocumentHeader& header, const Ladde
     int symbols = 0;
     for (int i = 0; i < kSymbolCount; ++i)
         if (!program.symbols.symbols[i].empty()) {
-            std::printf("  %-3s %s\n", SymbolName(i).c_str(), program.symbols.symbols[i].c_str());
+            std::printf("  %-3s %s\n", SymbolName(i).c_str(), Escaped(program.symbols.symbols[i]).c_str());
             ++symbols;
         }
     if (!symbols) std::printf("  (none)\n");
@@ -281,7 +281,7 @@ void ShowText(const std::string& path, const DocumentHeader& header, const Ladde
     for (int i = 0; i < kTitleFieldCount; ++i) {
         const std::string label = std::string(kTitleLabels[i]) + ":";
         if (header.title.fields[i].empty()) std::printf("  %s\n", label.c_str());
-        else std::printf("  %-11s %s\n", label.c_str(), header.title.fields[i].c_str());
+        else std::printf("  %-11s %s\n", label.c_str(), Escaped(header.title.fields[i]).c_str());
     }
 }
 
@@ -421,7 +421,7 @@ void ShowJson(const std::string& path, const DocumentHeader& header, const Ladde
 // The kind of a file by its header; CannotOpen and NotThisFormat are reported here.
 bool PeekKind(const std::string& path, FileKind& kind) {
     std::string raw;
-    if (!ReadFileBytes(path, raw, 4096)) {
+    if (!ReadFileBytes(path, raw, kHeaderBytes)) {
         CliFail(path + ": " + ResText(res::kStrErrorOpeningFile));
         return false;
     }
@@ -447,7 +447,8 @@ bool LoadLadder(const std::string& path, DocumentHeader& header, LadderProgram& 
                 bool& changed) {
     const LoadResult r = LoadLadderDocument(path, header, program);
     if (!r.Ok()) {
-        if (r.messageId) CliFail(path + ": " + ResText(r.messageId));
+        if (r.fileBytes) CliFail(path + ": " + TooLargeText(r.fileBytes));
+        else if (r.messageId) CliFail(path + ": " + ResText(r.messageId));
         else NotSupportedYet(path, r.kind);
         return false;
     }
@@ -507,7 +508,7 @@ int RunConvert(const std::vector<std::string>& args) {
         return hooks.convert ? hooks.convert(in, out, kind) : NotSupportedYet(in, kind);
     }
     std::string inBytes;
-    ReadFileBytes(in, inBytes);
+    ReadFileBytes(in, inBytes, kMaxDocumentFileBytes + 1);
     DocumentHeader header;
     auto program = std::make_unique<LadderProgram>();
     bool truncated = false, changed = false;

@@ -74,7 +74,8 @@ struct OpenParameters {
 bool LoadParameters(const std::string& path, OpenParameters& open, LoadResult& result) {
     result = LoadDocument(path, open.header, *open.program, *open.params);
     if (!result.Ok()) {
-        CliFail(path + ": " + ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
+        if (result.fileBytes) CliFail(path + ": " + TooLargeText(result.fileBytes));
+        else CliFail(path + ": " + ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
         return false;
     }
     if (result.converted)
@@ -134,7 +135,8 @@ void PrintCompareList(const ParameterDocument& doc, int rows, bool withDefaults)
     std::string line = PadRight("Code", 6) + PadRight("Description", 52);
     for (int c = 0; c < 4; ++c)
         if (columns[c]) line += " " + PadRight(headings[c], static_cast<std::size_t>(widths[c]));
-    std::printf("%s\n", Trimmed(line).c_str());
+    // The headings are the compared files' names, as the file holds them.
+    std::printf("%s\n", Escaped(Trimmed(line)).c_str());
     for (int row = 0; row < rows; ++row) {
         const std::string values[4] = {t.defaults[row], t.setting[row], t.second[row], t.third[row]};
         line = PadRight(t.code[row], 6) + PadRight(t.name[row], 52);
@@ -153,7 +155,7 @@ void ShowParametersText(const std::string& path, const OpenParameters& open, int
     if (doc.IsComparison()) {
         std::printf("kind: comparison, %s (version %s)\n", ModeName(doc.compareMode), VersionText(version).c_str());
         for (int k = 0; k < 3; ++k)
-            std::printf("file %d: %s\n", k + 1, doc.filePresent[k] ? doc.fileNames[k].c_str() : "(none)");
+            std::printf("file %d: %s\n", k + 1, doc.filePresent[k] ? Escaped(doc.fileNames[k]).c_str() : "(none)");
         // A compare file keeps neither the model nor the frequency base of its defaults.
         std::printf("defaults: not stored\n");
         std::printf("\n");
@@ -178,7 +180,7 @@ void ShowParametersText(const std::string& path, const OpenParameters& open, int
             if (doc.stationDescriptions[station].empty()) continue;
             if (!any) std::printf("\nstations:\n");
             any = true;
-            std::printf("%3d  %s\n", station, doc.stationDescriptions[station].c_str());
+            std::printf("%3d  %s\n", station, Escaped(doc.stationDescriptions[station]).c_str());
         }
     }
     bool anyTitle = false;
@@ -186,7 +188,7 @@ void ShowParametersText(const std::string& path, const OpenParameters& open, int
         if (open.header.title.fields[i].empty()) continue;
         if (!anyTitle) std::printf("\ntitle:\n");
         anyTitle = true;
-        std::printf("  %-10s %s\n", kTitleLabels[i], open.header.title.fields[i].c_str());
+        std::printf("  %-10s %s\n", kTitleLabels[i], Escaped(open.header.title.fields[i]).c_str());
     }
 }
 
@@ -276,7 +278,7 @@ int ShowParameterFile(const std::string& path, FileKind, bool json) {
 
 int ConvertParameterFile(const std::string& in, const std::string& out, FileKind) {
     std::string inBytes;
-    ReadFileBytes(in, inBytes);
+    ReadFileBytes(in, inBytes, kMaxDocumentFileBytes + 1);
     OpenParameters open;
     LoadResult result;
     if (!LoadParameters(in, open, result)) return kExitFailed;

@@ -70,5 +70,8 @@ int main(int argc, char** argv) {
         if (family) return kExitUsage;
         return CliFail("unknown command '" + args[0] + "' (try --help)", kExitUsage);
     }
-    return command->run(std::vector<std::string>(args.begin() + static_cast<long>(consumed), args.end()));
+    const int status = command->run(std::vector<std::string>(args.begin() + static_cast<long>(consumed), args.end()));
+    // Output that never arrived (a full disk, a closed pipe) is a failure, whatever the command did.
+    if (!OutputWritten() && status == kExitOk) return kExitFailed;
+    return status;
 }

@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,20 +28,15 @@ void MakeRaw(int fd, int baud) {
     cfsetospeed(&t, speed);
     tcsetattr(fd, TCSANOW, &t);
 }
-// A listening socket on "HOST:PORT"; the port it got in port. -1 with errno set on failure.
-int Listen(const std::string& hostPort, int& port) {
-    const std::size_t colon = hostPort.rfind(':');
-    if (colon == std::string::npos) {
-        errno = EINVAL;
-        return -1;
-    }
-    const std::string host = hostPort.substr(0, colon), service = hostPort.substr(colon + 1);
+// A listening socket on host and port; the port it got in port. -1 with errno set on failure.
+int Listen(const std::string& host, int& port) {
+    const std::string service = std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0) {
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
         errno = EADDRNOTAVAIL;
         return -1;
     }
@@ -66,7 +62,47 @@ int Listen(const std::string& hostPort, int& port) {
                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     return fd;
 }
+// What a client connects to: a wildcard host stands for this machine, an IPv6 address goes in
+// brackets, so that the printed address is one kelmora-cli takes as it is.
+std::string ClientAddress(const std::string& host, int port) {
+    std::string shown = host;
+    if (shown == "0.0.0.0") shown = "127.0.0.1";
+    if (shown == "::") shown = "::1";
+    if (shown.find(':') != std::string::npos) shown = "[" + shown + "]";
+    return "tcp://" + shown + ":" + std::to_string(port);
+}
+
+bool IsPseudoTerminalLink(const std::string& path) {
+    char target[256];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind("/dev/pts/", 0) == 0;
+}
 }  // namespace
+
+bool ParseTcpAddress(const std::string& text, std::string& host, int& port, std::string* error) {
+    const auto fail = [&](const char* why) {
+        if (error) *error = "\"" + text + "\" " + why;
+        return false;
+    };
+    std::size_t colon = text.rfind(':');
+    if (!text.empty() && text[0] == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 != colon) return fail("is not [IPV6]:PORT");
+        host = text.substr(1, close - 1);
+        if (host.empty()) return fail("has no address between the brackets");
+    } else {
+        if (colon == std::string::npos) return fail("is not HOST:PORT");
+        host = text.substr(0, colon);
+        if (host.find(':') != std::string::npos) return fail("has an IPv6 address without brackets ([ADDRESS]:PORT)");
+        if (host.empty()) host = "127.0.0.1";
+    }
+    const std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(digits) > 65535)
+        return fail("needs a port of 0..65535");
+    port = std::stoi(digits);
+    return true;
+}
 
 DriveServer::DriveServer(DriveServerOptions options) : options_(std::move(options)) {
     for (int s : options_.stations) {
@@ -91,10 +127,16 @@ bool DriveServer::Start(std::string* error) {
     };
     if (running_.load()) return true;
     if (!options_.tcp.empty()) {
+        std::string host, why;
         int port = 0;
-        listen_ = Listen(options_.tcp, port);
+        if (!ParseTcpAddress(options_.tcp, host, port, &why)) {
+            if (error) *error = "--tcp: " + why;
+            Stop();
+            return false;
+        }
+        listen_ = Listen(host, port);
         if (listen_ < 0) return fail("cannot listen on " + options_.tcp);
-        devicePath_ = "tcp://" + options_.tcp.substr(0, options_.tcp.rfind(':') + 1) + std::to_string(port);
+        devicePath_ = ClientAddress(host, port);
     } else if (options_.device.empty()) {
         fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) return fail("cannot open a pseudo-terminal");
@@ -113,13 +155,32 @@ bool DriveServer::Start(std::string* error) {
     }
     if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) return fail("no pipe");
-    if (!options_.linkPath.empty() && options_.device.empty() && options_.tcp.empty()) {
-        ::unlink(options_.linkPath.c_str());
-        if (::symlink(devicePath_.c_str(), options_.linkPath.c_str()) != 0)
-            return fail("cannot link " + options_.linkPath);
+    if (!options_.linkPath.empty() && options_.device.empty() && options_.tcp.empty() && !MakeLink(error)) {
+        Stop();
+        return false;
     }
     running_.store(true);
     thread_ = std::thread([this] { Loop(); });
+    return true;
+}
+
+bool DriveServer::MakeLink(std::string* error) {
+    const std::string& path = options_.linkPath;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !(S_ISLNK(st.st_mode) && IsPseudoTerminalLink(path))) {
+        if (error) *error = "--link " + path + ": something else is there (not a link to a pseudo-terminal); it is left as it is";
+        return false;
+    }
+    // Made aside and renamed over the old link, so the path never names anything but a link.
+    const std::string temp = path + ".kelmora-drive-" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    if (::symlink(devicePath_.c_str(), temp.c_str()) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (error) *error = "cannot link " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Only ours is removed on Stop.
+    linkMade_ = true;
     return true;
 }
 
@@ -130,7 +191,8 @@ void DriveServer::Stop() {
         [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
         thread_.join();
     }
-    if (!options_.linkPath.empty() && options_.device.empty() && options_.tcp.empty() && !devicePath_.empty()) {
+    if (linkMade_) {
+        linkMade_ = false;
         char target[256];
         ssize_t n = ::readlink(options_.linkPath.c_str(), target, sizeof target - 1);
         if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == devicePath_) ::unlink(options_.linkPath.c_str());
@@ -209,7 +271,14 @@ void DriveServer::Schedule(BusReply reply, Clock::time_point requestEnd) {
     Enqueue(std::move(p));
 }
 
+void DriveServer::ForgetConnection() {
+    pending_.clear();
+    partial_.clear();
+    lineFree_ = {};
+}
+
 void DriveServer::Enqueue(Pending p) {
+    if (pending_.size() >= kMaxPendingReplies) return;
     auto at = std::upper_bound(pending_.begin(), pending_.end(), p.start,
                                [](Clock::time_point t, const Pending& q) { return t < q.start; });
     // Bytes already on the line keep their place at the front.
@@ -317,6 +386,7 @@ void DriveServer::Loop() {
         if (listen_ >= 0 && dropClient_.exchange(false) && fd_ >= 0) {
             ::close(fd_);
             fd_ = -1;
+            ForgetConnection();
             continue;
         }
         if (listen_ >= 0 && (fds[2].revents & POLLIN)) {
@@ -328,19 +398,27 @@ void DriveServer::Loop() {
                 const int one = 1;
                 ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 fd_ = client;
-                partial_.clear();
+                ForgetConnection();
             }
         }
         if (fd_ < 0) continue;
         if (fds[0].revents & POLLIN) {
             ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n > 0) TakeBytes(buf, static_cast<std::size_t>(n), Clock::now());
-            // The client left: the next one may connect.
-            if (n == 0 && listen_ >= 0) {
+            // The client left (or its connection broke): the next one may connect.
+            if (listen_ >= 0 && (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))) {
                 ::close(fd_);
                 fd_ = -1;
+                ForgetConnection();
             }
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            if (listen_ >= 0) {
+                // A client whose connection broke.
+                ::close(fd_);
+                fd_ = -1;
+                ForgetConnection();
+                continue;
+            }
             // A device that went away: do not spin on it.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

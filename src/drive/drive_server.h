@@ -30,15 +30,27 @@ struct DriveServerOptions {
     bool pacing = true;
     std::chrono::milliseconds turnaround{2};
     std::string device;    // empty: open a pseudo-terminal
-    std::string linkPath;  // a symlink to the pseudo-terminal, made on Start, removed on Stop
-    std::string tcp;       // "HOST:PORT": serve the bus over TCP, one client at a time (port 0: any free)
+    // A symlink to the pseudo-terminal, made on Start, removed on Stop. Only a missing path or a
+    // link to a pseudo-terminal (one an earlier run left) is replaced; anything else is refused.
+    std::string linkPath;
+    // "HOST:PORT", "[IPV6]:PORT" or ":PORT" (127.0.0.1): serve the bus over TCP, one client at a
+    // time (port 0: any free).
+    std::string tcp;
     std::vector<FaultRule> faults;
     int analog[3] = {0, 0, 0};  // raw V3..V5
     std::vector<DriveTrip> trips;
 };
 
+// The --tcp text split: the host without brackets (127.0.0.1 when none is given) and a port of
+// 0..65535. False with the reason otherwise.
+bool ParseTcpAddress(const std::string& text, std::string& host, int& port, std::string* error = nullptr);
+
 class DriveServer {
 public:
+    // Replies waiting for the line at most: a client that sends without reading loses the rest,
+    // as the buffer of a device server overflows, instead of the emulator growing without bound.
+    static constexpr std::size_t kMaxPendingReplies = 64;
+
     explicit DriveServer(DriveServerOptions options);
     ~DriveServer();
     DriveServer(const DriveServer&) = delete;
@@ -74,6 +86,9 @@ private:
     void ApplyTrips(std::chrono::steady_clock::time_point now);
     void TakeBytes(const char* data, std::size_t n, std::chrono::steady_clock::time_point now);
     void Schedule(BusReply reply, std::chrono::steady_clock::time_point requestEnd);
+    // A TCP client came or went: nothing it asked for or half-sent goes to anyone else.
+    void ForgetConnection();
+    bool MakeLink(std::string* error);
     // Puts bytes on the line's queue by their start time.
     void Enqueue(Pending p);
     // Writes what is due; returns the time the next bytes are due (or max when none wait). blocked:
@@ -92,6 +107,7 @@ private:
     std::string devicePath_;
     std::thread thread_;
     std::atomic<bool> running_{false};
+    bool linkMade_ = false;
 
     std::string partial_;  // a request being received
     std::chrono::steady_clock::time_point partialStart_{};

@@ -25,10 +25,12 @@ const char kUsage[] =
     "pseudo-terminal and prints its path; point the program at it with KELMORA_COM1=PATH.\n"
     "\n"
     "  --stations LIST     station numbers 1..254, e.g. 1,3,5-8 (default 1)\n"
-    "  --link PATH         also make a symlink PATH to the pseudo-terminal\n"
+    "  --link PATH         also make a symlink PATH to the pseudo-terminal (replaces only a\n"
+    "                      missing path or an earlier run's link, never a file)\n"
     "  --device PATH       serve a serial device instead of a pseudo-terminal\n"
     "  --tcp HOST:PORT     serve the bus over TCP instead, one client at a time, as a serial\n"
-    "                      device server in raw mode does (port 0: any free port; the\n"
+    "                      device server in raw mode does (port 0: any free port; :PORT\n"
+    "                      listens on 127.0.0.1, [ADDRESS]:PORT on an IPv6 address; the\n"
     "                      tcp://HOST:PORT to use is printed)\n"
     "  --baud N            4800, 9600, 19200 or 38400 (default 38400), for the reply pacing\n"
     "  --no-pacing         send replies at once instead of at 10 bits a character\n"
@@ -139,8 +141,10 @@ int main(int argc, char** argv) {
             options.device = value();
         } else if (a == "--tcp") {
             options.tcp = value();
-            if (options.tcp.rfind(':') == std::string::npos) {
-                std::fprintf(stderr, "kelmora-drive: --tcp: \"%s\" is not HOST:PORT\n", options.tcp.c_str());
+            std::string host, why;
+            int port = 0;
+            if (!ParseTcpAddress(options.tcp, host, port, &why)) {
+                std::fprintf(stderr, "kelmora-drive: --tcp: %s\n", why.c_str());
                 return 2;
             }
         } else if (a == "--baud") {

@@ -12,9 +12,6 @@
 
 namespace {
 
-// No file of ours comes near this; a bigger one is read only this far.
-constexpr std::size_t kMaxFileBytes = 16u << 20;
-
 FileResult Failure(FileOutcome outcome, int messageId) {
     FileResult r;
     r.outcome = outcome;
@@ -42,7 +39,16 @@ void SetFileName(DocumentHeader& header, const std::string& path) {
 LoadResult Load(const std::string& path, DocumentHeader& header, LadderProgram& program,
                 ParameterDocument* params) {
     std::string raw;
-    if (!ReadFileBytes(path, raw, kMaxFileBytes)) return LoadFailure(FileOutcome::CannotOpen, res::kStrErrorOpeningFile);
+    // One byte more than the limit tells a file that is too large without reading it whole.
+    if (!ReadFileBytes(path, raw, kMaxDocumentFileBytes + 1))
+        return LoadFailure(FileOutcome::CannotOpen, res::kStrErrorOpeningFile);
+    if (raw.size() > kMaxDocumentFileBytes) {
+        LoadResult refused = LoadFailure(FileOutcome::NotThisFormat, res::kStrNotOurFileFormat);
+        std::error_code ec;
+        refused.fileBytes = std::filesystem::file_size(path, ec);
+        if (ec) refused.fileBytes = raw.size();
+        return refused;
+    }
 
     ByteReader in(raw);
     char first[kHeaderBytes];
@@ -92,7 +98,10 @@ FileResult Save(const std::string& path, DocumentHeader& header, const LadderPro
         WriteTitleLines(out, header.title);
         bytes = out.Bytes();
     }
-    if (!WriteFileReplacing(path, bytes)) return Failure(FileOutcome::CannotWrite, res::kStrErrorOpeningFile);
+    WriteRefusal why = WriteRefusal::None;
+    if (!WriteFileReplacing(path, bytes, &why))
+        return why == WriteRefusal::ReadOnly ? Failure(FileOutcome::ReadOnly, res::kStrFileReadOnly)
+                                             : Failure(FileOutcome::CannotWrite, res::kStrErrorOpeningFile);
     header.modified = false;
     return {};
 }
@@ -249,7 +258,8 @@ void ReadTitleLines(ByteReader& in, TitleBlock& title, std::vector<std::string>*
 
 void NoteByteForm(const ByteReader& in, std::vector<std::string>* changes) {
     if (in.RanPastEnd()) Note(changes, "the file ends early: what is missing reads as 0xFF bytes and empty lines");
-    const std::size_t unread = in.Size() - std::min(in.Size(), in.Position()) + in.UnreadRawBytes();
+    // Counted as on disk, CR bytes and whatever follows a Ctrl-Z included.
+    const std::size_t unread = in.RawBytesLeft();
     if (unread) Note(changes, "%zu bytes after the last title line dropped", unread);
     if (in.FormChanges())
         Note(changes, "%d line ends or CR bytes not in this program's form rewritten", in.FormChanges());

@@ -6,6 +6,7 @@
 #include "res/string_ids.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,15 @@ FileKind RecogniseHeader(std::string_view first14);
 enum class FileOutcome {
     Ok,
     CannotOpen,     // 1010
-    NotThisFormat,  // 1015
+    NotThisFormat,  // 1015; also a file far larger than any of ours (LoadResult::fileBytes tells)
     CannotWrite,    // 1010; the old file is intact
+    ReadOnly,       // 1101; the file is marked read-only and stays as it was
     NotSupported,   // this build cannot read or write that kind
 };
+
+// No ladder, parameter or compare file comes near this (the largest a save can write is about
+// 41 KiB); a bigger file is refused unread rather than held in memory.
+constexpr std::size_t kMaxDocumentFileBytes = 1u << 20;
 
 struct FileResult {
     FileOutcome outcome = FileOutcome::Ok;
@@ -43,6 +49,8 @@ struct FileResult {
 
 struct LoadResult : FileResult {
     FileKind kind = FileKind::Unknown;
+    // The size of a file refused for being larger than kMaxDocumentFileBytes; 0 otherwise.
+    std::uintmax_t fileBytes = 0;
     // The file ended before its last section: what was there was kept, the rest is 0xFF bytes and
     // empty texts.
     bool truncated = false;

@@ -1,5 +1,6 @@
 #include "model/parameter_file.h"
 
+#include "model/document_file.h"
 #include "model/text_stream.h"
 #include "res/string_ids.h"
 
@@ -310,7 +311,8 @@ CompareSourceResult ReadCompareSource(ParameterSet& set, int column, std::string
 
 CompareSourceResult LoadCompareSource(ParameterSet& set, int column, const std::string& path) {
     std::string raw;
-    if (!ReadFileBytes(path, raw, 16u << 20)) {
+    // A file larger than any parameter file is refused like one that cannot be opened.
+    if (!ReadFileBytes(path, raw, kMaxDocumentFileBytes + 1) || raw.size() > kMaxDocumentFileBytes) {
         CompareSourceResult refused;
         refused.ok = false;
         refused.messageId = res::kStrErrorOpeningFile;

@@ -44,13 +44,13 @@ void ByteWriter::PutLine(std::string_view text, int capacity) {
 ByteReader::ByteReader(std::string_view raw) {
     data_.reserve(raw.size());
     crBefore_.reserve(raw.size());
-    std::uint8_t crs = 0;
+    std::uint32_t crs = 0;
     std::size_t i = 0;
     for (; i < raw.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(raw[i]);
         if (b == kCtrlZ) break;
         if (b == '\r') {
-            if (crs < 255) ++crs;
+            ++crs;
             continue;
         }
         data_.push_back(static_cast<char>(b));
@@ -59,6 +59,12 @@ ByteReader::ByteReader(std::string_view raw) {
     }
     // CRs after the last byte and whatever follows a Ctrl-Z never reach a reader.
     unreadRaw_ = crs + (raw.size() - i);
+}
+
+std::size_t ByteReader::RawBytesLeft() const {
+    std::size_t left = unreadRaw_;
+    for (std::size_t i = pos_; i < data_.size(); ++i) left += 1 + crBefore_[i];
+    return left;
 }
 
 std::uint8_t ByteReader::Get() {
@@ -175,8 +181,20 @@ Target ResolveTarget(std::string& path, struct stat& st) {
 
 } // namespace
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A file marked read-only for us. root may write anything, so for root the mark itself counts:
+// no write bit at all.
+bool ReadOnlyFile(const std::string& path, const struct stat& st) {
+    if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
+} // namespace
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRefusal* why) {
     namespace fs = std::filesystem;
+    if (why) *why = WriteRefusal::Failed;
     if (fs::path(path).filename().empty()) return false;
     // A linked file is written where it lives and the link stays a link; anything but a regular
     // file (a FIFO, a device, a directory) is left alone.
@@ -185,6 +203,10 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     const Target kind = ResolveTarget(target, st);
     if (kind == Target::Refused) return false;
     const bool existed = kind == Target::RegularFile;
+    if (existed && ReadOnlyFile(target, st)) {
+        if (why) *why = WriteRefusal::ReadOnly;
+        return false;
+    }
     // Keep the permissions of the file being replaced.
     const mode_t mode = existed ? (st.st_mode & 07777) : 0666;
 
@@ -214,5 +236,6 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
     if (::close(fd) != 0) ok = false;
     if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
+    if (ok && why) *why = WriteRefusal::None;
     return ok;
 }

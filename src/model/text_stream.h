@@ -59,11 +59,13 @@ public:
     bool LastLineCut() const { return lastLineCut_; }
     bool LastDigitsCanonical() const { return lastDigitsCanonical_; }
     std::size_t UnreadRawBytes() const { return unreadRaw_; }
+    // The bytes of the file, as on disk, from the reading position to its end.
+    std::size_t RawBytesLeft() const;
 
 private:
     std::string data_;
     // CR bytes that stood directly before each byte of data_ in the raw file.
-    std::vector<std::uint8_t> crBefore_;
+    std::vector<std::uint32_t> crBefore_;
     std::size_t pos_ = 0;
     bool pastEnd_ = false;
     int formChanges_ = 0;
@@ -75,5 +77,12 @@ private:
 // Whole-file helpers. Reading gives false when the file cannot be opened or read; at most maxBytes
 // are read.
 bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes = SIZE_MAX);
-// Writes beside the target and renames over it, so a failure leaves the old file as it was.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes);
+// Why a write did not happen.
+enum class WriteRefusal {
+    None,
+    ReadOnly,  // the file is there and marked read-only: it is left as it is
+    Failed,    // not a regular file, no room, no permission to the folder, ...
+};
+// Writes beside the target and renames over it, so a failure leaves the old file as it was. A
+// read-only target is never replaced (a rename would otherwise do it behind the mark's back).
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRefusal* why = nullptr);

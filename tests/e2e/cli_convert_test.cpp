@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -146,5 +147,70 @@ TEST_F(CliConvert, OnlyRegularFilesAreWrittenWhateverTheTargetIs) {
             EXPECT_NE(refused.err.find("Error opening file !!"), std::string::npos) << refused.err;
         }
         EXPECT_TRUE(fs::is_fifo(P("pipe")));
+
+        // A read-only file, also behind a link, is refused and keeps its bytes and its mark.
+        fs::remove(P("locked"));
+        fs::remove(P("to_locked"));
+        Write("locked", "kept");
+        fs::permissions(P("locked"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::create_symlink(P("locked"), P("to_locked"));
+        for (const char* target : {"locked", "to_locked"}) {
+            const CliResult refused = Cli(command + P(target));
+            EXPECT_EQ(refused.status, 1);
+            EXPECT_NE(refused.err.find(P(target) + ": The file is read-only; it was not replaced."), std::string::npos)
+                << refused.err;
+        }
+        EXPECT_EQ(Slurp(P("locked")), "kept");
+        EXPECT_EQ(fs::status(P("locked")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
+}
+
+TEST_F(CliConvert, AHugeInputIsRefusedInLittleMemoryAndDroppedBytesAreCountedAsOnDisk) {
+    // A gigabyte (sparse) behind a good header: refused with its true size, in far less memory
+    // than the file.
+    const std::string golden = Slurp(kGolden);
+    Write("huge.plc", golden);
+    fs::resize_file(P("huge.plc"), 1ull << 30);
+    const std::string command = "ulimit -v 400000; " + std::string(KELMORA_BIN_DIR) + "/kelmora-cli convert " +
+                                P("huge.plc") + " " + P("out.plc") + " 2>" + P("err");
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_NE(Slurp(P("err")).find("1073741824 bytes; no ladder, parameter or compare file is larger than"),
+              std::string::npos)
+        << Slurp(P("err"));
+    EXPECT_FALSE(fs::exists(P("out.plc")));
+    EXPECT_EQ(Cli("show " + P("huge.plc")).status, 1);
+
+    // What follows the last title line is counted as the bytes on disk: CRs and a Ctrl-Z with
+    // what comes after it included.
+    Write("tail.plc", golden + "tail\r\r\n\x1Ajunk");
+    const CliResult r = Cli("convert " + P("tail.plc") + " " + P("out.plc"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("12 bytes after the last title line dropped"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(P("out.plc")), golden);
+}
+
+TEST_F(CliConvert, ShowEscapesControlCharactersFromTheFile) {
+    // A title line holding a terminal's escape sequence and a bell, in a ladder and a parameter file.
+    const std::string golden = Slurp(kGolden);
+    const std::size_t title = golden.rfind("\r\r\n", golden.size() - 4) ;
+    ASSERT_NE(title, std::string::npos);
+    std::string plc = golden;
+    plc.insert(title, "\x1B]0;owned\x07\x1B[2J");
+    Write("esc.plc", plc);
+    ASSERT_EQ(Cli("new params --model 401 -o " + P("p.vdx")).status, 0);
+    std::string vdx = Slurp(P("p.vdx"));
+    vdx.insert(vdx.size() - 3, "\x1B[31mred\x9B");
+    Write("esc.vdx", vdx);
+    for (const char* file : {"esc.plc", "esc.vdx"}) {
+        SCOPED_TRACE(file);
+        const CliResult r = Cli("show " + P(file));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+        EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+        EXPECT_EQ(r.out.find('\x9B'), std::string::npos);
+    }
+    EXPECT_NE(Cli("show " + P("esc.plc")).out.find("\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos);
+    EXPECT_NE(Cli("show " + P("esc.vdx")).out.find("\\x1B[31mred\\x9B"), std::string::npos);
 }

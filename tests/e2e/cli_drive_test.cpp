@@ -170,38 +170,70 @@ TEST_F(CliDrive, PasswordGuardsTheLadderRead) {
     EXPECT_EQ(Cli("read ladder --station 1 --password 4712 -o " + P("x.plc") + port).status, 1);
     r = Cli("read ladder --station 1 --password 4711 -o " + P("x.plc") + port);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(P("x.plc")));
+    // The file carries the drive's model (15-00), not the program's default.
+    EXPECT_TRUE(Has(Cli("show " + P("x.plc")).out, "model: 201 (")) << Cli("show " + P("x.plc")).out;
 }
 
-TEST_F(CliDrive, MonitorPrintsJsonAndCsv) {
-    CliResult r = Cli("monitor --stations 1,2 --count 2 --interval 0 --json" + port);
-    ASSERT_EQ(r.status, 0) << r.err;
+TEST_F(CliDrive, MonitorRowsEveryStationEveryPollWithItsState) {
+    // Station 2 has tripped with a code the fault table does not name; station 3 is not on the bus.
+    server->WithBus([](DriveBus& b) { b.Station(2)->SetFault(7); });
+    CliResult r = Cli("monitor --stations 1-3 --count 2 --interval 0 --json" + port);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "Station 003 did not answer")) << r.err;
     std::istringstream lines(r.out);
     std::string line;
     int rows = 0;
     while (std::getline(lines, line)) {
         const nlohmann::json j = nlohmann::json::parse(line);
-        for (const char* key : {"station", "time", "run", "direction", "setFreq", "outFreq", "current", "voltage",
-                                "power", "torque", "busVoltage", "fault"})
+        for (const char* key : {"station", "time", "state", "run", "direction", "setFreq", "outFreq", "current",
+                                "voltage", "power", "torque", "busVoltage", "fault", "faultText"})
             EXPECT_TRUE(j.contains(key)) << key << " in " << line;
-        EXPECT_EQ(j["station"].get<int>(), rows % 2 + 1);
+        const int station = rows % 3 + 1;
+        EXPECT_EQ(j["station"].get<int>(), station);
+        EXPECT_EQ(j["state"], station == 3 ? "no answer" : "ok") << line;
+        if (station == 1) {
+            EXPECT_EQ(j["faultText"], "") << line;
+        } else if (station == 2) {
+            EXPECT_EQ(j["faultText"], "Fault 7") << line;
+        } else {
+            EXPECT_TRUE(j["fault"].is_null() && j["run"].is_null()) << line;
+        }
         ++rows;
     }
-    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(rows, 6);
+
     r = Cli("monitor --stations 2 --count 1 --csv" + port);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "station,time,run,direction,setFreq,outFreq,current,voltage,power,torque,busVoltage,fault");
+              "station,time,state,run,direction,setFreq,outFreq,current,voltage,power,torque,busVoltage,fault,faultText");
     EXPECT_TRUE(Has(r.out, "\n2,")) << r.out;
+    EXPECT_TRUE(Has(r.out, ",7,Fault 7\n")) << r.out;
+    r = Cli("monitor --stations 2 --count 1" + port);
+    EXPECT_TRUE(Has(r.out, "002 TRIPPED")) << r.out;
+    EXPECT_TRUE(Has(r.out, "fault 7 Fault 7")) << r.out;
     EXPECT_EQ(Cli("monitor --stations 2 --json --csv" + port).status, 2);
+
+    // Rows that cannot be written end the monitor with a failure, not with status 0 and a cut file.
+    r = Cli("monitor --stations 2 --count 3 --interval 0 --csv" + port, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "standard output: No space left on device")) << r.err;
+    EXPECT_EQ(Cli("show " + std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc", "/dev/full").status, 1);
 }
 
 TEST_F(CliDrive, RunStopClearAndTrace) {
-    ASSERT_EQ(Cli("run --station 2" + port).status, 0);
+    // Run commands from the keypad (1-00 = 0): the drive would ignore the PLC, so run says why.
+    CliResult r = Cli("run --station 2" + port);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "station 002: the drive's PLC ladder is disabled (1-00 is 0, not 3)")) << r.err;
+    EXPECT_TRUE(Has(r.err, "to 3 to enable the PLC ladder")) << r.err;
     bool running = false;
     server->WithBus([&](DriveBus& b) { running = b.Station(2)->LadderRunning(); });
+    EXPECT_FALSE(running);
+    SetParam(2, 1, 0, 3);
+    ASSERT_EQ(Cli("run --station 2" + port).status, 0);
+    server->WithBus([&](DriveBus& b) { running = b.Station(2)->LadderRunning(); });
     EXPECT_TRUE(running);
-    CliResult r = Cli("stop --station 2 --trace" + port);
+    r = Cli("stop --station 2 --trace" + port);
     ASSERT_EQ(r.status, 0) << r.err;
     server->WithBus([&](DriveBus& b) { running = b.Station(2)->LadderRunning(); });
     EXPECT_FALSE(running);
@@ -220,12 +252,147 @@ TEST_F(CliDrive, BackupAndRestore) {
     CliResult r = Cli("backup --station 1 -o " + P("b1") + port);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(P("b1/parameters.vdx")));
-    EXPECT_TRUE(fs::exists(P("b1/ladder.plc")));
+    EXPECT_TRUE(Has(Cli("show " + P("b1/ladder.plc")).out, "model: 201 (")) << "the drive's model in the ladder file";
     SetParam(1, 3, 2, 100);
     r = Cli("restore " + P("b1") + " --station 1 --verify" + port);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Param(1, 3, 2), 2500);
     EXPECT_EQ(Cli("restore " + P("nothing") + " --station 1" + port).status, 1);
+}
+
+// Packed value bytes of parameter (g, i) in a .vdx file.
+std::size_t ValueAt(int group, int index) { return 561 + static_cast<std::size_t>(group * 90 + index * 3); }
+
+TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
+    ASSERT_EQ(Cli("read params --station 1 -o " + P("set.vdx") + port).status, 0);
+    const int before = server->RequestsHandled();
+    // Each text would once have reached some drive: 12, 15, 1, 1, 254, none (exit 0) ...
+    const char* const bad[] = {"1 2", "1;5", "0", "abc", "300", "-", "", "1,,2", "3-", "-3", "1-3-5", "+2", "2,0"};
+    for (const char* text : bad) {
+        for (const std::string& command : {std::string("scan"), std::string("monitor --count 1"), "write params " + P("set.vdx")}) {
+            SCOPED_TRACE(command + " --stations '" + text + "'");
+            const CliResult r = Cli(command + " --stations '" + text + "'" + port);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_TRUE(Has(r.err, std::string("--stations: \"") + text + "\" is not a list")) << r.err;
+        }
+    }
+    const struct {
+        std::string args;
+        const char* said;
+    } usage[] = {
+        {"write params " + P("set.vdx") + " --stations 0" + port, "use --broadcast"},
+        {"write params " + P("set.vdx") + port, "--stations LIST or --broadcast is needed"},
+        {"write params " + P("set.vdx") + " --broadcast --verify" + port, "--broadcast excludes --verify"},
+        {"write params " + P("set.vdx") + " --stations 2 --broadcast" + port, "excludes"},
+        {"scan --port tcp://127.0.0.1:99999", "the port must be a number of 1..65535"},
+        {"scan --port tcp://127.0.0.1:0", "the port must be a number of 1..65535"},
+        {"scan --port tcp://:4001", "no host"},
+    };
+    for (const auto& u : usage) {
+        SCOPED_TRACE(u.args);
+        const CliResult r = Cli(u.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Has(r.err, u.said)) << r.err;
+    }
+    EXPECT_EQ(server->RequestsHandled(), before) << "a typo reached the line";
+
+    // A valid list with a range either way round.
+    CliResult r = Cli("scan --stations 2-1,2" + port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "001  201") && Has(r.out, "002  201")) << r.out;
+
+    // Broadcast: every drive takes the program, none is asked for an answer. (A ladder: each
+    // frame to station 0 waits out a reply time, and a ladder has fewer frames than a set.)
+    const auto firstBlock = [&](int station) {
+        std::vector<std::uint16_t> words(kLadderBlockWords);
+        server->WithBus([&](DriveBus& b) {
+            for (int k = 0; k < kLadderBlockWords; ++k) b.Station(station)->Read(kRegLadderBlocks + k, words[k]);
+        });
+        return words;
+    };
+    const std::vector<std::uint16_t> empty = firstBlock(2);
+    r = Cli("write ladder " + std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc --broadcast" + port);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "broadcast")) << r.out;
+    EXPECT_NE(firstBlock(1), empty);
+    EXPECT_EQ(firstBlock(2), firstBlock(1));
+}
+
+TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
+    ASSERT_EQ(Cli("read params --station 1 -o " + P("good.vdx") + port).status, 0);
+    ASSERT_EQ(Cli("backup --station 1 -o " + P("b") + port).status, 0);
+    const std::string vdx = Slurp(P("good.vdx")), plc = Slurp(P("b/ladder.plc"));
+    // 14-00 comes late in the write order: a write that found it only on the way would have
+    // changed 144 parameters before stopping.
+    std::string noBcd = vdx, outside = vdx;
+    noBcd.replace(ValueAt(14, 0), 3, "\xFF\xFF\xFF");
+    outside.replace(ValueAt(1, 4), 3, std::string("\x00\x00\x05", 3));  // 1-04 is 0~1
+    Write("nobcd.vdx", noBcd);
+    Write("outside.vdx", outside);
+    Write("cut.plc", plc.substr(0, 1500));
+    fs::create_directory(P("damaged"));
+    Write("damaged/parameters.vdx", noBcd);
+    Write("damaged/ladder.plc", plc);
+
+    const int before = server->RequestsHandled();
+    const struct {
+        std::string args;
+        std::vector<const char*> said;
+    } refused[] = {
+        {"write params " + P("nobcd.vdx") + " --stations 1,2", {"bytes FF FF FF are no packed value", "14-00", "1 value no drive takes"}},
+        {"write params " + P("nobcd.vdx") + " --stations 1 --force", {"14-00", "1 value no drive takes"}},
+        {"write params " + P("outside.vdx") + " --stations 1 --only-changed", {"1-04", "is outside 0~1"}},
+        {"write ladder " + P("cut.plc") + " --stations 1", {"the file ends early", "--force writes it as loaded"}},
+        {"restore " + P("damaged") + " --station 1 --force", {"parameters.vdx", "14-00"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = Cli(c.args + port);
+        EXPECT_EQ(r.status, 1);
+        for (const char* part : c.said) EXPECT_TRUE(Has(r.err, part)) << r.err;
+    }
+    EXPECT_EQ(server->RequestsHandled(), before) << "a refused file reached the line";
+
+    // --force takes a file the loader had notes about, as loaded.
+    const CliResult forced = Cli("write ladder " + P("cut.plc") + " --stations 1 --force" + port);
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(Has(forced.err, "the file ends early")) << forced.err;
+}
+
+TEST_F(CliDrive, OnlyChangedVerifyReadsBackEveryComparedParameter) {
+    ASSERT_EQ(Cli("read params --station 1 -o " + P("set.vdx") + port).status, 0);
+    const std::uint16_t inFile = Param(1, 3, 2);
+    // Right after the write's first read, 3-02 changes at the drive: the file and the read agreed,
+    // so nothing is sent for it, and only a read-back of every parameter finds the difference.
+    FaultRule keypad;
+    std::string error;
+    ASSERT_TRUE(ParseFaultRule("keypad:777#" + std::to_string(ParameterRegister({3, 2})) + "@1*1", keypad, &error))
+        << error;
+    server->AddFault(keypad);
+    CliResult w = Cli("write params " + P("set.vdx") + " --stations 1 --only-changed --verify" + port);
+    EXPECT_EQ(w.status, 1) << w.out;
+    EXPECT_FALSE(Has(w.out, "verified")) << w.out;
+    EXPECT_TRUE(Has(w.err, "station 001: 3-02")) << w.err;
+    EXPECT_TRUE(Has(w.err, "file holds " + std::to_string(inFile / 10) + "." + std::to_string(inFile % 10) +
+                               ", reads 77.7"))
+        << w.err;
+    w = Cli("write params " + P("set.vdx") + " --stations 1 --only-changed --verify" + port);
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_TRUE(Has(w.out, "written and verified (1 parameter sent, all 145 read back equal)")) << w.out;
+}
+
+TEST_F(CliDrive, ReadValuesOutsideTheirRangeAreNamed) {
+    SetParam(1, 1, 4, 2200);  // 1-04 takes 0~1
+    CliResult r = Cli("read params --station 1 -o " + P("odd.vdx") + port);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "station 001: 1-04: the drive holds 2200, outside 0~1")) << r.err;
+    EXPECT_TRUE(fs::exists(P("odd.vdx"))) << "written as read";
+    r = Cli("compare --drive 1 " + P("odd.vdx") + port);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "1-04: the drive holds 2200")) << r.err;
+    EXPECT_TRUE(Has(r.out, "0 parameters differ")) << r.out;
+    SetParam(1, 1, 4, 1);
+    EXPECT_EQ(Cli("read params --station 1 -o " + P("odd.vdx") + port).status, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // kelmora-drive as the program meets it: programs written and read back through the line, the
 // ladder run on the drive, the command word, the motor, and the emulator as a program of its own.
+#include "support/cli_fixture.h"
 #include "support/pty_drive.h"
 
 #include "link/register_map.h"
@@ -11,9 +12,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <netdb.h>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -136,6 +140,30 @@ class RawClient {
 public:
     explicit RawClient(const std::string& path)
         : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+    // A connection to "tcp://HOST:PORT" as the emulator prints it (HOST may be [IPV6]).
+    static RawClient Tcp(const std::string& url) {
+        const std::string hostPort = url.substr(std::string("tcp://").size());
+        const std::size_t colon = hostPort.rfind(':');
+        std::string host = hostPort.substr(0, colon);
+        if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        int fd = -1;
+        if (getaddrinfo(host.c_str(), hostPort.substr(colon + 1).c_str(), &hints, &found) == 0) {
+            fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+                close(fd);
+                fd = -1;
+            }
+            freeaddrinfo(found);
+        }
+        if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        return RawClient(fd);
+    }
+    RawClient(RawClient&& other) noexcept : heard(std::move(other.heard)), times(std::move(other.times)), fd_(other.fd_) {
+        other.fd_ = -1;
+    }
     ~RawClient() {
         if (fd_ >= 0) close(fd_);
     }
@@ -168,6 +196,7 @@ public:
     std::vector<Clock::time_point> times;
 
 private:
+    explicit RawClient(int fd) : fd_(fd) {}
     int fd_;
 };
 
@@ -336,6 +365,11 @@ TEST(KelmoraDrive, RefusesBadArgumentsNamingThem) {
         {{"--trip", "5"}, "--trip: \"5\""},
         {{"--trip", "5@1:-3"}, "--trip: \"5@1:-3\""},
         {{"--trip", "5@7"}, "--trip: station 7 is not on the bus"},
+        {{"--tcp", "4001"}, "--tcp: \"4001\" is not HOST:PORT"},
+        {{"--tcp", "127.0.0.1:65536"}, "needs a port of 0..65535"},
+        {{"--tcp", "::1:4001"}, "IPv6 address without brackets"},
+        {{"--tcp", "[::1]4001"}, "is not [IPV6]:PORT"},
+        {{"--fault", "keypad:5"}, "keypad needs the register"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -655,4 +689,90 @@ TEST(DriveLine, TripsComeWhenToldAndAbnormityResetClearsThem) {
     ASSERT_TRUE(d.Send(SendCommandWord(1, kCmdFaultReset), 1).Ok());
     EXPECT_EQ(faultOf(1), 0);
     EXPECT_EQ(faultOf(2), 9);
+}
+
+TEST(KelmoraDrive, TheLinkReplacesOnlyALinkToAPseudoTerminal) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("kelmora-link-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "notes.txt", other = dir / "to-notes", stale = dir / "com1";
+    std::ofstream(file) << "keep";
+    fs::create_symlink(file, other);
+    fs::create_symlink("/dev/pts/9999", stale);  // an earlier run's link
+
+    for (const fs::path& taken : {file, other, dir}) {
+        SCOPED_TRACE(taken.string());
+        DriveServerOptions o = FastBus();
+        o.linkPath = taken.string();
+        DriveServer server(o);
+        std::string error;
+        EXPECT_FALSE(server.Start(&error));
+        EXPECT_NE(error.find(taken.string()), std::string::npos) << error;
+        server.Stop();
+    }
+    EXPECT_EQ(Slurp(file), "keep");
+    EXPECT_EQ(fs::read_symlink(other), file);
+    EXPECT_TRUE(fs::is_directory(dir));
+
+    DriveServerOptions o = FastBus();
+    o.linkPath = stale.string();
+    DriveServer server(o);
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(fs::read_symlink(stale).string(), server.DevicePath());
+    server.Stop();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+    fs::remove_all(dir);
+}
+
+TEST(DriveLine, TcpRepliesAreBoundedAndNeverGoToTheNextClient) {
+    DriveServerOptions o;
+    o.stations = {1};
+    o.turnaround = 1ms;  // paced at 38400 baud: a one-word reply takes about 4 ms on the line
+    o.tcp = ":0";
+    o.faults = Faults({"late:300#0x87*1"});
+    DriveServer server(o);
+    ASSERT_TRUE(server.Start());
+    // No host listens on this machine only, and the address printed is one to connect to.
+    ASSERT_EQ(server.DevicePath().rfind("tcp://127.0.0.1:", 0), 0u) << server.DevicePath();
+
+    // A client that leaves while its late reply waits: the next client hears only its own answers.
+    {
+        RawClient first = RawClient::Tcp(server.DevicePath());
+        ASSERT_TRUE(first.Ok());
+        first.Send(ReadOne(1, kRegVersion));
+        first.Listen(50ms);
+        EXPECT_EQ(first.heard, "");
+    }
+    std::this_thread::sleep_for(50ms);
+    RawClient second = RawClient::Tcp(server.DevicePath());
+    ASSERT_TRUE(second.Ok());
+    second.Send(ReadOne(1, kRegHorsepowerCode));
+    second.Listen(600ms);
+    EXPECT_EQ(second.heard, WordReply(1, 201));
+
+    // A client that sends far more than the line can answer gets at most the queue's worth.
+    std::string burst;
+    for (int i = 0; i < 300; ++i) burst += ReadOne(1, kRegHorsepowerCode);
+    second.heard.clear();
+    second.Send(burst);
+    second.Listen(2000ms);
+    const std::size_t replies = second.heard.size() / WordReply(1, 201).size();
+    EXPECT_LE(replies, DriveServer::kMaxPendingReplies + 20);
+    EXPECT_GE(replies, DriveServer::kMaxPendingReplies / 2);
+}
+
+TEST(DriveLine, TcpTakesABracketedIpv6Address) {
+    DriveServerOptions o = FastBus();
+    o.tcp = "[::1]:0";
+    DriveServer server(o);
+    std::string error;
+    if (!server.Start(&error)) GTEST_SKIP() << "no IPv6 loopback here: " << error;
+    ASSERT_EQ(server.DevicePath().rfind("tcp://[::1]:", 0), 0u) << server.DevicePath();
+    CommPg comm;
+    ASSERT_EQ(comm.OpenDevice(server.DevicePath(), LinkSettings{}), OpenPortResult::Opened) << comm.OpenError();
+    ASSERT_TRUE(comm.StartReader());
+    ASSERT_TRUE(comm.Send(ReadHorsepowerCode(1)).Ok());
+    EXPECT_EQ(comm.ReplyWord(0), 201);
+    comm.ClosePort();
 }

@@ -288,6 +288,8 @@ TEST_F(LadderFile, RefusedFilesChangeNothing) {
         {Write("text.plc", "hello world, this is not ours"), FileOutcome::NotThisFormat, 1015},
         {Write("v101.plc", other), FileOutcome::NotThisFormat, 1015},
         {Write("p.vdx", "VVELDRVer:1.70" + std::string(3000, '0')), FileOutcome::NotSupported, 0},
+        // A good file with a megabyte behind it is no file of ours: refused, not held in memory.
+        {Write("huge.plc", Slurp(kGolden) + std::string(kMaxDocumentFileBytes, 'x')), FileOutcome::NotThisFormat, 1015},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -302,6 +304,30 @@ TEST_F(LadderFile, RefusedFilesChangeNothing) {
         EXPECT_TRUE(h.modified);
     }
     EXPECT_EQ(ResText(1015), "Error opening file !!\n\nIt is not VELDRIX(Ver 1.1)'s file format !!");
+}
+
+TEST_F(LadderFile, AReadOnlyFileIsNotReplaced) {
+    auto p = std::make_unique<LadderProgram>();
+    DocumentHeader h;
+    h.kind = DocumentKind::PlcLadder;
+    h.modified = true;
+    const std::string kept = Write("kept.plc", "the old bytes");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(kept, Path("link.plc"));
+    for (const std::string& path : {kept, Path("link.plc")}) {
+        SCOPED_TRACE(path);
+        const FileResult r = SaveLadderDocument(path, h, *p);
+        EXPECT_EQ(r.outcome, FileOutcome::ReadOnly);
+        EXPECT_EQ(r.messageId, res::kStrFileReadOnly);
+        EXPECT_EQ(r.captionId, 1011);
+        EXPECT_TRUE(h.modified);
+    }
+    EXPECT_EQ(Slurp(kept), "the old bytes");
+    EXPECT_EQ(ResText(res::kStrFileReadOnly), "The file is read-only; it was not replaced.");
+    // Writable again, it is saved as ever.
+    fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(SaveLadderDocument(kept, h, *p).Ok());
+    EXPECT_FALSE(h.modified);
 }
 
 TEST_F(LadderFile, AFailedSaveReportsAndKeepsModified) {

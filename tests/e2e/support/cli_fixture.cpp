@@ -23,10 +23,13 @@ void CliTest::SetUp() {
 
 void CliTest::TearDown() { fs::remove_all(dir_); }
 
-CliResult CliTest::Cli(const std::string& args) {
+CliResult CliTest::Cli(const std::string& args) { return Cli(args, (dir_ / "stdout").string()); }
+
+CliResult CliTest::Cli(const std::string& args, const std::string& stdoutPath) {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    fs::remove(out);
     const std::string command = std::string(KELMORA_BIN_DIR) + "/kelmora-cli " + args + " >" +
-                                out.string() + " 2>" + err.string();
+                                stdoutPath + " 2>" + err.string();
     CliResult r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

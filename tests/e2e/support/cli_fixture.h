@@ -21,6 +21,8 @@ protected:
 
     // kelmora-cli with these arguments; its exit status, standard output and standard error.
     CliResult Cli(const std::string& args);
+    // The same with standard output going to stdoutPath (out stays empty), e.g. /dev/full.
+    CliResult Cli(const std::string& args, const std::string& stdoutPath);
     // A path in the test's folder.
     std::string P(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& bytes);
