@@ -374,8 +374,12 @@ void CommPg::ReaderLoop() {
 //  4. A frame that began before the request went out answers something else.
 //  5. A line that doubles repeats a reply byte for byte, within kCopyWindow. A frame equal to a
 //     recent answer of another request of the same shape, whose copy has not come, counts as
-//     that copy (a copy of the answer to the same request would be as true as the answer). If the request's own reply does not follow within a round trip, the request is
-//     asked once more and the next frame that fits answers it.
+//     that copy (a copy of the answer to the same request would be as true as the answer). If
+//     the request's own reply does not follow within two round trips, it is asked once more, and
+//     the next frame that fits answers it. When that answer equals the frame taken for a copy,
+//     the values simply coincide: the frame was the first attempt's reply. (What this leaves
+//     open: a doubled reply, then the own reply later than two round trips and changed in value
+//     between the two attempts.)
 //  6. The echo of a 2-wire adapter is learned only where it is certain: a frame equal to a 03 or 10
 //     request is its echo (their replies never equal them), and the answer of one without that
 //     frame before it shows a line that does not echo. Two copies of a 06 or 08 request are an
@@ -702,6 +706,8 @@ void CommPg::Transact() {
     bool echoSeen = false;
     bool tentative = false;
     bool askedAgain = false;
+    std::string suspect;                 // the frame taken for a copy
+    std::uint64_t suspectOf = 0;         // the transaction whose answer it copied
     Clock::time_point graceEnd = Clock::time_point::max();
     Clock::time_point proofEnd = Clock::time_point::max();
     Frame answer;
@@ -737,7 +743,10 @@ void CommPg::Transact() {
             if (askedAgain) {
                 v = Verdict::Answer;
             } else {
-                CopyOf(f)->copySeen = true;
+                Answered* copied = CopyOf(f);
+                copied->copySeen = true;
+                suspect = f.bytes;
+                suspectOf = copied->transaction;
                 ++log_.copiesDropped;
                 proofEnd = std::max(f.at, written + ProofWait());
                 continue;
@@ -770,11 +779,19 @@ void CommPg::Transact() {
     const ReplyCheck check = CheckReply(answer.bytes.data(), static_cast<int>(answer.bytes.size()));
     // A good answer settles one attempt of this transaction; a corrupt frame settles none (rule 1).
     if (!check.badFrame) {
-        for (auto it = owed_.begin(); it != owed_.end(); ++it)
-            if (it->transaction == transaction_) {
-                owed_.erase(it);
-                break;
-            }
+        // Asked again and answered as the frame taken for a copy: the simple reading is that the
+        // line did not double and this request's value equals the one before. So that frame was
+        // the first attempt's reply, and a copy of the answer before may still come.
+        const bool coincided = askedAgain && answer.bytes == suspect;
+        if (coincided)
+            for (Answered& a : answered_)
+                if (a.transaction == suspectOf) a.copySeen = false;
+        for (int settled = coincided ? 2 : 1; settled > 0; --settled)
+            for (auto it = owed_.begin(); it != owed_.end(); ++it)
+                if (it->transaction == transaction_) {
+                    owed_.erase(it);
+                    break;
+                }
         DropExpired();
         answered_.push_back({request_, transaction_, answer.bytes, answer.at, false});
         if (answered_.size() > 8) answered_.erase(answered_.begin());

@@ -321,42 +321,60 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
 // Link and Read against misbehaving lines: the document gets the drive's true values, or the
 // command ends with its message and the document is as it was.
 TEST_F(DriveOperationsTest, HostileLinesNeverFillTheDocumentWithWrongValues) {
-    static constexpr const char* kDoubledDetail =
-        "Station 001: a reply came twice or too late; check the wiring, the RS-485 adapter and for a "
-        "second master on the line.";
+    static constexpr const char* kRead = "Station 001: 156 parameters read.";
     struct Case {
-        const char* fault;
+        std::vector<const char*> faults;
         int linkNotice;  // 0: the link succeeds
         int readNotice;  // 0: the read succeeds
         const char* detail;
+        bool read = true;
     } cases[] = {
-        {"echo", 0, 0, ""},
-        {"noise:4", 0, 0, ""},
-        // Doubled from the start: the link's own reads catch it.
-        {"twice:10", kCheckSumDialog, 0, kDoubledDetail},
-        // Doubled from 3-02 on: the read stops and keeps nothing.
-        {"twice:10#0x001A", 0, kCheckSumDialog, kDoubledDetail},
-        {"station:9", kTimeOutDialog, 0, "Station 001 did not answer (3 attempts)."},
+        {{"echo"}, 0, 0, kRead},
+        {{"noise:4"}, 0, 0, kRead},
+        // Every reply doubled: the copies are known as copies.
+        {{"twice:10"}, 0, 0, kRead},
+        {{"twice:10#0x001A"}, 0, 0, kRead},
+        // Every reply 600 ms late: each retry takes its attempt's late reply, and the retry's own
+        // reply never passes for the next read of that shape (the model code after the version).
+        {{"late:600"}, 0, 0, "", false},
+        // The first run's reply doubled and the next one lost: the copy never stands in for it.
+        {{"twice:5@1#0x0000*1", "none@1#0x000C*1"}, 0, 0, kRead},
+        {{"station:9"}, kTimeOutDialog, 0, "A reply from station 009 came for station 001 (3 attempts)."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        std::string name;
+        for (const char* f : c.faults) name += std::string(f) + " ";
+        SCOPED_TRACE(name);
         StartBus({1}, DriveIdentity{201, 230, false});
-        FaultRule rule;
-        ASSERT_TRUE(ParseFaultRule(c.fault, rule, nullptr));
         if (!frame_) Start();
         TheDocument().header.modified = false;
         NewDocument(DocumentKind::InverterParameters);
         // A setting the factory does not have, so that a stale or echoed value shows.
         SetDriveRegister(1, ParameterRegister({3, 2}), 123);
         SetDriveRegister(1, ParameterRegister({3, 3}), 456);
-        server_->AddFault(rule);
+        for (const char* text : c.faults) {
+            FaultRule rule;
+            ASSERT_TRUE(ParseFaultRule(text, rule, nullptr));
+            // The run faults spoil the read, not the link's own reads.
+            if (c.faults.size() == 1) server_->AddFault(rule);
+        }
         const ParameterSet before = TheDocument().params.set;
         Link("1", [&] {
             if (c.linkNotice) Notice(c.linkNotice);
         });
         EXPECT_EQ(Ops().Linked(), c.linkNotice == 0);
-        if (Ops().Linked()) {
+        if (Ops().Linked() && !c.read) {
             EXPECT_EQ(Pane(PaneVersion), "Ver: 2.30");
+            EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(201));
+        } else if (Ops().Linked()) {
+            EXPECT_EQ(Pane(PaneVersion), "Ver: 2.30");
+            EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(201));
+            if (c.faults.size() > 1)
+                for (const char* text : c.faults) {
+                    FaultRule rule;
+                    ASSERT_TRUE(ParseFaultRule(text, rule, nullptr));
+                    server_->AddFault(rule);
+                }
             Read(ReadDialog::kKindParameters, [&] {
                 if (c.readNotice) Notice(c.readNotice);
             });
