@@ -327,7 +327,7 @@ TEST(KelmoraDrive, HelpNamesEveryFaultKind) {
     EXPECT_EQ(WaitExit(pid), 0);
     for (const char* kind : {"none ", "late:MS", "lrc ", "lower ", "exception:CODE", "long:BYTES",
                              "silent-after:N", "echo ", "noise:N", "twice:MS", "busy:MS", "station:N",
-                             "drop-write:REG"})
+                             "drop-write:REG", "cut:N", "spoil:PCT", "keypad:VALUE"})
         EXPECT_NE(help.find(kind), std::string::npos) << kind;
 }
 
