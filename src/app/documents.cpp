@@ -26,8 +26,9 @@ namespace {
 // Document notifications (family 3333) sent from here.
 namespace note {
 constexpr int Refresh = 1, Loaded = 4, NewDocument = 11, ToParameters = 27, ToLadder = 28,
-              InputToolOpen = 56, InputToolClose = 57, AnalogToolClose = 59, StatusViewOpen = 61,
-              StatusViewClose = 62, EncoderToolClose = 64, CommentsChanged = 60;
+              InputToolOpen = 56, InputToolClose = 57, AnalogToolOpen = 58, AnalogToolClose = 59,
+              StatusViewOpen = 61, StatusViewClose = 62, EncoderToolOpen = 63, EncoderToolClose = 64,
+              CommentsChanged = 60;
 }
 
 constexpr int kWaitDialog = 4;
@@ -209,6 +210,11 @@ bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
     ViewToggles& v = state.view;
     if ((state.simulatorMode || state.monitorMode) && !v.inputTool) client_.NotifyDocument(note::InputToolOpen);
     if ((state.simulatorMode || state.monitorMode) && !v.inverterStatus) client_.NotifyDocument(note::StatusViewOpen);
+    // The analog and encoder inputs belong to the PC simulation alone; the drive has its own.
+    if (state.simulatorMode && !state.monitorMode) {
+        if (!v.analogTool) client_.NotifyDocument(note::AnalogToolOpen);
+        if (!v.encoderTool) client_.NotifyDocument(note::EncoderToolOpen);
+    }
     client_.NotifyDocument(note::ToLadder);
     return true;
 }

@@ -479,8 +479,8 @@ TEST_F(LadderWindowTest, UndoCoversClearProgramAndSymbols) {
     EXPECT_FALSE(menuState(cmd::Redo));
 }
 
-// The info box shows an analog comparator's limits as the coil dialog does, in the input's format
-// with its unit; the second preset of a two-timer block is a live value (magenta) while live.
+// The info box shows an analog comparator's limits as the coil dialog does, upper then lower, in
+// the input's format with its unit; the second preset of a two-timer block is a live value (magenta) while live.
 TEST_F(LadderWindowTest, InfoBoxShowsAnalogValuesInTheirFormat) {
     PutCoil(0, kCoilTypeNormal, "G1");
     AnalogCompareRecord& g = Program().blocks.AnalogCompare(1);
@@ -503,8 +503,9 @@ TEST_F(LadderWindowTest, InfoBoxShowsAnalogValuesInTheirFormat) {
     Ed().GoTo({0, 6});
     host().texts.clear();
     Grab(*child, "ladder_info_analog");
-    EXPECT_NE(drawn("002.00"), nullptr);
-    EXPECT_NE(drawn("060.00"), nullptr);
+    ASSERT_NE(drawn("002.00"), nullptr);
+    ASSERT_NE(drawn("060.00"), nullptr);
+    EXPECT_LT(drawn("060.00")->y, drawn("002.00")->y) << "the upper limit comes first, as in the dialog";
     ASSERT_NE(drawn("Hz"), nullptr);
     EXPECT_EQ(drawn("Hz")->x, child->Geometry().x0 + 572) << "the unit sits under the block's name";
     EXPECT_EQ(drawn("00200"), nullptr);

@@ -267,6 +267,23 @@ TEST_F(SimToolsTest, EncoderToolStepsAndSetsPulses) {
     for (int h = 1; h <= 4; ++h) EXPECT_EQ(TheDocument().pulses.pulses[static_cast<std::size_t>(h)], 2 * 65535);
 }
 
+// The document turned to parameters and back in simulator mode: every simulation tool goes with
+// the ladder and comes back with it.
+TEST_F(SimToolsTest, ToolsComeBackWhenTheDocumentTurnsBackToALadder) {
+    StartSimulator();
+    ShellState& s = Client().State();
+    ASSERT_TRUE(s.view.inputTool && s.view.analogTool && s.view.encoderTool);
+    ASSERT_TRUE(Client().Docs().SwitchKind(DocumentKind::InverterParameters, false));
+    EXPECT_FALSE(s.view.inputTool || s.view.analogTool || s.view.encoderTool);
+    ASSERT_TRUE(Client().Docs().SwitchKind(DocumentKind::PlcLadder, false));
+    EXPECT_TRUE(s.view.inputTool);
+    EXPECT_TRUE(s.view.inverterStatus);
+    EXPECT_TRUE(s.view.analogTool);
+    EXPECT_TRUE(s.view.encoderTool);
+    EXPECT_NE(Tools().AnalogTool(), nullptr);
+    EXPECT_NE(Tools().EncoderTool(), nullptr);
+}
+
 TEST_F(SimToolsTest, ToolsCloseAndReopenFromTheViewMenu) {
     StartSimulator();
     ShellState& s = Client().State();
@@ -321,7 +338,7 @@ TEST_F(SimToolsTest, StatusViewShowsTheMonitoredValues) {
         int id;
         const char* text;
     };
-    for (const Field& f : std::vector<Field>{{INVStatusList::kRun, "RUN"},
+    for (const Field& f : std::vector<Field>{{INVStatusList::kRun, "TRIPPED"},
                                              {INVStatusList::kDirection, "REV <<"},
                                              {INVStatusList::kSetFrequency, "000.05"},
                                              {INVStatusList::kOutputFrequency, "060.00"},
@@ -334,9 +351,16 @@ TEST_F(SimToolsTest, StatusViewShowsTheMonitoredValues) {
         EXPECT_EQ(view->GetText(f.id), f.text) << f.id;
     Grab(*view, "inverter_status");
 
+    EXPECT_TRUE(view->IsAlert(INVStatusList::kRun));
+    // A code the drive's table has no text for is still named; without a fault the drive runs.
     online.inverter.faultCode = 6;
     view->Refresh();
+    EXPECT_EQ(view->GetText(INVStatusList::kFault), "Fault 6");
+    online.inverter.faultCode = 0;
+    view->Refresh();
     EXPECT_EQ(view->GetText(INVStatusList::kFault), "");
+    EXPECT_EQ(view->GetText(INVStatusList::kRun), "RUN");
+    EXPECT_FALSE(view->IsAlert(INVStatusList::kRun));
     EXPECT_EQ(StatusPowerText(2200, 12345), "271590.00");
 
     // Escape closes it; the View menu opens it again; leaving the simulator closes it.

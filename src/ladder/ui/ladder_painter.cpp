@@ -293,8 +293,10 @@ void LadderPainter::InfoBox(gui::Surface& s) {
         // under the block's name, where the narrow symbol leaves room for it.
         const AnalogFormat format = AnalogFormatOf(r.Source(), r.Unit());
         if (live) text(512, 69, AnalogFieldText(in_->analog->Value(r.Source(), r.Unit()), format), value);
-        text(512, 86, AnalogFieldText(r.LowerLimit(), format));
-        text(512, 103, AnalogFieldText(r.UpperLimit(), format));
+        // Upper limit above the lower one, in the order of the record and of the coil dialog's
+        // "Upper/Lower:" fields.
+        text(512, 86, AnalogFieldText(r.UpperLimit(), format));
+        text(512, 103, AnalogFieldText(r.LowerLimit(), format));
         if (format.unitTextId) text(572, 103, LoadString(format.unitTextId));
         break;
     }

@@ -146,7 +146,12 @@ void MyEditChild::OnUser(int code, int family) {
         case note::RepaintErase:
         case note::Repaint:
         case note::RepaintLight: Invalidate(); return;
-        default: parameterView_->OnNotification(code); return;
+        default:
+            // The tool windows are the window's whatever it shows: a switch to parameters
+            // closes them, and a monitor opens the input and status tools, from here.
+            if (tools_->OnNotification(code)) return;
+            parameterView_->OnNotification(code);
+            return;
         }
     }
     switch (code) {
