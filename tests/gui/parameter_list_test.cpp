@@ -318,6 +318,27 @@ TEST_F(ParameterListTest, MarksAndTheDescriptionWidth) {
 }
 
 // Offline edits are undo steps; the list shows what undo brought back.
+// A setting outside its parameter's range, as a read from a drive can bring, is marked on its row;
+// settings within range are not.
+TEST_F(ParameterListTest, ASettingOutsideItsRangeIsMarked) {
+    constexpr ParameterCode k104{1, 4};
+    ASSERT_FALSE(CheckLimits(k104, 2200));
+    document_->set.Row(k104).setting = 2200;
+    view_->Reset();
+    host().recordTexts = true;
+    host().texts.clear();
+    Grab(*window_, "parameter_list_out_of_range");
+    host().recordTexts = false;
+    std::vector<int> markedRows;
+    int codeY = -1;
+    for (const auto& d : host().texts) {
+        if (d.text == "!") markedRows.push_back(d.y);
+        if (d.text == CodeText(k104)) codeY = d.y;
+    }
+    ASSERT_NE(codeY, -1);
+    EXPECT_EQ(markedRows, std::vector<int>{codeY});
+}
+
 TEST_F(ParameterListTest, OfflineEditsUndoAndRedo) {
     SelectCode({3, 0});
     OnDialog(INVPDialog::kTemplate, [](gui::Dialog& d) {

@@ -461,6 +461,12 @@ void ParameterListView::PaintParameters(gui::Surface& s) {
         s.Text(X(636), y, t.setting[row]);
         s.SetFont(FixedFont());
         if (marked && Unsaved(code)) s.Text(X(726), y, "*");
+        // A value the drive holds outside the parameter's range (a read brought it) is marked, so
+        // that it is not written back unseen.
+        if (code.group >= 0 && !CheckLimits(code, set.Row(code).setting)) {
+            s.SetTextColor(n == selected_ ? kWhite : kRed);
+            s.Text(X(738), y, ResText(res::kStrOutOfRangeMark));
+        }
     }
     // The frame's thick verticals over the cells' thin outlines.
     s.SetPen(kBlack, 2);
