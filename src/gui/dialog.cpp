@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QValidator>
@@ -97,12 +98,21 @@ protected:
         e->ignore();
         owner->OnCommand(IdCancel);
     }
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 struct DialogImpl {
     int templateId = 0;
     DialogWidget* widget = nullptr;
     std::map<int, QWidget*> controls;
+    // A resizable dialog: its smallest size and where its following controls stand at that size.
+    QSize baseSize;
+    struct Placed {
+        QWidget* widget;
+        QRect base;
+        unsigned follow;
+    };
+    std::vector<Placed> followers;
     bool created = false;
     bool closed = false;
     int result = IdCancel;
@@ -702,6 +712,47 @@ void Dialog::ScrollTo(int id, int position) {
     ScrollSetPosition(id, position);
     OnChange(id);
 }
+
+void DialogWidget::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    DialogImpl* d = owner ? owner->DialogImplPtr() : nullptr;
+    if (!d || d->followers.empty()) return;
+    const int dx = std::max(0, width() - d->baseSize.width());
+    const int dy = std::max(0, height() - d->baseSize.height());
+    for (const DialogImpl::Placed& p : d->followers) {
+        QRect r = p.base;
+        if (p.follow & Dialog::kMoveRight) r.translate(dx, 0);
+        if (p.follow & Dialog::kMoveDown) r.translate(0, dy);
+        if (p.follow & Dialog::kGrowWidth) r.setWidth(r.width() + dx);
+        if (p.follow & Dialog::kGrowHeight) r.setHeight(r.height() + dy);
+        p.widget->setGeometry(r);
+    }
+    owner->OnSize();
+}
+
+void Dialog::MakeResizable(const std::vector<Follower>& followers) {
+    DialogWidget* dlg = dialog_->widget;
+    // Set up again (a window opened anew): the sizes of the first time stay the base.
+    if (!dialog_->baseSize.isValid()) dialog_->baseSize = dlg->size();
+    dlg->setMinimumSize(dialog_->baseSize);
+    dlg->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dlg->setSizeGripEnabled(true);
+    dialog_->followers.clear();
+    for (const Follower& f : followers) {
+        auto it = dialog_->controls.find(f.id);
+        if (it != dialog_->controls.end()) dialog_->followers.push_back({it->second, it->second->geometry(), f.follow});
+    }
+    if (dlg->size() != dialog_->baseSize) {
+        // Placed for the base size just now: lay them out for the size the dialog has.
+        for (DialogImpl::Placed& p : dialog_->followers) p.widget->setGeometry(p.base);
+        QResizeEvent e(dlg->size(), dlg->size());
+        QCoreApplication::sendEvent(dlg, &e);
+    }
+}
+
+void Dialog::Resize(int width, int height) { dialog_->widget->resize(width, height); }
+
+Size Dialog::DialogSize() const { return Size{dialog_->widget->width(), dialog_->widget->height()}; }
 
 void Dialog::AddControls(const vdxres::Control* controls, int count, int extraHeight) {
     DialogWidget* dlg = dialog_->widget;

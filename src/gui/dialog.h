@@ -106,6 +106,23 @@ public:
     // (dialog units, as the controls' places).
     void AddControls(const vdxres::Control* controls, int count, int extraHeight);
 
+    // A dialog the user may make larger than its template (never smaller). Each listed control
+    // follows the dialog's right and bottom edges as its flags say; the others keep their place.
+    enum Follow : unsigned {
+        kMoveRight = 1,   // keeps its distance to the right edge
+        kMoveDown = 2,    // keeps its distance to the bottom edge
+        kGrowWidth = 4,   // its right side follows the right edge
+        kGrowHeight = 8,  // its bottom follows the bottom edge
+    };
+    struct Follower {
+        int id;
+        unsigned follow;
+    };
+    void MakeResizable(const std::vector<Follower>& followers);
+    // The dialog's outer size in pixels, as the user would drag it.
+    void Resize(int width, int height);
+    Size DialogSize() const;
+
     // Acting as a person on the controls (tests and scripted runs).
     void Press(int id);
     void Type(int id, const std::string& text);

@@ -105,6 +105,31 @@ TEST_F(AllStationMonitorTest, OpensOnThePageOfTheFirstStationThatAnswersAndPages
     EXPECT_EQ(Client().Online().AllStations().Dialog(), nullptr);
 }
 
+// The All Stations field starts with the stations the link found, not with every station.
+TEST_F(AllStationMonitorTest, TheFieldStartsWithTheLinkedStations) {
+    std::string field;
+    OnDialog(MonitorSELDialog::kTemplate, [&](gui::Dialog& d) {
+        field = d.GetText(MonitorSELDialog::kStationText);
+        d.Press(gui::IdCancel);
+    });
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    EXPECT_EQ(field, "1-3,7");
+}
+
+TEST(MonitorStationsText, JoinsRunsAndFitsTheField) {
+    struct Case {
+        std::vector<int> stations;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{5}, "5"},
+        {{1, 2, 3, 7}, "1-3,7"},
+        {{2, 4, 5, 6, 200, 254}, "2,4-6,200,254"},
+        {{1, 3, 5, 7, 9, 11, 13, 15, 17}, "1-17"},  // "1,3,5,...,17" is longer than the field
+    };
+    for (const Case& c : cases) EXPECT_EQ(MonitorSELDialog::StationsText(c.stations), c.text);
+}
+
 TEST_F(AllStationMonitorTest, FromALadderTheDocumentTurnsToParametersFirst) {
     ASSERT_TRUE(Client().Docs().SwitchToNameless(DocumentKind::PlcLadder, true));
     ASSERT_TRUE(Client().State().IsLadder());

@@ -226,3 +226,35 @@ TEST_F(BusTrafficTest, PauseClearCloseAndTheCsvCopy) {
 }
 
 } // namespace
+
+namespace {
+
+// A larger window lists more rows across the wider list; the summary stays under it.
+TEST_F(BusTrafficTest, TheListFollowsTheWindowsSize) {
+    BusTrafficWindow& w = OpenTraffic();
+    Link("1");
+    for (int i = 0; i < 40; ++i) Service().Exchange(ReadParameter(1, {3, 0}));
+    std::vector<std::string> summary;
+    const std::size_t rowsBefore = Rows(w, &summary).size();
+    ASSERT_GT(rowsBefore, 0u);
+    ASSERT_LT(rowsBefore, 43u) << "the small window shows only the last rows";
+    const gui::Size size = w.DialogSize();
+    const gui::Rect list = w.ControlRect(own::kTrafficList);
+    const int gap = w.ControlRect(own::kTrafficSummary).top - list.bottom;
+    w.Resize(size.cx + 240, size.cy + 200);
+    Drain();
+    EXPECT_EQ(w.ControlRect(own::kTrafficList).Width(), list.Width() + 240);
+    EXPECT_EQ(w.ControlRect(own::kTrafficScroll).left, w.ControlRect(own::kTrafficList).right);
+    EXPECT_EQ(w.ControlRect(own::kTrafficSummary).top - w.ControlRect(own::kTrafficList).bottom, gap)
+        << "the summary keeps its place under the list";
+    EXPECT_NEAR(w.ControlRect(own::kTrafficSummary).right, w.ControlRect(own::kTrafficScroll).right, 1);
+    summary.clear();
+    const std::vector<Row> rows = Rows(w, &summary);
+    EXPECT_GT(rows.size(), rowsBefore);
+    EXPECT_EQ(rows.back().at("Outcome"), "OK") << "the last exchange is in view";
+    EXPECT_EQ(summary.size(), 1u);
+    Grab(w, "bus_traffic_resized");
+    w.Destroy();
+}
+
+} // namespace

@@ -21,6 +21,7 @@
 #include "res/own/own_templates.h"
 #include "support/gui_test.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -606,6 +607,66 @@ TEST_F(DriveOperationsTest, WriteLadderThenParametersWithTheNewVersionRules) {
     EXPECT_EQ(DriveRegister(1, ParameterRegister({3, 11})), 50);
     EXPECT_EQ(DriveRegister(1, ParameterRegister({5, 10})), 1000);
     EXPECT_EQ(set.Row({3, 11}).setting, 250);  // the document keeps its own value
+}
+
+// The status bar's line says what the last command did, a failure's detail goes with the next
+// success, and the station pane never names a station that did not answer.
+TEST_F(DriveOperationsTest, TheStatusBarSaysWhatWasDoneAndNamesOnlyStationsThatAnswered) {
+    StartBus({1, 2}, DriveIdentity{201, 230, false});
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    Link("1-4");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Pane(PaneLine), "Linked: 2 of 4 stations answered (1-2).");
+    EXPECT_EQ(Pane(PaneStation), "Linking   001");
+
+    const auto readFrom = [&](int station, const std::function<void()>& then = {}) {
+        OnDialog(ReadDialog::kTemplate, [=](gui::Dialog& d) {
+            d.ComboSelect(ReadDialog::kStation, station - 1);
+            d.ComboSelect(ReadDialog::kKind, ReadDialog::kKindParameters);
+            d.OnChange(ReadDialog::kKind);
+            d.Press(gui::IdOk);
+        });
+        if (then) then();
+        Ops().OnCommand(cmd::Read);
+    };
+    readFrom(2);
+    EXPECT_EQ(Pane(PaneLine), "Station 002: " + std::to_string(kParameterReadCount) + " parameters read.");
+    EXPECT_EQ(Pane(PaneStation), "Linking   002");
+
+    // Station 4 is not there: the pane keeps 002, the line tells why.
+    Answer(gui::Answer::No);  // the read values are not saved first
+    readFrom(4, [&] { Notice(kTimeOutDialog); });
+    EXPECT_EQ(Pane(PaneStation), "Linking   002");
+    EXPECT_EQ(Ops().CurrentStation(), 2);
+    EXPECT_NE(Pane(PaneLine).find("004"), std::string::npos) << Pane(PaneLine);
+
+    // The next write that works replaces the detail.
+    Write("2");
+    EXPECT_EQ(Pane(PaneLine), "Station 002: " + std::to_string(kParameterWriteCount) + " parameters written.");
+
+    // A write that stops part-way says how far the drive got.
+    const auto& order = ParameterWriteOrder();
+    const auto at = std::find(order.begin(), order.end(), ParameterCode{3, 2});
+    ASSERT_NE(at, order.end());
+    const int written = static_cast<int>(at - order.begin());
+    ASSERT_GT(written, 0);
+    FaultRule fault;
+    fault.kind = FaultKind::NoReply;
+    fault.reg = ParameterRegister({3, 2});
+    server_->AddFault(fault);
+    OnDialog(WriteDialog::kTemplate, [](gui::Dialog& d) {
+        d.SetText(WriteDialog::kStationText, "2");
+        d.Press(gui::IdOk);
+    });
+    Notice(kTimeOutDialog);
+    Ops().OnCommand(cmd::Write);
+    EXPECT_TRUE(host().dialogSteps.empty());
+    const std::string expected = "Station 002: the write stopped at 3-02; the drive now holds the first " +
+                                 std::to_string(written) + " of " + std::to_string(kParameterWriteCount) +
+                                 " parameters, up to " + CodeName(*(at - 1)) + ".";
+    EXPECT_EQ(Pane(PaneLine).substr(0, expected.size()), expected) << Pane(PaneLine);
+    server_->ClearFaults();
 }
 
 TEST_F(DriveOperationsTest, ParameterWriteRefusesAnotherModel) {

@@ -126,3 +126,58 @@ TEST_F(MonitorTrendTest, AllStationsThePageTrendHasEveryMonitoredStation) {
 }
 
 } // namespace
+
+namespace {
+
+// A larger trend window gives its plots the room; a trend whose monitor closed says it stopped,
+// and is live again when a monitor polls its station.
+TEST_F(MonitorTrendTest, TheWindowGrowsWithItsPlotsAndSaysWhenItsMonitorStopped) {
+    Start({1, 3}, "1,3");
+    OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) {
+        d.Press(MonitorSELDialog::kAll);
+        d.Type(MonitorSELDialog::kStationText, "1,3");
+        d.Press(gui::IdOk);
+    });
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    MonitorMINVDialog* d = Client().Online().AllStations().Dialog();
+    ASSERT_NE(d, nullptr);
+    d->Press(MonitorMINVDialog::kTrend);
+    TrendWindow* w = Client().Online().Trends().Find({1, 3});
+    ASSERT_NE(w, nullptr);
+    SetRegister(3, kRegFrequencyCommand, 4000);
+    SetRegister(3, kRegCommandWord, kCmdRun);
+    for (int tick = 0; tick < 4; ++tick) TickLater();
+    EXPECT_EQ(w->GetText(own::kTrendState), "Live");
+
+    const gui::Size small = w->DialogSize();
+    const gui::Rect plotsBefore = w->ControlRect(own::kTrendPlots);
+    const gui::Rect pauseBefore = w->ControlRect(own::kTrendPause);
+    w->Resize(small.cx + 300, small.cy + 200);
+    Drain();
+    EXPECT_EQ(w->DialogSize().cx, small.cx + 300);
+    const gui::Rect plots = w->ControlRect(own::kTrendPlots);
+    EXPECT_EQ(plots.Width(), plotsBefore.Width() + 300);
+    EXPECT_EQ(plots.Height(), plotsBefore.Height() + 200);
+    EXPECT_EQ(w->ControlRect(own::kTrendPause).left, pauseBefore.left) << "the buttons stay";
+    EXPECT_EQ(w->ControlRect(own::kTrendPause).top, pauseBefore.top);
+    Grab(*w, "trend_window_resized");
+    // Never smaller than the template.
+    w->Resize(small.cx - 100, small.cy - 100);
+    EXPECT_EQ(w->DialogSize().cx, small.cx);
+
+    d->Press(gui::IdCancel);
+    EXPECT_EQ(w->GetText(own::kTrendState), "Stopped - the monitor is closed");
+    Grab(*w, "trend_window_stopped");
+    // A monitor of the same stations makes it live again.
+    OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& sel) {
+        sel.Press(MonitorSELDialog::kAll);
+        sel.Type(MonitorSELDialog::kStationText, "1,3");
+        sel.Press(gui::IdOk);
+    });
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    Tick();
+    EXPECT_EQ(w->GetText(own::kTrendState), "Live");
+    Client().Online().AllStations().Dialog()->Press(gui::IdCancel);
+}
+
+} // namespace

@@ -248,6 +248,19 @@ TEST_F(StationMonitorTest, SetEntriesKeepToTheirRangesAndReachTheDrive) {
     }
 }
 
+// Monitor again while the station monitor is up changes nothing: the dialog stays, and so does
+// the monitor; the dialog's own EXIT ends it.
+TEST_F(StationMonitorTest, MonitorAgainLeavesTheStationMonitorRunning) {
+    MonitorINVDialog* d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(frame_->Click(cmd::Monitor));
+    EXPECT_EQ(Client().Online().StationDialog(), d);
+    EXPECT_TRUE(Client().State().monitorMode);
+    EXPECT_TRUE(host().messages.empty());
+    d->Press(gui::IdCancel);
+    EXPECT_FALSE(Client().State().monitorMode);
+}
+
 TEST_F(StationMonitorTest, AbnormityResetClearsTheFaultItShows) {
     MonitorINVDialog* d = Open();
     ASSERT_NE(d, nullptr);

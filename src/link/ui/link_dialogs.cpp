@@ -130,16 +130,37 @@ void StationSelectDialog::OnCommand(int id) {
 
 // ---- Monitor -----------------------------------------------------------------------------------
 
-MonitorSELDialog::MonitorSELDialog(gui::Window* parent, StationList& stations, int currentStation, bool ladderDocument)
+namespace {
+constexpr int kStationTextLimit = 19;
+}
+
+MonitorSELDialog::MonitorSELDialog(gui::Window* parent, StationList& stations, int currentStation, bool ladderDocument,
+                                   std::vector<int> known)
     : gui::Dialog(parent, kTemplate), stations_(stations), currentStation_(currentStation),
-      ladderDocument_(ladderDocument) {}
+      ladderDocument_(ladderDocument), known_(std::move(known)) {}
+
+std::string MonitorSELDialog::StationsText(const std::vector<int>& stations) {
+    std::string text;
+    for (std::size_t i = 0; i < stations.size();) {
+        std::size_t j = i;
+        while (j + 1 < stations.size() && stations[j + 1] == stations[j] + 1) ++j;
+        if (!text.empty()) text += ',';
+        text += std::to_string(stations[i]);
+        if (j > i) text += '-' + std::to_string(stations[j]);
+        i = j + 1;
+    }
+    if (int(text.size()) > kStationTextLimit && !stations.empty())
+        text = std::to_string(stations.front()) + '-' + std::to_string(stations.back());
+    return text;
+}
 
 void MonitorSELDialog::SetupWindow() {
     FillStationCombo(*this, kStation, currentStation_);
+    // The stations the last link found are the likely ones to watch; without them, every station.
     char text[80];
     std::snprintf(text, sizeof text, LoadString(res::kStrAllStationsRange).c_str(), kLastStation);
-    SetText(kStationText, text);
-    SetTextLimit(kStationText, 19);
+    SetText(kStationText, known_.empty() ? std::string(text) : StationsText(known_));
+    SetTextLimit(kStationText, kStationTextLimit);
     SetCheck(kSingle, true);
     SetCheck(kAll, false);
     SetCheck(kLadder, ladderDocument_);

@@ -73,7 +73,13 @@ public:
                          kLadder = 105, kStationText = 109;
     enum class Choice { InverterStatus, LadderProgram, SeveralStations };
 
-    MonitorSELDialog(gui::Window* parent, StationList& stations, int currentStation, bool ladderDocument);
+    // known: the stations the last link found, which the All Stations field starts with ("1-3,7");
+    // empty: every station.
+    MonitorSELDialog(gui::Window* parent, StationList& stations, int currentStation, bool ladderDocument,
+                     std::vector<int> known = {});
+    // "1-3,7": runs of consecutive stations joined; "first-last" when that is longer than the
+    // field takes.
+    static std::string StationsText(const std::vector<int>& stations);
     void SetupWindow() override;
     void OnCommand(int id) override;
     void OnChange(int id) override;
@@ -85,6 +91,7 @@ private:
     StationList& stations_;
     int currentStation_;
     bool ladderDocument_;
+    std::vector<int> known_;
     Choice choice_ = Choice::InverterStatus;
 };
 

@@ -40,6 +40,7 @@ void AllStationCycle::Close() {
     if (IsOpen()) dialog_->Destroy();
     StationMonitor& monitor = TheStationMonitor();
     for (int k = 1; k <= kMonitorStations; ++k) monitor[k].monitored = false;
+    trends_.MonitorEnded();
 }
 
 void AllStationCycle::RefreshTitles() {
@@ -94,6 +95,7 @@ void AllStationCycle::DialogNote(MonitorMINVDialog::Note note, int station) {
         s.monitorMode = s.simulationRunning = false;
         StationMonitor& monitor = TheStationMonitor();
         for (int k = 1; k <= kMonitorStations; ++k) monitor[k].monitored = false;
+        trends_.MonitorEnded();
         return;
     }
     if (note == MonitorMINVDialog::Note::Trend) {

@@ -74,6 +74,11 @@ void BusTrafficWindow::SetupWindow() {
     SetCheck(own::kTrafficPause, paused_);
     SetCustomPaint(own::kTrafficList, [this](gui::Surface& s, const gui::Rect& r) { PaintList(s, r); });
     SetCustomPaint(own::kTrafficSummary, [this](gui::Surface& s, const gui::Rect& r) { PaintSummary(s, r); });
+    // A larger window lists more rows and gives the last column the width.
+    MakeResizable({{own::kTrafficList, kGrowWidth | kGrowHeight},
+                   {own::kTrafficScroll, kMoveRight | kGrowHeight},
+                   {own::kTrafficSummary, kMoveDown | kGrowWidth},
+                   {gui::IdCancel, kMoveRight}});
     // Whatever came before the window opened is not the window's.
     inbox_->Take();
     ObserveInto(comm_, inbox_);
@@ -86,6 +91,12 @@ void BusTrafficWindow::OnDestroyed() {
     KillTimer(kRefreshTimer);
     StopObserving();
     Refresh();
+}
+
+void BusTrafficWindow::OnSize() {
+    UpdateScroll(first_ >= static_cast<int>(listed_.size()) - RowsFit());
+    InvalidateControl(own::kTrafficList);
+    InvalidateControl(own::kTrafficSummary);
 }
 
 void BusTrafficWindow::OnTimer(int id) {

@@ -33,6 +33,7 @@ public:
     void SetupWindow() override;
     void OnCommand(int id) override;
     void OnChange(int id) override;
+    void OnSize() override;
     void OnTimer(int id) override;
     void OnDestroyed() override;
     // The list and the summary as they are on show, for a look at the texts without a screen.

@@ -227,6 +227,24 @@ void DriveOperations::ShowLadderState() {
 
 void DriveOperations::ShowLineDetail(const std::string& text) { ShowPane(PaneLine, text); }
 
+std::string DriveOperations::StationLine(int textId, int station, int count) {
+    char text[160];
+    std::snprintf(text, sizeof text, LoadString(textId, 160).c_str(), station, count);
+    return text;
+}
+
+std::string DriveOperations::WriteStoppedLine(int station, int written, int total, ParameterCode stoppedAt,
+                                              ParameterCode lastWritten) {
+    char text[240];
+    if (written == 0)
+        std::snprintf(text, sizeof text, LoadString(res::kStrWriteStoppedFirstLine, 240).c_str(), station,
+                      CodeName(stoppedAt).c_str());
+    else
+        std::snprintf(text, sizeof text, LoadString(res::kStrWriteStoppedLine, 240).c_str(), station,
+                      CodeName(stoppedAt).c_str(), written, total, CodeName(lastWritten).c_str());
+    return text;
+}
+
 void DriveOperations::SetEditMode(EditMode mode) {
     client_.State().editMode = mode;
     ShowEditMode();
@@ -348,8 +366,10 @@ void DriveOperations::CmLink() {
     // Probes the stations of a list (or all of them, for a field without any number) under a
     // progress window whose Abort keeps the stations found so far and passes over the rest.
     std::vector<int> answered;
+    int probedTotal = 0;
     const auto probeAll = [&](bool wholeBus) {
         const int total = wholeBus ? kLastStation : stations_.count;
+        probedTotal = total;
         int present = 0, probed = 0, first = 0;
         bool aborted = false;
         Progress progress(client_.DialogParent(), std::string(), total, true);
@@ -406,6 +426,13 @@ void DriveOperations::CmLink() {
             return;
         }
         ShowIdentity();
+        // Which of the stations asked for answered; an aborted scan has said so already.
+        if (!client_.Frame() || client_.Frame()->StatusText(PaneLine).empty()) {
+            char text[160];
+            std::snprintf(text, sizeof text, LoadString(res::kStrLinkedListLine, 160).c_str(), present, probedTotal,
+                          MonitorSELDialog::StationsText(answered).c_str());
+            ShowLineDetail(text);
+        }
     } else {
         const int station = stations_[0];
         SetCurrentStation(station);
@@ -503,8 +530,6 @@ bool DriveOperations::Read(DocumentKind kind, bool kindFixed) {
         station = dialog.Station();
         kind = dialog.Kind();
         if (kind == DocumentKind::InverterParameters) state.editMode = dialog.Mode();
-        SetCurrentStation(station);
-        ShowStation();
         SetEditMode(state.editMode);
     } else if (!client_.Docs().AskToSave(res::kStrSaveQuestion, res::kStrHitMessage)) {
         return false;
@@ -515,11 +540,19 @@ bool DriveOperations::Read(DocumentKind kind, bool kindFixed) {
 bool DriveOperations::ReadFromDrive(int station, DocumentKind kind) {
     if (!client_.State().linked) return false;
     BusyScope busy(client_.State());
+    // The station pane names the station only once it has answered: a read that fails leaves the
+    // station that was current before.
+    const int before = currentStation_;
     SetCurrentStation(station);
+    const bool read = (kind != DocumentKind::PlcLadder || PasswordLetsRead(station)) && ReadIdentity(station) &&
+                      (kind == DocumentKind::PlcLadder ? ReadLadder(station) : ReadParameters(station));
+    if (!read) {
+        SetCurrentStation(before);
+        if (before) ShowStation();
+        return false;
+    }
     ShowStation();
-    if (kind == DocumentKind::PlcLadder && !PasswordLetsRead(station)) return false;
-    if (!ReadIdentity(station)) return false;
-    return kind == DocumentKind::PlcLadder ? ReadLadder(station) : ReadParameters(station);
+    return true;
 }
 
 bool DriveOperations::ReadIdentity(int station) {
@@ -561,6 +594,7 @@ bool DriveOperations::ReadLadder(int station) {
     doc.header.modified = true;
     client_.NotifyDocument(kNoteConnectorsChanged);
     if (otherKind) client_.NotifyDocument(kNoteCommentsChanged);
+    ShowLineDetail(StationLine(res::kStrLadderReadLine, station));
     return true;
 }
 
@@ -624,6 +658,7 @@ bool DriveOperations::ReadParameters(int station) {
     // Only now does the list see the drive's values.
     client_.NotifyDocument(kNoteConnectorsChanged);
     client_.Docs().ShowDocumentStatus();
+    ShowLineDetail(StationLine(res::kStrParametersReadLine, station, static_cast<int>(order.size())));
     return true;
 }
 
@@ -731,7 +766,10 @@ bool DriveOperations::WriteLadder(int station) {
     StageProgress progress(client_.DialogParent(), true);
     const Outcome outcome = service_.WriteLadder(station, TheDocument().program, progress.Callback());
     progress.Close();
-    if (outcome == Outcome::Ok) return true;
+    if (outcome == Outcome::Ok) {
+        ShowLineDetail(station == kBroadcastStation ? std::string() : StationLine(res::kStrLadderWrittenLine, station));
+        return true;
+    }
     ShowFailure(outcome);
     return false;
 }
@@ -754,17 +792,44 @@ DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool
                         gui::MbOk | gui::MbIconInformation);
     };
     StageProgress progress(client_.DialogParent(), true);
+    // Each step comes before its write: the one before the last step is the last one written.
+    struct Reach {
+        int steps = 0, total = 0;
+        ParameterCode current{}, previous{};
+    } reach;
+    const ProgressFn shown = progress.Callback();
+    const ProgressFn counted = [&](const TransferStep& step) {
+        if (step.phase == TransferPhase::Parameters) {
+            reach.previous = reach.current;
+            reach.current = step.code;
+            reach.total = step.total;
+            ++reach.steps;
+        }
+        return shown(step);
+    };
     const Outcome outcome = service_.WriteParameters(
-        station, version_, [&](ParameterCode code) { return set.Row(code).setting; }, progress.Callback(), options);
+        station, version_, [&](ParameterCode code) { return set.Row(code).setting; }, counted, options);
     progress.Close();
-    if (outcome == Outcome::Ok) return WriteFailure::None;
+    if (outcome == Outcome::Ok) {
+        ShowLineDetail(station == kBroadcastStation
+                           ? std::string()
+                           : StationLine(res::kStrParametersWrittenLine, station, reach.steps));
+        return WriteFailure::None;
+    }
     if (outcome == Outcome::ModelMismatch) {
         gui::Beep();
         gui::MessageBox(ResText(res::kStrHorsepowerMismatch), ResText(res::kStrError),
                         gui::MbOk | gui::MbIconInformation);
         return several ? WriteFailure::Refused : WriteFailure::Stop;
     }
-    return failed(outcome);
+    if (reach.steps == 0 || station == kBroadcastStation || outcome == Outcome::Cancelled) return failed(outcome);
+    // How far the drive got, on the line from the start; the failure's own detail follows it.
+    const std::string stopped = WriteStoppedLine(station, reach.steps - 1, reach.total, reach.current, reach.previous);
+    ShowLineDetail(stopped);
+    const WriteFailure failure = failed(outcome);
+    const std::string detail = client_.Frame() ? client_.Frame()->StatusText(PaneLine) : std::string();
+    ShowLineDetail(detail == stopped || detail.empty() ? stopped : stopped + " " + detail);
+    return failure;
 }
 
 // ---- password ----------------------------------------------------------------------------------

@@ -110,6 +110,11 @@ private:
     void ShowLadderState();
     void ShowEditMode();
     void ShowLineDetail(const std::string& text);
+    // The status bar's line after a transfer: a text of "Station %03d" and a count.
+    static std::string StationLine(int textId, int station, int count = 0);
+    // Where a parameter write stopped, and what the drive holds since.
+    static std::string WriteStoppedLine(int station, int written, int total, ParameterCode stoppedAt,
+                                        ParameterCode lastWritten);
 
     ClientServices& client_;
     CommPg comm_;

@@ -278,15 +278,25 @@ void OnlineCycle::CmRunStop(bool run) {
         StationSelectDialog choose(client_.Frame(), run ? res::kStrRun : res::kStrStop,
                                    std::max(1, drive.CurrentStation()));
         if (choose.Execute() != gui::IdOk) return;
+        const int before = drive.CurrentStation();
         drive.SetCurrentStation(choose.Station());
+        // The station pane names the station once it answered; one that does not leaves the
+        // station before it current.
+        if (!Ask(ReadVersion(choose.Station()))) {
+            drive.SetCurrentStation(before);
+            return;
+        }
         ShowStation(choose.Station());
+    } else if (!Ask(ReadVersion(drive.CurrentStation()))) {
+        return;
     }
     const int station = drive.CurrentStation();
-    if (!Ask(ReadVersion(station))) return;
     client_.Frame()->SetStatusText(PaneVersion, VersionText(drive.Comm().ReplyWord(0)));
     if (run && !PlcLetsLadderRun(station)) return;
     if (!Ask(run ? RunLadder(station) : StopLadder(station))) return;
-    // The drive now runs (or stands) as asked; the Run/Stop check mark follows what it does.
+    // The drive now runs (or stands) as asked; the Run/Stop check mark follows what it does, and
+    // the detail of an earlier failure is over.
+    client_.Frame()->SetStatusText(PaneLine, std::string());
     s.ladderRunning = run;
     if (s.IsLadder() && s.monitorMode) s.simulationRunning = run;
     ShowLadderStatus(run);
@@ -313,15 +323,25 @@ void OnlineCycle::CmMonitor() {
     if (RefusedUnlinked()) return;
     ShellState& s = client_.State();
     if (s.monitorMode) {
+        // A station monitor ends with its own dialog (EXIT, Escape, the close box); Monitor only
+        // brings that dialog back to the front.
         if (s.IsLadder()) StopLadderMonitor();
-        else CloseStationMonitor();
+        else FrontStationMonitor();
         return;
     }
     DriveOperations& drive = client_.Drive();
     MonitorSELDialog::Choice choice;
     {
         BusyScope busy(s);
-        MonitorSELDialog dialog(client_.Frame(), drive.Stations(), drive.CurrentStation(), s.IsLadder());
+        // The All Stations field starts with what the last link list or scan found.
+        std::vector<int> known;
+        const StationList& list = drive.Stations();
+        for (int i = 0; i < list.count; ++i)
+            if (list[i] != 0) known.push_back(list[i]);
+        if (list.count == 0)
+            for (const FoundStation& f : drive.LastScan()) known.push_back(f.station);
+        MonitorSELDialog dialog(client_.Frame(), drive.Stations(), drive.CurrentStation(), s.IsLadder(),
+                                std::move(known));
         if (dialog.Execute() != gui::IdOk) return;
         choice = dialog.Result();
     }
@@ -398,6 +418,7 @@ void OnlineCycle::OpenStationMonitor(int station) {
                 ShellState& st = client_.State();
                 st.monitorMode = st.simulationRunning = false;
                 TheStationMonitor()[stationDialog_->Station()].monitored = false;
+                trends_->MonitorEnded();
                 return;
             }
             if (note == MonitorINVDialog::Note::Trend) {
@@ -413,15 +434,15 @@ void OnlineCycle::OpenStationMonitor(int station) {
     client_.StartOnlineTimer();
 }
 
-void OnlineCycle::CloseStationMonitor() {
-    CloseMonitorDialogs();
-    ShellState& s = client_.State();
-    s.monitorMode = s.simulationRunning = false;
+void OnlineCycle::FrontStationMonitor() {
+    if (StationMonitorOpen()) stationDialog_->TakeKeyboard();
+    if (MonitorMINVDialog* d = allStations_->Dialog()) d->TakeKeyboard();
 }
 
 void OnlineCycle::CloseMonitorDialogs() {
     if (StationMonitorOpen()) stationDialog_->Destroy();
     allStations_->Close();
+    trends_->MonitorEnded();
 }
 
 void OnlineCycle::RefreshMonitorTitles() {

@@ -81,7 +81,7 @@ private:
     LadderSimulator* Simulator() const;
     // The station monitor of a parameter document.
     void OpenStationMonitor(int station);
-    void CloseStationMonitor();
+    void FrontStationMonitor();
     bool StationMonitorOpen() const;
     void PollStation(int station);
     void SendStationRequests(int station);

@@ -66,7 +66,14 @@ void TrendWindow::SetupWindow() {
         }
         chart_->onWheel = [this](int steps) { Zoom(steps); };
     }
+    // The plots take what the window is given; the buttons and the state stay in the top row.
+    MakeResizable({{own::kTrendPlots, kGrowWidth | kGrowHeight}, {own::kTrendState, kGrowWidth},
+                   {gui::IdCancel, kMoveRight}});
     SetPaused(view_.Paused());
+}
+
+void TrendWindow::OnSize() {
+    if (chart_) chart_->Align();
 }
 
 int TrendWindow::Line(TrendQuantity q, int station) const {
@@ -97,8 +104,20 @@ void TrendWindow::SetPaused(bool paused) {
     else
         view_.Resume();
     SetCheck(own::kTrendPause, paused);
-    SetText(own::kTrendState, paused ? "Paused - still recording" : "Live");
+    ShowState();
     Refresh();
+}
+
+void TrendWindow::SetLive(bool live) {
+    if (live == live_) return;
+    live_ = live;
+    ShowState();
+}
+
+void TrendWindow::ShowState() {
+    if (!IsCreated()) return;
+    SetText(own::kTrendState,
+            ResText(!live_ ? res::kStrTrendStopped : view_.Paused() ? res::kStrTrendPaused : res::kStrTrendLive));
 }
 
 void TrendWindow::Zoom(int steps) {
@@ -159,6 +178,13 @@ TrendWindow& TrendWindows::Open(gui::Window* parent, const std::vector<int>& sta
 
 void TrendWindows::Refresh(int station) {
     for (const auto& w : windows_)
-        if (w->IsCreated() && std::find(w->Stations().begin(), w->Stations().end(), station) != w->Stations().end())
+        if (w->IsCreated() && std::find(w->Stations().begin(), w->Stations().end(), station) != w->Stations().end()) {
+            w->SetLive(true);
             w->Refresh();
+        }
+}
+
+void TrendWindows::MonitorEnded() {
+    for (const auto& w : windows_)
+        if (w->IsCreated()) w->SetLive(false);
 }

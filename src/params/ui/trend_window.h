@@ -22,11 +22,15 @@ public:
     const TrendView& View() const { return view_; }
     // Draws the samples there are now (nothing moves while paused).
     void Refresh();
+    // Whether a monitor still polls the window's stations; the state text says so.
+    void SetLive(bool live);
+    bool Live() const { return live_; }
     // The plotted line of a quantity of a station; -1 when the window does not show it.
     int Line(TrendQuantity q, int station) const;
     gui::Chart& Plots() { return *chart_; }
 
     void SetupWindow() override;
+    void OnSize() override;
     void OnCommand(int id) override;
     void OnChange(int id) override;
 
@@ -34,11 +38,13 @@ private:
     void SetPaused(bool paused);
     void Zoom(int steps);
     void SaveCsv();
+    void ShowState();
 
     TrendStore& store_;
     TrendView view_;
     std::unique_ptr<gui::Chart> chart_;
     std::string folder_;  // where the last CSV file went
+    bool live_ = true;
     // Per station of the view, the line of each quantity.
     std::vector<std::array<int, kTrendQuantities>> lines_;
 };
@@ -48,8 +54,10 @@ class TrendWindows {
 public:
     explicit TrendWindows(TrendStore& store) : store_(store) {}
     TrendWindow& Open(gui::Window* parent, const std::vector<int>& stations);
-    // The windows that show station draw its new sample.
+    // The windows that show station draw its new sample; they are live again.
     void Refresh(int station);
+    // The monitor that polled the stations has closed: the windows say they stopped.
+    void MonitorEnded();
     // The open window of exactly these stations, or null.
     TrendWindow* Find(const std::vector<int>& stations) const;
 
