@@ -240,7 +240,9 @@ TEST_F(StationMonitorTest, SetEntriesKeepToTheirRangesAndReachTheDrive) {
             EXPECT_EQ(host().messages[0].caption, "Error Message");
         } else {
             ASSERT_EQ(host().messages.size(), c.notice ? 1u : 0u);
-            if (c.notice) EXPECT_EQ(host().messages[0].text, c.notice);
+            if (c.notice) {
+                EXPECT_EQ(host().messages[0].text, c.notice);
+            }
             EXPECT_EQ(d->GetText(edit), c.shown);
         }
         EXPECT_EQ(Register(1, c.reg), c.inDrive);
