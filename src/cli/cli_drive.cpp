@@ -246,6 +246,64 @@ std::vector<std::string> ValuesOutOfRange(const ParameterSet& set) {
     return out;
 }
 
+// Function block settings no editor dialog can make: a mode, time base, input or unit out of its
+// list, or a decimal digit above 9 in a number. A drive stores them as they come and then runs a
+// timer of "mode 15"; a damaged file is the only way to get them.
+std::vector<std::string> RecordProblems(const LadderProgram& program) {
+    std::vector<std::string> out;
+    const auto check = [&](FunctionBlockKind kind, int n, bool ok, const char* what, int value) {
+        if (ok) return;
+        out.push_back(std::string(1, kFunctionBlockLetters[static_cast<std::size_t>(kind)]) + std::to_string(n) + ": " +
+                      what + " " + std::to_string(value) + " is not one the block's dialog offers");
+    };
+    // The decimal digits of bytes [from, to) and of the named nibbles.
+    const auto digits = [&](FunctionBlockKind kind, int n, int from, int to, std::initializer_list<int> highNibbles,
+                            std::initializer_list<int> lowNibbles) {
+        const auto& b = program.blocks.Record(kind, n).bytes;
+        const auto high = [&](int i) { return b[static_cast<std::size_t>(i)] >> 4; };
+        const auto low = [&](int i) { return b[static_cast<std::size_t>(i)] & 0x0F; };
+        bool ok = true;
+        for (int i = from; i < to; ++i) ok = ok && high(i) <= 9 && low(i) <= 9;
+        for (int i : highNibbles) ok = ok && high(i) <= 9;
+        for (int i : lowNibbles) ok = ok && low(i) <= 9;
+        check(kind, n, ok, "a number with a digit above 9, byte", from);
+    };
+    using K = FunctionBlockKind;
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::Timer)]; ++n) {
+        const TimerRecord& r = program.blocks.Timer(n);
+        check(K::Timer, n, r.Mode() >= 1 && r.Mode() <= 7, "mode", r.Mode());
+        check(K::Timer, n, r.TimeBase1() >= kTimeBase100ms && r.TimeBase1() <= kTimeBase1min, "time base", r.TimeBase1());
+        if (r.Mode() == 7)
+            check(K::Timer, n, r.TimeBase2() >= kTimeBase100ms && r.TimeBase2() <= kTimeBase1min, "time base 2",
+                  r.TimeBase2());
+        digits(K::Timer, n, 2, 6, {}, {});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::Counter)]; ++n) {
+        check(K::Counter, n, program.blocks.Counter(n).Mode() >= 1 && program.blocks.Counter(n).Mode() <= 4, "mode",
+              program.blocks.Counter(n).Mode());
+        digits(K::Counter, n, 2, 4, {}, {});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::AnalogCompare)]; ++n) {
+        const AnalogCompareRecord& r = program.blocks.AnalogCompare(n);
+        check(K::AnalogCompare, n, r.Mode() >= 1 && r.Mode() <= 3, "mode", r.Mode());
+        check(K::AnalogCompare, n, r.Source() >= 1 && r.Source() <= 7, "input V", r.Source());
+        check(K::AnalogCompare, n, r.Unit() >= 0 && r.Unit() <= 3, "unit", r.Unit());
+        digits(K::AnalogCompare, n, 2, 6, {6}, {6});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::EncoderCompare)]; ++n) {
+        check(K::EncoderCompare, n, program.blocks.EncoderCompare(n).Mode() <= 2, "mode",
+              program.blocks.EncoderCompare(n).Mode());
+        digits(K::EncoderCompare, n, 2, 6, {10}, {10});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::ControlBlock)]; ++n) {
+        const ControlBlockRecord& r = program.blocks.ControlBlock(n);
+        check(K::ControlBlock, n, r.Frequency1Source() <= kFrequencySourceV5, "frequency source", r.Frequency1Source());
+        check(K::ControlBlock, n, r.Frequency2Source() <= kFrequencySourceV5, "frequency source", r.Frequency2Source());
+        digits(K::ControlBlock, n, 2, 10, {14, 15}, {14, 15});
+    }
+    return out;
+}
+
 // The checks of write and restore before the line is opened: a file the loader had notes about is
 // refused unless force, a value no drive takes is refused always. False after saying why.
 bool FitForWrite(const std::string& path, const std::vector<std::string>& notes, const ParameterFile* params, bool force) {
@@ -592,6 +650,10 @@ int RunWrite(const std::vector<std::string>& args) {
     const bool ladder = what == "ladder";
     if (!LoadFile(path, ladder ? DocumentKind::PlcLadder : DocumentKind::InverterParameters, file, &notes))
         return kExitFailed;
+    if (ladder) {
+        const std::vector<std::string> odd = RecordProblems(*file.program);
+        notes.insert(notes.end(), odd.begin(), odd.end());
+    }
     if (!FitForWrite(path, notes, ladder ? nullptr : &file, c.force)) return kExitFailed;
     if (ladder) {
         const DoubleUseResult used = CheckDoubleUse(*file.program);
@@ -871,6 +933,8 @@ int RunRestore(const std::vector<std::string>& args) {
     if (!LoadFile(paramPath, DocumentKind::InverterParameters, params, &paramNotes) ||
         !LoadFile(ladderPath, DocumentKind::PlcLadder, ladder, &ladderNotes))
         return kExitFailed;
+    const std::vector<std::string> odd = RecordProblems(*ladder.program);
+    ladderNotes.insert(ladderNotes.end(), odd.begin(), odd.end());
     if (!FitForWrite(paramPath, paramNotes, &params, c.force) || !FitForWrite(ladderPath, ladderNotes, nullptr, c.force))
         return kExitFailed;
     if (const DoubleUseResult used = CheckDoubleUse(*ladder.program); used.usedTwice)

@@ -262,6 +262,9 @@ TEST_F(CliDrive, BackupAndRestore) {
 
 // Packed value bytes of parameter (g, i) in a .vdx file.
 std::size_t ValueAt(int group, int index) { return 561 + static_cast<std::size_t>(group * 90 + index * 3); }
+// The byte of a .plc file with T1's mode in its high nibble (the grid, links and row kinds of an
+// empty program hold no line feed, so file and memory offsets agree).
+constexpr std::size_t kTimer1Mode = 14 + 7 + 2 * 481 + 160 + 1;
 
 TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
     ASSERT_EQ(Cli("read params --station 1 -o " + P("set.vdx") + port).status, 0);
@@ -330,6 +333,9 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
     Write("nobcd.vdx", noBcd);
     Write("outside.vdx", outside);
     Write("cut.plc", plc.substr(0, 1500));
+    std::string mode15 = plc;
+    mode15[kTimer1Mode] = static_cast<char>(0xF0 | (mode15[kTimer1Mode] & 0x0F));
+    Write("mode15.plc", mode15);
     fs::create_directory(P("damaged"));
     Write("damaged/parameters.vdx", noBcd);
     Write("damaged/ladder.plc", plc);
@@ -343,6 +349,7 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
         {"write params " + P("nobcd.vdx") + " --stations 1 --force", {"14-00", "1 value no drive takes"}},
         {"write params " + P("outside.vdx") + " --stations 1 --only-changed", {"1-04", "is outside 0~1"}},
         {"write ladder " + P("cut.plc") + " --stations 1", {"the file ends early", "--force writes it as loaded"}},
+        {"write ladder " + P("mode15.plc") + " --stations 1", {"T1: mode 15 is not one the block's dialog offers"}},
         {"restore " + P("damaged") + " --station 1 --force", {"parameters.vdx", "14-00"}},
     };
     for (const auto& c : refused) {
