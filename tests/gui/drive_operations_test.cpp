@@ -545,6 +545,7 @@ TEST_F(DriveOperationsTest, ReadLadderFromTheDriveIntoAParameterDocument) {
     EXPECT_EQ(doc.header.fileName, "None.plc");
     EXPECT_FALSE(doc.hasFile);
     EXPECT_EQ(Pane(PaneFile), "None.plc");
+    EXPECT_EQ(Pane(PaneLine), "Station 001: ladder program and function blocks read.");
     EXPECT_TRUE(doc.header.modified);
     for (int l = 0; l < kLadderLines; ++l) {
         SCOPED_TRACE(l);
@@ -582,6 +583,7 @@ TEST_F(DriveOperationsTest, WriteLadderThenParametersWithTheNewVersionRules) {
     Link("1");
     Write("1");
     EXPECT_TRUE(host().messages.empty());
+    EXPECT_EQ(Pane(PaneLine), "Station 001: ladder program and function blocks written.");
     LadderProgram inDrive;
     server_->WithBus([&](DriveBus& bus) { inDrive = bus.Station(1)->Program(); });
     EXPECT_EQ(inDrive.lines[0].bytes, TheDocument().program.lines[0].bytes);
