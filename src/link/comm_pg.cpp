@@ -378,8 +378,9 @@ void CommPg::ReaderLoop() {
 //     the request's own reply does not follow within two round trips, it is asked once more, and
 //     the next frame that fits answers it. When that answer equals the frame taken for a copy,
 //     the values simply coincide: the frame was the first attempt's reply. (What this leaves
-//     open: a doubled reply, then the own reply later than two round trips and changed in value
-//     between the two attempts.)
+//     open: a copy, then the own reply later than the proof wait, with a value changed between
+//     the two attempts.) On a good line this costs one exchange where two reads of the same
+//     shape give the same value, as single registers of a one-by-one read often do.
 //  6. The echo of a 2-wire adapter is learned only where it is certain: a frame equal to a 03 or 10
 //     request is its echo (their replies never equal them), and the answer of one without that
 //     frame before it shows a line that does not echo. Two copies of a 06 or 08 request are an
@@ -658,9 +659,8 @@ Clock::duration CommPg::ProofWait() const {
     std::chrono::microseconds longest{0};
     for (const auto rt : roundTrips_) longest = std::max(longest, rt);
     if (longest.count() == 0) longest = kReplyTimeout;
-    // Twice the slowest recent round trip, and the request's and a reply's characters on top.
-    return 2 * longest + std::chrono::microseconds(2LL * charTimeUs_ * (request_.length + 2)) +
-           std::chrono::milliseconds(5);
+    // A quarter more than the slowest recent round trip, and a few characters on top.
+    return longest + longest / 4 + std::chrono::microseconds(4LL * charTimeUs_) + std::chrono::milliseconds(2);
 }
 
 void CommPg::Transact() {

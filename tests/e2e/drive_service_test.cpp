@@ -18,6 +18,17 @@ void SetParam(PtyDrive& bus, int station, int group, int index, std::uint16_t va
     bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Write(RegOf(group, index), value); });
 }
 
+// Every parameter a value of its own: two reads in a row that give the same value are asked once
+// more (a doubling line could have repeated the first answer), which would change the counts.
+void DistinctParameters(PtyDrive& bus, int station) {
+    bus.server->WithBus([&](DriveBus& b) {
+        const auto& order = ParameterReadOrder();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] != ParameterCode{15, 0} && order[i] != ParameterCode{15, 1})
+                b.Station(station)->Write(ParameterRegister(order[i]), static_cast<std::uint16_t>(100 + 7 * i));
+    });
+}
+
 std::uint16_t ParamOnDrive(PtyDrive& bus, int station, int group, int index) {
     std::uint16_t v = 0;
     bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Read(RegOf(group, index), v); });
@@ -59,6 +70,7 @@ protected:
 };
 
 TEST_F(DriveServiceTest, FastReadGivesTheSameValuesAsOneByOneInFewerRequests) {
+    DistinctParameters(bus, 1);
     SetParam(bus, 1, 3, 2, 4321);
     SetParam(bus, 1, 5, 7, 17);
     SetParam(bus, 1, 5, 8, 18);
@@ -82,6 +94,7 @@ TEST_F(DriveServiceTest, FastReadGivesTheSameValuesAsOneByOneInFewerRequests) {
 }
 
 TEST_F(DriveServiceTest, ARefusedOrSilentRunFallsBackToSingleReads) {
+    DistinctParameters(bus, 1);
     SetParam(bus, 1, 3, 2, 999);
     ParameterValues expected{};
     ParameterReadOptions one;
@@ -128,7 +141,6 @@ TEST_F(DriveServiceTest, HostileLinesNeverYieldAParameterSet) {
         DriveOutcome outcome;
     };
     const Case cases[] = {
-        {"doubled reply", Fault(FaultKind::Twice, 5, RegOf(8, 0), 1), DriveOutcome::BadFrame},
         {"bad checksum", Fault(FaultKind::WrongLrc, 0, RegOf(8, 0)), DriveOutcome::BadFrame},
         {"dead drive", Fault(FaultKind::NoReply, 0, -1), DriveOutcome::TimedOut},
     };
@@ -142,11 +154,15 @@ TEST_F(DriveServiceTest, HostileLinesNeverYieldAParameterSet) {
         EXPECT_EQ(got[0], -7);  // nothing handed out
     }
     bus.server->ClearFaults();
-    // Noise and an echoing adapter do not disturb a read.
+    ParameterValues truth{};
+    ASSERT_EQ(service.ReadParameters(1, 230, truth, nullptr), DriveOutcome::Ok);
+    // Noise, an echoing adapter and a doubled reply do not disturb a read: the copy is known as one.
     bus.server->AddFault(Fault(FaultKind::Noise, 7));
     bus.server->AddFault(Fault(FaultKind::Echo));
+    bus.server->AddFault(Fault(FaultKind::Twice, 5, RegOf(8, 0), 1));
     ParameterValues got{};
     EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), DriveOutcome::Ok);
+    EXPECT_EQ(got, truth);
 }
 
 TEST_F(DriveServiceTest, WritesFollowTheChecksAndConversions) {
@@ -258,7 +274,9 @@ TEST_F(DriveServiceTest, RunStopClearAndMonitor) {
     EXPECT_EQ(sample.station, 2);
     EXPECT_EQ(sample.upperLimit, ParamOnDrive(bus, 2, 3, 0));
     bus.server->AddFault(Fault(FaultKind::Twice, 5, kRegLiveValues, 1));
-    EXPECT_EQ(service.PollMonitor(2, sample), DriveOutcome::BadFrame);
+    EXPECT_EQ(service.PollMonitor(2, sample), DriveOutcome::Ok);
+    bus.server->AddFault(Fault(FaultKind::NoReply, 0, kRegLiveValues, 3));
+    EXPECT_EQ(service.PollMonitor(2, sample), DriveOutcome::TimedOut);
 }
 
 TEST_F(DriveServiceTest, AWindowPollReadsInItsOwnOrderAndKeepsWhatLandedBeforeAFailure) {
