@@ -241,6 +241,13 @@ TEST_F(BusTrafficTest, TheListFollowsTheWindowsSize) {
     const gui::Size size = w.DialogSize();
     const gui::Rect list = w.ControlRect(own::kTrafficList);
     const int gap = w.ControlRect(own::kTrafficSummary).top - list.bottom;
+    const auto titleX = [&](const std::string& title) {
+        for (const gui::DrawnText& t : w.PaintedTexts())
+            if (t.text == title) return t.x;
+        return -1;
+    };
+    const int valueX = titleX("Value");
+    ASSERT_GT(valueX, 0);
     w.Resize(size.cx + 240, size.cy + 200);
     Drain();
     EXPECT_EQ(w.ControlRect(own::kTrafficList).Width(), list.Width() + 240);
@@ -251,6 +258,7 @@ TEST_F(BusTrafficTest, TheListFollowsTheWindowsSize) {
     summary.clear();
     const std::vector<Row> rows = Rows(w, &summary);
     EXPECT_GT(rows.size(), rowsBefore);
+    EXPECT_GT(titleX("Value"), valueX) << "the names got some of the width";
     EXPECT_EQ(rows.back().at("Outcome"), "OK") << "the last exchange is in view";
     EXPECT_EQ(summary.size(), 1u);
     Grab(w, "bus_traffic_resized");

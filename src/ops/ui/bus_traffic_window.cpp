@@ -32,6 +32,9 @@ constexpr Column kColumns[] = {
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 constexpr int kGap = 1;  // characters between columns
+constexpr int kNameColumn = 4;
+constexpr int kOutcomeChars = 30;  // room an outcome takes before the names get more
+constexpr int kLongestName = 66;   // "15-00 " and the longest parameter name
 
 std::vector<std::string> Cells(const TrafficRow& r) {
     return {r.time, r.station, r.function, r.reg, r.name, r.values, r.roundTrip, r.outcome};
@@ -232,14 +235,24 @@ void BusTrafficWindow::Paint(gui::Surface& s, const gui::Rect&) {
 void BusTrafficWindow::PaintList(gui::Surface& s, const gui::Rect& area) {
     const Metrics m = MeasureList(s);
     s.FillRect(area, kPaper);
+    // A window made wider gives half of the room beyond what the columns and an outcome need to
+    // the parameter names, which are the longest texts cut at their column's edge.
+    int widths[kColumnCount];
+    int needed = kOutcomeChars;
+    for (int c = 0; c < kColumnCount; ++c) {
+        widths[c] = kColumns[c].chars;
+        needed += kColumns[c].chars + kGap;
+    }
+    const int fit = (area.Width() - 5) / std::max(1, s.TextExtent("0").cx);
+    if (fit > needed) widths[kNameColumn] += std::min((fit - needed) / 2, kLongestName - widths[kNameColumn]);
     // Measured as whole runs of characters, so that no rounding of one character's width adds up.
     int lefts[kColumnCount];
     int rights[kColumnCount];
     int chars = 0;
     for (int c = 0; c < kColumnCount; ++c) {
         lefts[c] = area.left + 3 + s.TextExtent(std::string(static_cast<std::size_t>(chars), '0')).cx;
-        rights[c] = area.left + 3 + s.TextExtent(std::string(static_cast<std::size_t>(chars + kColumns[c].chars), '0')).cx;
-        chars += kColumns[c].chars + kGap;
+        rights[c] = area.left + 3 + s.TextExtent(std::string(static_cast<std::size_t>(chars + widths[c]), '0')).cx;
+        chars += widths[c] + kGap;
     }
     rights[kColumnCount - 1] = area.right - 2;
     const auto cell = [&](int c, int y, const std::string& text) {
