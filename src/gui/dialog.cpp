@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -369,6 +370,9 @@ int Dialog::Execute() {
         }
         return dialog_->closed ? dialog_->result : IdCancel;
     }
+    // Without a window manager nothing hands a new window the keyboard; the dialog takes it as
+    // soon as it is up.
+    QTimer::singleShot(0, dialog_->widget, [w = dialog_->widget] { w->activateWindow(); });
     dialog_->widget->exec();
     dialog_->created = false;
     return dialog_->result;
