@@ -333,13 +333,9 @@ void OnlineCycle::CmMonitor() {
     MonitorSELDialog::Choice choice;
     {
         BusyScope busy(s);
-        // The All Stations field starts with what the last link list or scan found.
+        // The All Stations field starts with what the last link to a list or scan found.
         std::vector<int> known;
-        const StationList& list = drive.Stations();
-        for (int i = 0; i < list.count; ++i)
-            if (list[i] != 0) known.push_back(list[i]);
-        if (list.count == 0)
-            for (const FoundStation& f : drive.LastScan()) known.push_back(f.station);
+        for (const FoundStation& f : drive.LastScan()) known.push_back(f.station);
         MonitorSELDialog dialog(client_.Frame(), drive.Stations(), drive.CurrentStation(), s.IsLadder(),
                                 std::move(known));
         if (dialog.Execute() != gui::IdOk) return;
