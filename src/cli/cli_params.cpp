@@ -267,14 +267,6 @@ int ShowParameterFile(const std::string& path, FileKind, bool json) {
     OpenParameters open;
     LoadResult result;
     if (!LoadParameters(path, open, result)) return kExitFailed;
-    // Values a drive would not take, kept as the file holds them: a write refuses such a file.
-    if (!open.params->IsComparison())
-        for (const ParameterDef& def : ParameterCatalogue()) {
-            const std::int32_t v = open.params->set.Row(def.code).setting;
-            if (CheckLimits(def.code, v)) continue;
-            std::fprintf(stderr, "kelmora-cli: %s: %s: %s is outside %s\n", path.c_str(), CodeName(def.code).c_str(),
-                         FormatValue(v, def.format).c_str(), LimitsText(def.code).c_str());
-        }
     const int version = PeekVersion(path);
     // No drive is linked here: the list shows what the window shows offline.
     const int rows = open.params->IsComparison() ? BuildCompareTexts(*open.params)

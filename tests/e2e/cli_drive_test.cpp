@@ -359,10 +359,6 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
         for (const char* part : c.said) EXPECT_TRUE(Has(r.err, part)) << r.err;
     }
     EXPECT_EQ(server->RequestsHandled(), before) << "a refused file reached the line";
-    // show names the value too, though the load keeps it as the file holds it.
-    const CliResult shown = Cli("show " + P("outside.vdx"));
-    EXPECT_EQ(shown.status, 0);
-    EXPECT_TRUE(Has(shown.err, "outside.vdx: 1-04: 5 is outside 0~1")) << shown.err;
 
     // --force takes a file the loader had notes about, as loaded.
     const CliResult forced = Cli("write ladder " + P("cut.plc") + " --stations 1 --force" + port);
