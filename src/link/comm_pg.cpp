@@ -177,7 +177,14 @@ bool IsExceptionReply(const char* bytes, int length) {
 }
 }  // namespace
 
-CommPg::CommPg() = default;
+CommPg::CommPg() {
+    // A slow device server can be given more than the derived probe time without a rebuild.
+    if (const char* env = std::getenv("KELMORA_PROBE_TIMEOUT_MS"); env && *env) {
+        char* end = nullptr;
+        const long ms = std::strtol(env, &end, 10);
+        if (*end == '\0' && ms >= 1 && ms <= kReplyTimeout.count()) probeSilenceFixed_ = std::chrono::milliseconds(ms);
+    }
+}
 
 CommPg::~CommPg() { ClosePort(); }
 
@@ -231,6 +238,7 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
     owed_.clear();
     answered_.clear();
     roundTrips_ = {};
+    turnarounds_ = {};
     doubled_ = false;
     vanished_.store(false);
     return OpenPortResult::Opened;
@@ -293,6 +301,7 @@ void CommPg::ReaderLoop() {
     };
     const auto take = [&](const char* bytes, ssize_t n) {
         const auto readAt = Clock::now();
+        bytesIn_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_release);
         for (ssize_t i = 0; i < n; ++i) {
             const char c = bytes[i];
             if (c == ':') {
@@ -700,9 +709,13 @@ void CommPg::Transact() {
         problem_ = LineProblem::Doubled;
         return;
     }
-    // 3. Send, and wait at most 500 ms for the answer.
+    // 3. Send, and wait at most 500 ms for the answer; a probe that hears nothing, less.
+    const std::uint64_t bytesBefore = bytesIn_.load(std::memory_order_acquire);
+    std::uint64_t echoBytes = 0;
     auto written = WriteRequest();
-    auto deadline = written + kReplyTimeout;
+    if (probing_ && silentSince_ == Clock::time_point{}) silentSince_ = written;
+    auto deadline = written + (probing_ ? std::chrono::duration_cast<Clock::duration>(ProbeSilence() * log_.attempts)
+                                        : Clock::duration(kReplyTimeout));
     bool echoSeen = false;
     bool tentative = false;
     bool askedAgain = false;
@@ -718,6 +731,14 @@ void CommPg::Transact() {
             if (tentative && LearnEcho()) {
                 answered = true;
                 break;
+            }
+            if (probing_ && Clock::now() >= deadline &&
+                bytesIn_.load(std::memory_order_acquire) - bytesBefore > echoBytes) {
+                // Something came that was no echo: someone is there, and gets the full time.
+                probing_ = false;
+                silentSince_ = {};
+                deadline = written + kReplyTimeout;
+                continue;
             }
             if (proofEnd != Clock::time_point::max() && Clock::now() < deadline && !askedAgain) {
                 // Rule 5: what came was a copy, and this request's own reply has not followed in a
@@ -738,7 +759,10 @@ void CommPg::Transact() {
             if (JudgeSurplus(f)) ++log_.lateDropped;
             continue;
         }
+        const int echoesBefore = log_.echoesSkipped;
         Verdict v = Judge(f, echoSeen);
+        if (log_.echoesSkipped != echoesBefore || v == Verdict::Tentative)
+            echoBytes += f.bytes.size() + static_cast<std::size_t>(f.noiseBefore);
         if (v == Verdict::Suspect) {
             if (askedAgain) {
                 v = Verdict::Answer;
@@ -797,13 +821,48 @@ void CommPg::Transact() {
         if (answered_.size() > 8) answered_.erase(answered_.begin());
         const auto rt = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
         roundTrips_[roundTripNext_++ % roundTrips_.size()] = rt;
+        // A reply that came only while a later attempt listened is most likely the first one's.
+        LearnTurnaround(answer.at - (silentSince_ != Clock::time_point{} ? silentSince_ : written),
+                        static_cast<int>(answer.bytes.size()));
     }
+    // Someone answered, if only with a corrupt frame: a retry of a probe waits the full time.
+    probing_ = false;
+    silentSince_ = {};
     log_.roundTrip = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
     replyLength_ = static_cast<int>(answer.bytes.size());
     std::memcpy(reply_, answer.bytes.data(), answer.bytes.size());
     status_.badFrame = check.badFrame;
     status_.exception = check.exception;
     problem_ = check.badFrame ? LineProblem::Corrupt : check.exception ? LineProblem::Exception : LineProblem::None;
+}
+
+void CommPg::LearnTurnaround(Clock::duration roundTrip, int replyLength) {
+    const auto chars = std::chrono::microseconds(static_cast<long long>(charTimeUs_) * (request_.length + replyLength));
+    auto beyond = std::chrono::duration_cast<std::chrono::microseconds>(roundTrip) - chars;
+    // One reply delayed by a fault must not slow every probe after it for long.
+    beyond = std::clamp(beyond, std::chrono::microseconds(0), std::chrono::microseconds(kReplyTimeout) / 2);
+    turnarounds_[turnaroundNext_++ % turnarounds_.size()] = beyond;
+}
+
+std::chrono::microseconds CommPg::ProbeSilence() const {
+    if (probeSilenceFixed_.count() > 0) return probeSilenceFixed_;
+    // The probe and its reply are 17 characters each.
+    const auto wire = std::chrono::microseconds(static_cast<long long>(charTimeUs_) * 2 * 17);
+    std::chrono::microseconds seen{0};
+    for (const auto t : turnarounds_) seen = std::max(seen, t);
+    // A drive answers within a few milliseconds; a device server on the network adds its own.
+    const std::chrono::microseconds allowance = socket_ ? std::chrono::milliseconds(40) : std::chrono::milliseconds(6);
+    return wire + std::max(allowance, seen + seen / 2 + std::chrono::microseconds(1000));
+}
+
+const ReplyStatus& CommPg::SendProbe(const RequestFrame& frame, int attempts) {
+    probing_ = true;
+    silentSince_ = {};
+    request_ = frame;
+    TransactRetried(attempts);
+    probing_ = false;
+    silentSince_ = {};
+    return status_;
 }
 
 void CommPg::TransactRetried(int attempts) {

@@ -127,6 +127,17 @@ public:
     void TransactRetried(int attempts);
     // SetRequest + TransactRetried.
     const ReplyStatus& Send(const RequestFrame& frame, int attempts = 3);
+    // A station probe: Send, but an attempt that hears nothing at all ends as soon as the silence
+    // proves nobody answers (ProbeSilence(), twice that for the second attempt) instead of after
+    // 500 ms. Anything heard, even a corrupt frame, means someone is there: the attempt then waits
+    // the full time-out, and so do the ones after it.
+    const ReplyStatus& SendProbe(const RequestFrame& frame, int attempts);
+    // How long a probe's first attempt listens to silence: the probe's and its reply's characters
+    // at the line's speed, plus the turnaround and latency seen on this line (a small allowance
+    // while none has been seen, a larger one on a TCP device server); or the fixed time set.
+    std::chrono::microseconds ProbeSilence() const;
+    // 0 derives it from the line again.
+    void SetProbeSilence(std::chrono::milliseconds fixed) { probeSilenceFixed_ = fixed; }
 
     // Told after every TransactRetried (and so every Send), on the calling thread, with the request
     // and the line as the transaction left it. Keep it short: the line waits for it.
@@ -211,6 +222,8 @@ private:
     void NoteForeign(const Frame& frame);
     // How long to give the request's own reply after a frame that may have been a copy.
     Clock::duration ProofWait() const;
+    // Keeps how long the drive took beyond the characters of request and reply.
+    void LearnTurnaround(Clock::duration roundTrip, int replyLength);
 
     int fd_ = -1;
     bool socket_ = false;
@@ -241,6 +254,16 @@ private:
     // The longest round trip of the last answers: how soon a reply is due on this line.
     std::array<std::chrono::microseconds, 8> roundTrips_{};
     std::size_t roundTripNext_ = 0;
+    // Round trip less the characters of request and reply: the drive's turnaround and the
+    // adapter's latency, of the last answers.
+    std::array<std::chrono::microseconds, 8> turnarounds_{};
+    std::size_t turnaroundNext_ = 0;
+    std::chrono::milliseconds probeSilenceFixed_{0};
+    // Set for the attempts of a probe that still listen to silence only.
+    bool probing_ = false;
+    // The attempt of the transaction that went out first and was met by silence, for the round
+    // trip of a reply that came only during a later attempt.
+    Clock::time_point silentSince_{};
     // Set when a frame came that fits an answered request, is no copy of its answer and no owed
     // attempt explains: some answer taken may then have been another request's.
     bool doubled_ = false;
@@ -248,6 +271,8 @@ private:
 
     std::atomic<bool> readerRunning_{false};
     std::atomic<std::uint32_t> syncRequest_{0};
+    // Every byte the reader took from the line, for telling silence from anything at all.
+    std::atomic<std::uint64_t> bytesIn_{0};
     // The frame the reader is in the middle of: its length and when its ':' came (in steady clock
     // ticks), for telling a reply cut short from none at all.
     std::atomic<int> partialLength_{0};

@@ -45,9 +45,10 @@ DriveOutcome DriveService::Settle() {
 // ---- link --------------------------------------------------------------------------------------
 
 bool DriveService::Probe(int station) {
-    // One transaction of two attempts: a late reply to the first still counts for the second.
+    // One transaction of two attempts: a late reply to the first still counts for the second. A
+    // silent station is given up as soon as its silence proves it absent.
     const RequestFrame frame = ProbeStation(station);
-    const ReplyStatus& status = comm_.Send(frame, 2);
+    const ReplyStatus& status = comm_.SendProbe(frame, 2);
     if (trace_) trace_(frame, comm_);
     return !status.timedOut && !status.badFrame;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,15 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 // retry's own reply may not pass for the next read (the model code after the version).
 TEST_F(CliLine, LateRepliesNeverShiftTheAnswers) {
     Start({1}, {"late:600"});
-    const CliResult r = Cli("scan --stations 1" + port);
+    // A scan listens to silence only as long as a drive takes to answer: so late a drive is not
+    // found, and nothing wrong is said of it.
+    CliResult r = Cli("scan --stations 1" + port);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    // Told to listen the whole time-out, the scan finds it with its true model and version.
+    setenv("KELMORA_PROBE_TIMEOUT_MS", "500", 1);
+    r = Cli("scan --stations 1" + port);
+    unsetenv("KELMORA_PROBE_TIMEOUT_MS");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "001  201 (DRV2-001)  Ver: 2.30\n");
 }

@@ -51,15 +51,17 @@ protected:
 TEST_F(AllStationMonitorTest, OpensOnThePageOfTheFirstStationThatAnswersAndPages) {
     // 5 and 6 do not answer the probe: the dialog opens on 7's page, stations 6..10.
     std::vector<std::string> progress;  // what the progress window said at each probe
-    Client().Drive().Service().SetTrace([&](const RequestFrame&, const CommPg&) {
-        if (SPEEDDialog* p = SPEEDDialog::Current()) progress.push_back(p->Text() + " " + std::to_string(p->Position()));
+    Client().Drive().Service().SetTrace([&](const RequestFrame&, const CommPg& comm) {
+        if (SPEEDDialog* p = SPEEDDialog::Current())
+            progress.push_back(p->Text() + " " + std::to_string(p->Position()) + " x" +
+                               std::to_string(comm.LastExchange().attempts));
     });
     MonitorMINVDialog* d = Open("5-7");
     Client().Drive().Service().SetTrace(nullptr);
     ASSERT_NE(d, nullptr);
-    const std::vector<std::string> probes = {"Station_005 ... ... ... 1", "Station_005 ... ... ... 1",
-                                             "Station_006 ... ... ... 2", "Station_006 ... ... ... 2",
-                                             "Station_007 ... ... ... 3"};
+    // Two tries for a station that stays silent, one for the one that answers.
+    const std::vector<std::string> probes = {"Station_005 ... ... ... 1 x2", "Station_006 ... ... ... 2 x2",
+                                             "Station_007 ... ... ... 3 x1"};
     EXPECT_EQ(progress, probes);
     EXPECT_EQ(SPEEDDialog::Current(), nullptr);
     EXPECT_EQ(d->CaptionText(), "Monitor All Station");
