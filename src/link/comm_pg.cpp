@@ -80,6 +80,12 @@ int ConnectTcp(const std::string& hostPort, std::string& error) {
     std::string host = hostPort.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     const std::string port = hostPort.substr(colon + 1);
+    // The resolver would take 99999 as 34463: a port is 1..65535 in decimal digits, nothing else.
+    const bool digits = port.size() <= 5 && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stol(port) < 1 || std::stol(port) > 65535) {
+        error = "port " + port + " is not 1..65535";
+        return -1;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -716,6 +722,9 @@ void CommPg::Transact() {
     if (probing_ && silentSince_ == Clock::time_point{}) silentSince_ = written;
     auto deadline = written + (probing_ ? std::chrono::duration_cast<Clock::duration>(ProbeSilence() * log_.attempts)
                                         : Clock::duration(kReplyTimeout));
+    // Nobody answers station 0: give the drives the frame and a pause to take it, no more.
+    if (request_.Station() == kBroadcastStation)
+        deadline = written + std::chrono::microseconds(static_cast<long long>(charTimeUs_) * request_.length) + kBroadcastPause;
     bool echoSeen = false;
     bool tentative = false;
     bool askedAgain = false;

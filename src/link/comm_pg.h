@@ -88,6 +88,8 @@ public:
     static constexpr std::chrono::milliseconds kLateWindow{1200};
     // How long after an answer a doubling line may still repeat it.
     static constexpr std::chrono::milliseconds kCopyWindow{250};
+    // After a request to station 0, which no drive answers, the drives' time to take it.
+    static constexpr std::chrono::milliseconds kBroadcastPause{100};
 
     CommPg();
     ~CommPg();  // closes the port

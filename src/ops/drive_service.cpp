@@ -39,7 +39,19 @@ DriveOutcome DriveService::Put(const RequestFrame& frame, int station) {
 }
 
 DriveOutcome DriveService::Settle() {
-    return comm_.ConfirmQuiet(comm_.SettleTime()) ? DriveOutcome::Ok : DriveOutcome::BadFrame;
+    // What came already is judged first. Then one probe of the station the command talked to:
+    // the line keeps order, so a reply still on its way to an earlier request arrives before the
+    // probe's answer and is judged there, for the cost of one short exchange rather than a wait
+    // for silence.
+    if (!comm_.ConfirmQuiet(std::chrono::milliseconds(0))) return DriveOutcome::BadFrame;
+    const int station = comm_.Request().Station();
+    if (station == kBroadcastStation) return DriveOutcome::Ok;
+    const RequestFrame probe = ProbeStation(station);
+    comm_.SendProbe(probe, 1);
+    if (trace_) trace_(probe, comm_);
+    // Only a frame nothing explains counts here; a probe that went unanswered proves nothing.
+    if (comm_.Problem() == LineProblem::Doubled) return DriveOutcome::BadFrame;
+    return comm_.ConfirmQuiet(std::chrono::milliseconds(0)) ? DriveOutcome::Ok : DriveOutcome::BadFrame;
 }
 
 // ---- link --------------------------------------------------------------------------------------

@@ -129,8 +129,9 @@ public:
     // A write: to station 0 sent once and never answered, so always Ok there.
     DriveOutcome Put(const RequestFrame& frame, int station);
     std::uint16_t Word(int k) const { return comm_.ReplyWord(k); }
-    // After the last read of a command: BadFrame when a doubled or late frame followed, as some
-    // answer kept may then be another request's.
+    // After the last read of a command: BadFrame when a frame followed that no request explains
+    // (a reply later than its late window), as some answer kept may then be another request's.
+    // One probe of the last request's station, whose answer comes after any such frame.
     DriveOutcome Settle();
 
     // The link probe (function 08) in two single attempts: true when the station answered at all,

@@ -88,8 +88,9 @@ TEST_F(DriveServiceTest, FastReadGivesTheSameValuesAsOneByOneInFewerRequests) {
     EXPECT_EQ(fast[static_cast<std::size_t>(ReadOrderIndex({3, 2}))], 4321);
     EXPECT_EQ(fast[static_cast<std::size_t>(ReadOrderIndex({5, 7}))], 17);
     EXPECT_EQ(fast[static_cast<std::size_t>(ReadOrderIndex({5, 8}))], 18);
-    EXPECT_EQ(slowRequests, kParameterReadCount);
-    EXPECT_EQ(fastRequests, static_cast<int>(ParameterRuns().size()));
+    // Each read ends with one probe whose answer comes after any stray reply.
+    EXPECT_EQ(slowRequests, kParameterReadCount + 1);
+    EXPECT_EQ(fastRequests, static_cast<int>(ParameterRuns().size()) + 1);
     EXPECT_EQ(steps, kParameterReadCount);  // progress still goes code by code
 }
 
@@ -123,8 +124,9 @@ TEST_F(DriveServiceTest, ARefusedOrSilentRunFallsBackToSingleReads) {
         const int before = bus.server->RequestsHandled();
         EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), DriveOutcome::Ok);
         EXPECT_EQ(got, expected);
-        // Every other run in one request, that one tried and then read parameter by parameter.
-        EXPECT_EQ(bus.server->RequestsHandled() - before, static_cast<int>(runs.size()) - 1 + c.tries + runLength);
+        // Every other run in one request, that one tried and then read parameter by parameter, and
+        // the closing probe.
+        EXPECT_EQ(bus.server->RequestsHandled() - before, static_cast<int>(runs.size()) - 1 + c.tries + runLength + 1);
     }
     // A parameter that the drive refuses even alone fails the read with the drive's reason.
     bus.server->ClearFaults();

@@ -205,7 +205,9 @@ TEST(SerialLine, BroadcastWritesReachEveryDriveAndAreNeverAnswered) {
     ASSERT_TRUE(d.started);
     milliseconds took = Timed([&] { d.Send(WriteParameter(0, {3, 2}, 55)); });
     EXPECT_TRUE(d.comm.Status().timedOut);
-    EXPECT_LT(took, 600ms) << "a request to station 0 is sent once";
+    // Sent once, and followed by a pause for the drives, not by a reply's time-out.
+    EXPECT_GE(took, CommPg::kBroadcastPause);
+    EXPECT_LT(took, CommPg::kBroadcastPause + 100ms);
     for (int s : {1, 2, 5}) EXPECT_EQ(d.ReadWord(ReadParameter(s, {3, 2})), 55) << "station " << s;
 }
 
@@ -224,6 +226,12 @@ TEST(SerialLine, LineSettingsOfEveryKindOpen) {
     };
     DriveServer server(FastBus({1}));
     ASSERT_TRUE(server.Start());
+    // A device server's port is 1..65535; the resolver would wrap 99999 round to another one.
+    for (const char* path : {"tcp://127.0.0.1:99999", "tcp://127.0.0.1:0", "tcp://127.0.0.1:4x"}) {
+        CommPg comm;
+        EXPECT_EQ(comm.OpenDevice(path, {}), OpenPortResult::OpenFailed) << path;
+        EXPECT_NE(comm.OpenError().find("is not 1..65535"), std::string::npos) << comm.OpenError();
+    }
     for (const Case& c : cases) {
         CommPg comm;
         EXPECT_EQ(comm.OpenDevice(server.DevicePath(), c.settings), c.result) << c.settings.baudRate;
