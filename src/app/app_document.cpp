@@ -1,4 +1,4 @@
-#include "app/app_document.h"
+#include "shell/app_document.h"
 
 AppDocument& TheDocument() {
     static AppDocument document;

@@ -1,8 +1,7 @@
 #include "app/documents.h"
 
-#include "app/app_document.h"
 #include "app/command_table.h"
-#include "app/client_services.h"
+#include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "app/recent_files.h"
 #include "app/type_dialog.h"
@@ -17,6 +16,7 @@
 #include "params/ui/parameter_list_view.h"
 #include "print/ui/print_commands.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -74,7 +74,7 @@ void ShowFileMessage(int textId, int captionId) {
 
 } // namespace
 
-Documents::Documents(ClientServices& client) : client_(client), doc_(TheDocument()) {}
+Documents::Documents(MyEditClient& client) : client_(client), doc_(TheDocument()) {}
 
 Documents::~Documents() {
     // The window goes first: it still talks to the list view while it closes.

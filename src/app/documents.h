@@ -5,37 +5,38 @@
 #include "model/document_file.h"
 #include "model/ladder_program.h"
 #include "model/recent_files.h"
+#include "shell/document_commands.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-class ClientServices;
+class MyEditClient;
 class MyEditChild;
 class ParameterListView;
 struct AppDocument;
 
-class Documents {
+class Documents final : public DocumentCommands {
 public:
-    explicit Documents(ClientServices& client);
+    explicit Documents(MyEditClient& client);
     ~Documents();
 
     // Commands 101..104 and 890..893.
     void Command(int id);
 
     // askModel false: no "Model select" (Open and the drive read use it to get a window).
-    void NewDocument(bool askModel);
+    void NewDocument(bool askModel) override;
     void Open();
     void OpenRecent(int entry); // 0-based
     // true when the file was written.
     bool Save();
     bool SaveAs();
     // Turns the document window into the view of a kind; false when a double use keeps the ladder.
-    bool SwitchKind(DocumentKind kind, bool checkDoubleUse = true);
+    bool SwitchKind(DocumentKind kind, bool checkDoubleUse = true) override;
     // The switch to the other kind as a document of its own: nameless until Save As, since its
     // file holds the other kind, and no comparison unless the parameter table holds one. false
     // when a double use keeps the ladder.
-    bool SwitchToNameless(DocumentKind kind, bool checkDoubleUse);
+    bool SwitchToNameless(DocumentKind kind, bool checkDoubleUse) override;
 
     // Start-up: reads the lists beside the program and puts their items into the File menu.
     void LoadRecentFiles();
@@ -43,6 +44,7 @@ public:
 
     // The document window and its parameter list; null before the first document.
     MyEditChild* Window() const { return child_.get(); }
+    bool HasWindow() const override { return child_ != nullptr; }
     ParameterListView* ParameterList() const { return listView_.get(); }
 
     // Sizes the document window for a kind: a ladder with "Ladder Tools" shown leaves room for
@@ -50,13 +52,13 @@ public:
     void SizeWindow(DocumentKind kind);
 
     // The status panes of the document: file name, ladder status, model, edit mode.
-    void ShowDocumentStatus();
+    void ShowDocumentStatus() override;
 
     // The save question before the document is replaced (New, Open, Read, a comparison), with
     // Yes, No and Cancel; false when the command must stop.
-    bool AskToSave(int textId, int captionId);
+    bool AskToSave(int textId, int captionId) override;
     // Before the document is replaced or compared: a running simulation is left, after telling why.
-    void StopSimulation();
+    void StopSimulation() override;
 
 private:
     bool RefusedForDoubleUse();
@@ -66,7 +68,7 @@ private:
     void Remember(const std::string& name, const std::string& folder);
     std::string ModelText() const;
 
-    ClientServices& client_;
+    MyEditClient& client_;
     AppDocument& doc_;
     std::unique_ptr<MyEditChild> child_;
     std::unique_ptr<ParameterListView> listView_;

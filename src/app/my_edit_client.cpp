@@ -1,19 +1,19 @@
 #include "app/my_edit_client.h"
 
 #include "app/about_dialog.h"
-#include "app/app_document.h"
 #include "app/documents.h"
 #include "app/my_frame.h"
-#include "ops/ui/drive_operations.h"
-#include "ops/ui/online_cycle.h"
-#include "params/ui/compare_commands.h"
-#include "print/ui/print_commands.h"
 #include "gui/dialog.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "ladder/ui/symbol_list.h"
 #include "model/res_text.h"
+#include "ops/ui/drive_operations.h"
+#include "ops/ui/online_cycle.h"
+#include "params/ui/compare_commands.h"
+#include "print/ui/print_commands.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
 
 #include <cstdio>
 
@@ -42,7 +42,7 @@ MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
     state_.largeFonts = gui::Screen().logicalDpi > 96;
     documents_ = std::make_unique<Documents>(*this);
     drive_ = std::make_unique<DriveOperations>(*this);
-    online_ = std::make_unique<OnlineCycle>(*this);
+    online_ = std::make_unique<OnlineCycle>(*this, *drive_);
     compare_ = std::make_unique<CompareCommands>(*this);
     printing_ = std::make_unique<PrintCommands>(*this);
 }
@@ -50,6 +50,8 @@ MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
 MyEditClient::~MyEditClient() = default;
 
 void MyEditClient::NotifyDocument(int code) { Send(documentWindow_, code, kFamilyDocument); }
+
+int MyEditClient::LadderToolBar() const { return frame_ ? frame_->LadderBar() : -1; }
 
 // ---- commands ----------------------------------------------------------------------------------
 

@@ -2,17 +2,17 @@
 // state and the window timers, and passes what concerns the document to the document window.
 #pragma once
 
-#include "app/client_services.h"
 #include "app/command_table.h"
-#include "app/shell_state.h"
+#include "app/documents.h"
+#include "app/my_frame.h"
 #include "gui/keys.h"
 #include "gui/window.h"
+#include "ops/ui/drive_operations.h"
+#include "shell/client_services.h"
+#include "shell/shell_state.h"
 
 #include <memory>
 
-class MyFrame;
-class Documents;
-class DriveOperations;
 class OnlineCycle;
 class CompareCommands;
 class PrintCommands;
@@ -25,15 +25,16 @@ public:
     ShellState& State() override { return state_; }
     const ShellState& State() const { return state_; }
     MyFrame* Frame() const override { return frame_; }
+    int LadderToolBar() const override;
     // New, Open, Save, the recent files and the document window.
     Documents& Docs() override { return *documents_; }
     // Link, read, write and password; the online cycle; comparisons; printing.
     DriveOperations& Drive() override { return *drive_; }
     gui::Window* DialogParent() override { return this; }
     gui::ClientWindow* Area() override { return this; }
-    OnlineCycle& Online() override { return *online_; }
+    OnlineCycle& Online() { return *online_; }
     CompareCommands& Compare() { return *compare_; }
-    PrintCommands& Printing() override { return *printing_; }
+    PrintCommands& Printing() { return *printing_; }
 
     void SetDocumentWindow(gui::Window* window) override { documentWindow_ = window; }
     gui::Window* DocumentWindow() const override { return documentWindow_; }

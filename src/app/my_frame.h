@@ -3,14 +3,12 @@
 #pragma once
 
 #include "gui/frame.h"
+#include "shell/status_panes.h"
 
 #include <memory>
 
 class MyEditClient;
 class BusTrafficWindow;
-
-// PaneLine carries the detail of the last link failure: device, station, what the line did.
-enum StatusPane { PaneFile = 0, PaneVersion, PaneLadder, PaneStation, PaneModel, PaneEditMode, PaneLine };
 
 class MyFrame : public gui::FrameWindow {
 public:

@@ -6,11 +6,6 @@
 
 #include <cstdint>
 
-// Fills a model list with the selectable models and a frequency list with "50 Hz" / "60 Hz", and
-// selects the given ones; "Model select" and the files-with-default comparison share them.
-void FillModelChoices(gui::Dialog& dialog, int modelControl, int frequencyControl, int32_t modelCode,
-                      bool use50Hz);
-
 class TypeDialog : public gui::Dialog {
 public:
     static constexpr int kTemplate = 14;

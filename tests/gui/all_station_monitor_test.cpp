@@ -4,7 +4,7 @@
 #include "app/documents.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "app/speed_dialog.h"
+#include "ops/ui/speed_dialog.h"
 #include "drive/drive_bus.h"
 #include "drive/drive_station.h"
 #include "link/register_map.h"

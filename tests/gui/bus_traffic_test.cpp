@@ -1,6 +1,6 @@
 // View > Bus Traffic against an emulated bus on a pseudo-terminal: the rows of reads, writes,
 // time-outs and refusals as the window draws them, its filters, pause, clear, summary and CSV.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"

@@ -1,6 +1,6 @@
 // The comparisons of the File menu: their dialogs, the compare document they make, its save as a
 // compare file, and what happens when a file cannot be read or the open work is unsaved.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"

@@ -1,6 +1,6 @@
 // New, Open, Save, Save As, the recent files and the switch between ladder and parameter
 // documents, driven through the frame's commands and keys as a person would.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"

@@ -1,11 +1,11 @@
 // Link, Read, Write and the password commands against an emulated drive bus on a pseudo-terminal,
 // through the real serial port and its reader thread.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "app/speed_dialog.h"
+#include "ops/ui/speed_dialog.h"
 #include "drive/drive_bus.h"
 #include "drive/drive_server.h"
 #include "drive/drive_station.h"

@@ -1,7 +1,7 @@
 // Keys typed as a person types them: key events of the toolkit sent to the widget that has the
 // keyboard focus, with the scripted dialogs up and holding the keyboard while they are open, so
 // that a key-up lands in a dialog the key-down opened, as it does on a desktop.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"

@@ -1,6 +1,6 @@
 // The ladder's editing dialogs driven through the scripted host: contact, coil and function
 // blocks, comments, symbols, find and replace.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "ladder/ladder_edit.h"

@@ -1,6 +1,6 @@
 // The ladder window driven through the client as a person does: keys, tools, the Mark menu,
 // find and replace, live mode; and pictures of what it draws.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"

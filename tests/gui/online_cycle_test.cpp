@@ -1,6 +1,6 @@
 // The PC simulation run from the menu as a person does: start, scans on the fired 400 ms tick with
 // inputs switched in the input tool, the clocks, quitting, and the commands that need a link.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"

@@ -1,6 +1,6 @@
 // A parameter document against a drive of the emulated bus: what the parameter list shows after
 // every command that changes the parameters, and that no command replaces unsaved work unasked.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"

@@ -1,6 +1,6 @@
 // The parameter list of a parameter document: keys, scroll bar, mouse, refusals and the value
 // editor, on a window of its own.
-#include "app/shell_state.h"
+#include "shell/shell_state.h"
 #include "gui/keys.h"
 #include "model/document_history.h"
 #include "gui/surface.h"

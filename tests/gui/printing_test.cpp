@@ -1,6 +1,6 @@
 // Print title, print settings, printing to a PDF file and the print preview, driven through the
 // frame's commands as a person would.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"

@@ -1,9 +1,9 @@
 // The frame's commands, keys, timers and closing, driven as a person would.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "app/speed_dialog.h"
+#include "ops/ui/speed_dialog.h"
 #include "gui/keys.h"
 #include "support/gui_test.h"
 

@@ -1,6 +1,6 @@
 // The input, analog and encoder tools as a person uses them beside a running simulation: what they
 // show, what their buttons set in the live stores, and how they open and close.
-#include "app/app_document.h"
+#include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
 #include "app/my_edit_client.h"

@@ -1,9 +1,9 @@
 #include "ladder/ui/coil_out_edit.h"
 
-#include "app/app_document.h"
 #include "gui/host.h"
 #include "model/res_text.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
 
 #include <cstdio>
 #include <initializer_list>

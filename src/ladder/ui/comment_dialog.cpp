@@ -1,6 +1,6 @@
 #include "ladder/ui/comment_dialog.h"
 
-#include "app/app_document.h"
+#include "shell/app_document.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "ladder/ui/ladder_find_dialog.h"
 
-#include "app/client_services.h"
 #include "gui/host.h"
 #include "model/res_text.h"
 #include "res/string_ids.h"
+#include "shell/client_services.h"
 
 namespace {
 

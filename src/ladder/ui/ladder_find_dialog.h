@@ -3,9 +3,9 @@
 // 53 (find) or 54 (replace), family 3333, and it reads the request from TheLadderSearch().
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "ladder/find_fields.h"
+#include "shell/shell_state.h"
 
 // Notifications to the ladder window.
 constexpr int kNoteFindNext = 53;

@@ -2,9 +2,9 @@
 
 #include "gui/pictures.h"
 #include "ladder/block_fields.h"
-#include "ladder/ui/ladder_pointers.h"
 #include "ladder/simulator.h"
 #include "model/res_text.h"
+#include "res/own/ladder_pointers.h"
 #include "res/string_ids.h"
 
 #include <cstdio>

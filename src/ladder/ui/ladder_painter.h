@@ -2,10 +2,10 @@
 // grid, elements, comment rows, the live overlay and the highlights.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/surface.h"
 #include "ladder/ladder_edit.h"
 #include "model/live_status.h"
+#include "shell/shell_state.h"
 
 struct LadderPaintInput {
     const LadderGeometry* geometry = nullptr;

@@ -1,7 +1,5 @@
 #include "ladder/ui/my_edit_child.h"
 
-#include "app/app_document.h"
-#include "app/client_services.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "gui/surface.h"
@@ -12,11 +10,13 @@
 #include "ladder/ui/contact_edit.h"
 #include "ladder/ui/ladder_find_dialog.h"
 #include "ladder/ui/ladder_painter.h"
-#include "ladder/ui/ladder_pointers.h"
 #include "ladder/ui/symbol_list.h"
 #include "model/res_text.h"
 #include "ops/online_state.h"
+#include "res/own/ladder_pointers.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
 #include "tools/ui/tool_windows.h"
 
 #include <cstdio>

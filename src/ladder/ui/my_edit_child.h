@@ -6,7 +6,7 @@
 #include "gui/window.h"
 #include "ladder/ladder_edit.h"
 #include "ladder/simulator.h"
-#include "ladder/ui/document_view.h"
+#include "shell/document_view.h"
 
 #include <memory>
 #include <string>

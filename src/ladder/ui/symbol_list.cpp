@@ -1,6 +1,6 @@
 #include "ladder/ui/symbol_list.h"
 
-#include "app/app_document.h"
+#include "shell/app_document.h"
 
 #include <cstdio>
 

@@ -1,20 +1,20 @@
 #include "ops/ui/all_station_cycle.h"
 
-#include "app/app_document.h"
-#include "app/client_services.h"
-#include "app/my_frame.h"
-#include "app/speed_dialog.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "model/res_text.h"
 #include "ops/online_state.h"
 #include "ops/station_monitor_io.h"
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/monitor_failure.h"
+#include "ops/ui/speed_dialog.h"
 #include "params/station_monitor.h"
 #include "params/trend_store.h"
 #include "params/ui/monitor_minv_dialog.h"
 #include "params/ui/trend_window.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,8 +28,9 @@ std::string StationText(int textId, int station) {
 }
 } // namespace
 
-AllStationCycle::AllStationCycle(ClientServices& client, WrittenFn written, TrendWindows& trends)
-    : client_(client), written_(std::move(written)), trends_(trends) {}
+AllStationCycle::AllStationCycle(ClientServices& client, DriveOperations& drive, WrittenFn written,
+                                 TrendWindows& trends)
+    : client_(client), drive_(drive), written_(std::move(written)), trends_(trends) {}
 AllStationCycle::~AllStationCycle() = default;
 
 bool AllStationCycle::IsOpen() const { return dialog_ && dialog_->IsCreated(); }
@@ -49,7 +50,7 @@ void AllStationCycle::RefreshTitles() {
 
 void AllStationCycle::Start() {
     ShellState& s = client_.State();
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     StationMonitor& monitor = TheStationMonitor();
     for (int k = 1; k <= kMonitorStations; ++k) monitor[k] = MonitoredStation{};
     const StationList& list = drive.Stations();
@@ -116,7 +117,7 @@ void AllStationCycle::DialogNote(MonitorMINVDialog::Note note, int station) {
 }
 
 void AllStationCycle::StationFailed(int station) {
-    if (ShowStationFailure(client_, station) != StationFailureAnswer::Abort) return;
+    if (ShowStationFailure(client_, drive_, station) != StationFailureAnswer::Abort) return;
     MonitoredStation& m = TheStationMonitor()[station];
     m.monitored = false;
     m.DropRequests();
@@ -124,7 +125,7 @@ void AllStationCycle::StationFailed(int station) {
 }
 
 bool AllStationCycle::SendRequests(int station) {
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     MonitoredStation& m = TheStationMonitor()[station];
     if (!m.monitored) return true;
     StationWrite written;
@@ -136,7 +137,7 @@ bool AllStationCycle::SendRequests(int station) {
 }
 
 bool AllStationCycle::PollStation(int station) {
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     MonitoredStation& m = TheStationMonitor()[station];
     drive.SetCurrentStation(station);
     char pane[80];

@@ -13,6 +13,7 @@
 #include <memory>
 
 class ClientServices;
+class DriveOperations;
 class TrendWindows;
 
 class AllStationCycle {
@@ -25,7 +26,7 @@ public:
     // Told of each parameter a column wrote to its drive, so that the document can follow.
     using WrittenFn = std::function<void(int station, ParameterCode code, std::int32_t value)>;
 
-    AllStationCycle(ClientServices& client, WrittenFn written, TrendWindows& trends);
+    AllStationCycle(ClientServices& client, DriveOperations& drive, WrittenFn written, TrendWindows& trends);
     ~AllStationCycle();
 
     // Probes the stations of the station list under the progress window, then opens the dialog on
@@ -50,6 +51,7 @@ private:
     void DialogNote(MonitorMINVDialog::Note note, int station);
 
     ClientServices& client_;
+    DriveOperations& drive_;
     WrittenFn written_;
     TrendWindows& trends_;
     std::unique_ptr<MonitorMINVDialog> dialog_;

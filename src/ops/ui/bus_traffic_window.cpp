@@ -3,7 +3,7 @@
 #include "gui/host.h"
 #include "gui/surface.h"
 #include "model/res_text.h"
-#include "ops/ui/save_text_file.h"
+#include "params/ui/save_text_file.h"
 #include "res/own/own_templates.h"
 #include "res/string_ids.h"
 

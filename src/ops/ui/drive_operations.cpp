@@ -1,11 +1,6 @@
 #include "ops/ui/drive_operations.h"
 
-#include "app/app_document.h"
-#include "app/command_table.h"
-#include "app/documents.h"
-#include "app/client_services.h"
-#include "app/my_frame.h"
-#include "app/speed_dialog.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "link/line_messages.h"
 #include "link/register_map.h"
@@ -14,9 +9,13 @@
 #include "model/res_text.h"
 #include "ops/online_state.h"
 #include "ops/ui/password_dialogs.h"
+#include "ops/ui/speed_dialog.h"
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
+#include "shell/command_ids.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,7 +185,7 @@ bool DriveOperations::Linked() const { return client_.State().linked; }
 // ---- status panes ------------------------------------------------------------------------------
 
 void DriveOperations::ShowPane(int pane, const std::string& text) {
-    if (MyFrame* frame = client_.Frame()) frame->SetStatusText(pane, text);
+    if (gui::FrameWindow* frame = client_.Frame()) frame->SetStatusText(pane, text);
 }
 
 void DriveOperations::ShowStation() {

@@ -1,12 +1,13 @@
 // The commands of the link to the drives, reading and writing programs and parameters, the drive password.
 #pragma once
 
-#include "app/shell_state.h"
 #include "link/comm_pg.h"
-#include "model/ladder_program.h"
 #include "link/link_settings.h"
 #include "link/ui/link_dialogs.h"
+#include "model/ladder_program.h"
 #include "ops/drive_service.h"
+#include "shell/drive_commands.h"
+#include "shell/shell_state.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 class ClientServices;
 
-class DriveOperations {
+class DriveOperations final : public DriveCommands {
 public:
     // KELMORA_ONE_BY_ONE=1 in the environment starts the program with one-by-one parameter reads
     // (the Link dialog has no place for it).
@@ -31,18 +32,18 @@ public:
     LinkSettings& Settings() { return settings_; }
     StationList& Stations() { return stations_; }
     // The station single-station requests go to; 0 before the first link.
-    int CurrentStation() const { return currentStation_; }
+    int CurrentStation() const override { return currentStation_; }
     void SetCurrentStation(int station);
     bool Linked() const;
     // Software version (15-01) and horsepower code (15-00) of the current station as last read.
     int Version() const { return version_; }
-    int ModelCode() const { return modelCode_; }
+    int ModelCode() const override { return modelCode_; }
 
     // Reads the ladder (after the password check) or all parameters of a station into the
     // document without the Read dialog, with every progress window and failure message; false
     // when the read did not complete, and the document is then as it was. The Compare command
     // reads the drive's parameters this way.
-    bool ReadFromDrive(int station, DocumentKind kind);
+    bool ReadFromDrive(int station, DocumentKind kind) override;
     // The ladder monitor's read of the program: the Read dialog with its kind fixed to the ladder,
     // starting at station; false when it was cancelled or did not complete. The station read is
     // the current station afterwards.

@@ -1,7 +1,6 @@
 #include "ops/ui/monitor_failure.h"
 
-#include "app/client_services.h"
-#include "app/my_frame.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "link/line_messages.h"
 #include "link/register_map.h"
@@ -9,6 +8,7 @@
 #include "ops/online_state.h"
 #include "ops/ui/drive_operations.h"
 #include "res/string_ids.h"
+#include "shell/client_services.h"
 
 #include <cstdio>
 
@@ -39,12 +39,12 @@ int ExceptionDialogId(int exceptionCode) {
     return kDlgFirstException + exceptionCode - kExceptionFunction;
 }
 
-StationFailureAnswer ShowStationFailure(ClientServices& client, int station) {
-    CommPg& comm = client.Drive().Comm();
+StationFailureAnswer ShowStationFailure(ClientServices& client, DriveOperations& drive, int station) {
+    CommPg& comm = drive.Comm();
     const ReplyStatus& status = comm.Status();
     ShellState& s = client.State();
     OnlineState& online = TheOnlineState();
-    if (MyFrame* frame = client.Frame()) frame->SetStatusText(PaneLine, ExchangeFailureDetail(comm, station));
+    if (gui::FrameWindow* frame = client.Frame()) frame->SetStatusText(PaneLine, ExchangeFailureDetail(comm, station));
     StationFailureAnswer answer = StationFailureAnswer::Continue;
     BusyScope busy(s);
     online.monitorDialogBusy = true;

@@ -6,6 +6,7 @@
 #include "gui/dialog.h"
 
 class ClientServices;
+class DriveOperations;
 
 // A question with "&Continue" (1) and "&Abort" (3); Escape counts as Continue.
 class ContinueAbortDialog : public gui::Dialog {
@@ -34,4 +35,4 @@ enum class StationFailureAnswer { Continue, Abort };
 
 // The last request to station failed: its message, with busy and monitorDialogBusy set while it is
 // open. Abort only after a time-out.
-StationFailureAnswer ShowStationFailure(ClientServices& client, int station);
+StationFailureAnswer ShowStationFailure(ClientServices& client, DriveOperations& drive, int station);

@@ -1,18 +1,13 @@
 #include "ops/ui/online_cycle.h"
 
-#include "app/app_document.h"
-#include "app/command_table.h"
-#include "app/client_services.h"
-#include "app/documents.h"
-#include "app/my_frame.h"
-#include "app/speed_dialog.h"
 #include "gui/dialog.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "ladder/block_fields.h"
 #include "ladder/simulator.h"
 #include "ladder/ui/my_edit_child.h"
-#include "link/link_settings.h"
 #include "link/line_messages.h"
+#include "link/link_settings.h"
 #include "link/register_map.h"
 #include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
@@ -24,11 +19,15 @@
 #include "ops/ui/all_station_cycle.h"
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/monitor_failure.h"
+#include "ops/ui/speed_dialog.h"
 #include "params/station_monitor.h"
 #include "params/trend_store.h"
 #include "params/ui/monitor_inv_dialog.h"
 #include "params/ui/trend_window.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
+#include "shell/command_ids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,10 +57,10 @@ void Notice(gui::Window* parent, int templateId) {
 }
 } // namespace
 
-OnlineCycle::OnlineCycle(ClientServices& client)
-    : client_(client), trends_(std::make_unique<TrendWindows>(TheTrendStore())),
+OnlineCycle::OnlineCycle(ClientServices& client, DriveOperations& drive)
+    : client_(client), drive_(drive), trends_(std::make_unique<TrendWindows>(TheTrendStore())),
       allStations_(std::make_unique<AllStationCycle>(
-          client, [this](int station, ParameterCode code, std::int32_t value) { DriveParameterWritten(station, code, value); },
+          client, drive, [this](int station, ParameterCode code, std::int32_t value) { DriveParameterWritten(station, code, value); },
           *trends_)) {}
 OnlineCycle::~OnlineCycle() = default;
 
@@ -210,19 +209,19 @@ bool OnlineCycle::RefusedUnlinked() {
 }
 
 bool OnlineCycle::Ask(const RequestFrame& frame) {
-    if (client_.Drive().Service().Exchange(frame) == DriveOutcome::Ok) return true;
+    if (drive_.Service().Exchange(frame) == DriveOutcome::Ok) return true;
     ShowFailure(false);
     return false;
 }
 
 bool OnlineCycle::AskMonitor(const RequestFrame& frame) {
-    if (client_.Drive().Service().Exchange(frame) == DriveOutcome::Ok) return true;
+    if (drive_.Service().Exchange(frame) == DriveOutcome::Ok) return true;
     ShowFailure(client_.State().monitorMode);
     return false;
 }
 
 void OnlineCycle::ShowFailure(bool monitor) {
-    CommPg& comm = client_.Drive().Comm();
+    CommPg& comm = drive_.Comm();
     const ReplyStatus& status = comm.Status();
     ShellState& s = client_.State();
     OnlineState& online = TheOnlineState();
@@ -250,14 +249,14 @@ void OnlineCycle::ShowFailure(bool monitor) {
     if (abort) {
         // As Unlink: the port closes and the monitor ends.
         s.simulationRunning = s.ladderRunning = false;
-        client_.Drive().Unlink();
+        drive_.Unlink();
         CloseTools();
     }
 }
 
 template <std::size_t N>
 void OnlineCycle::ReplyWords(std::uint16_t (&words)[N]) const {
-    const CommPg& comm = client_.Drive().Comm();
+    const CommPg& comm = drive_.Comm();
     for (std::size_t k = 0; k < N; ++k) words[k] = comm.ReplyWord(static_cast<int>(k));
 }
 
@@ -273,7 +272,7 @@ void OnlineCycle::CmRunStop(bool run) {
     if (RefusedUnlinked()) return;
     ShellState& s = client_.State();
     BusyScope busy(s);
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     if (!s.monitorMode) {
         StationSelectDialog choose(client_.Frame(), run ? res::kStrRun : res::kStrStop,
                                    std::max(1, drive.CurrentStation()));
@@ -306,7 +305,7 @@ void OnlineCycle::CmRunStop(bool run) {
 void OnlineCycle::CmLadderClear() {
     if (RefusedUnlinked()) return;
     BusyScope busy(client_.State());
-    const int station = std::max(1, client_.Drive().CurrentStation());
+    const int station = std::max(1, drive_.CurrentStation());
     // One click beside Run and Stop must not wipe a drive's program: ask, No by default.
     char question[160];
     std::snprintf(question, sizeof question, ResText(res::kStrLadderClearQuestion).c_str(),
@@ -329,7 +328,7 @@ void OnlineCycle::CmMonitor() {
         else FrontStationMonitor();
         return;
     }
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     MonitorSELDialog::Choice choice;
     {
         BusyScope busy(s);
@@ -361,7 +360,7 @@ void OnlineCycle::CmMonitor() {
 bool OnlineCycle::SwitchDocumentTo(DocumentKind kind) {
     ShellState& s = client_.State();
     if (s.IsLadder() == (kind == DocumentKind::PlcLadder)) return true;
-    Documents& docs = client_.Docs();
+    DocumentCommands& docs = client_.Docs();
     // The other kind takes the window: what the user has not saved of this one is offered first.
     {
         BusyScope busy(s);
@@ -379,7 +378,7 @@ bool OnlineCycle::StationMonitorOpen() const { return stationDialog_ && stationD
 
 void OnlineCycle::OpenStationMonitor(int station) {
     ShellState& s = client_.State();
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     {
         BusyScope busy(s);
         if (!drive.ReadIdentity(station)) return;
@@ -449,9 +448,9 @@ void OnlineCycle::RefreshMonitorTitles() {
 }
 
 void OnlineCycle::StationMonitorFailed(int station) {
-    if (ShowStationFailure(client_, station) != StationFailureAnswer::Abort) return;
+    if (ShowStationFailure(client_, drive_, station) != StationFailureAnswer::Abort) return;
     // As Unlink: the port closes, the monitor ends and its dialog goes.
-    client_.Drive().Unlink();
+    drive_.Unlink();
 }
 
 void OnlineCycle::PollStation(int station) {
@@ -466,7 +465,7 @@ void OnlineCycle::PollStation(int station) {
                      }};
     MonitorSample sample;
     sample.parameter = m.selected;
-    if (client_.Drive().Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) {
+    if (drive_.Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) {
         StationMonitorFailed(station);
         return;
     }
@@ -475,7 +474,7 @@ void OnlineCycle::PollStation(int station) {
 }
 
 void OnlineCycle::SendStationRequests(int station) {
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     StationWrite written;
     const DriveOutcome outcome =
         ::SendStationRequests(drive.Service(), station, TheStationMonitor()[station], drive.Version(), &written);
@@ -522,7 +521,7 @@ bool OnlineCycle::ReadPlcFunctions(int station) {
 
 bool OnlineCycle::PlcLadderEnabled(int station) {
     if (!Ask(ReadParameter(station, kRunCommandSource))) return false;
-    if (client_.Drive().Comm().ReplyWord(0) % 10 == 3) return true;
+    if (drive_.Comm().ReplyWord(0) % 10 == 3) return true;
     // The notice keeps its words; the status bar says how to enable the PLC.
     client_.Frame()->SetStatusText(PaneLine, ResText(res::kStrEnablePlcHint));
     Notice(client_.Frame(), kDlgLadderDisabled);
@@ -533,7 +532,7 @@ bool OnlineCycle::PlcLadderEnabled(int station) {
 // than show a ladder status the drive does not have.
 bool OnlineCycle::PlcLetsLadderRun(int station) {
     if (!Ask(ReadParameter(station, kRunCommandSource))) return false;
-    const int source = client_.Drive().Comm().ReplyWord(0);
+    const int source = drive_.Comm().ReplyWord(0);
     if (source % 10 == 3) return true;
     char text[400];
     std::snprintf(text, sizeof text, ResText(res::kStrLadderRunPlcOff).c_str(), station, source,
@@ -546,7 +545,7 @@ bool OnlineCycle::PlcLetsLadderRun(int station) {
 
 void OnlineCycle::StartLadderMonitor(int station) {
     ShellState& s = client_.State();
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     BusyScope busy(s);
     if (!PlcLadderEnabled(station)) return;
     gui::Beep();
@@ -592,7 +591,7 @@ void OnlineCycle::StopLadderMonitor() {
     ShellState& s = client_.State();
     BusyScope busy(s);
     // A drive that does not answer keeps the monitor on; Ladder Quit leaves without the line.
-    if (!Ask(ReadVersion(client_.Drive().CurrentStation()))) return;
+    if (!Ask(ReadVersion(drive_.CurrentStation()))) return;
     s.monitorMode = s.simulatorMode = s.simulationRunning = s.ladderRunning = false;
     ShowLadderStatus(false);
     client_.StopSimulationClocks();
@@ -618,7 +617,7 @@ void OnlineCycle::RunCycle() {
         return;
     }
     if (!s.monitorMode || !s.linked || !s.IsLadder()) return;
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     CommPg& comm = drive.Comm();
     const int station = drive.CurrentStation();
     OnlineState& online = TheOnlineState();
@@ -670,7 +669,7 @@ void OnlineCycle::ReadShownBlock(int station) {
     const MyEditChild::ShownBlock block = child->BlockShown();
     const int n = block.number;
     const auto k = static_cast<std::size_t>(n);
-    CommPg& comm = client_.Drive().Comm();
+    CommPg& comm = drive_.Comm();
     OnlineState& online = TheOnlineState();
     LiveStatus& live = TheDocument().live;
     switch (block.kind) {
@@ -731,7 +730,7 @@ void OnlineCycle::WriteNotedBlock() {
     const int number = note.number;
     note.Clear();
     BusyScope busy(s);
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     const int station = drive.CurrentStation();
     OnlineState& online = TheOnlineState();
     AppDocument& doc = TheDocument();
@@ -786,7 +785,7 @@ void OnlineCycle::WriteParameter(int group, int index, std::int32_t value) {
                             gui::MbYesNo | gui::MbIconWarning | gui::MbDefaultNo) != gui::Answer::Yes)
             return;
     }
-    DriveOperations& drive = client_.Drive();
+    DriveOperations& drive = drive_;
     const int station = std::max(1, drive.CurrentStation());
     // Writing 0-00 = 0 resets 3-00 on the drive; it gets its own value back afterwards.
     const bool keepUpperLimit = group == 0 && index == 0 && value == 0;

@@ -11,13 +11,14 @@
 
 class AllStationCycle;
 class ClientServices;
+class DriveOperations;
 class LadderSimulator;
 class MonitorINVDialog;
 class TrendWindows;
 
 class OnlineCycle {
 public:
-    explicit OnlineCycle(ClientServices& client);
+    OnlineCycle(ClientServices& client, DriveOperations& drive);
     ~OnlineCycle();
     // A menu or tool-bar command of this group.
     void OnCommand(int id);
@@ -92,6 +93,7 @@ private:
     void DriveParameterWritten(int station, ParameterCode code, std::int32_t value);
 
     ClientServices& client_;
+    DriveOperations& drive_;
     std::unique_ptr<MonitorINVDialog> stationDialog_;
     std::unique_ptr<TrendWindows> trends_;
     std::unique_ptr<AllStationCycle> allStations_;

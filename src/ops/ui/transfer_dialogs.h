@@ -1,9 +1,9 @@
 // The Read and Write dialogs: which station and which kind to read, which stations to write.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "link/link_settings.h"
+#include "shell/shell_state.h"
 
 class ReadDialog : public gui::Dialog {
 public:

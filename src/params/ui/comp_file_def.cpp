@@ -1,6 +1,6 @@
 #include "params/ui/comp_file_def.h"
 
-#include "app/type_dialog.h"
+#include "params/ui/model_choices.h"
 
 #include "model/res_text.h"
 #include "params/drive_models.h"

@@ -1,19 +1,17 @@
 #include "params/ui/compare_commands.h"
 
-#include "app/app_document.h"
-#include "app/command_table.h"
-#include "app/documents.h"
-#include "app/client_services.h"
-#include "app/my_frame.h"
 #include "gui/dialog.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "model/res_text.h"
-#include "ops/ui/drive_operations.h"
 #include "params/comparison.h"
 #include "params/ui/comp_file_def.h"
 #include "params/ui/comp_inv_def.h"
 #include "params/ui/comp_two_file.h"
 #include "res/string_ids.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
+#include "shell/command_ids.h"
 
 #include <cstdio>
 #include <memory>
@@ -46,7 +44,7 @@ void CompareCommands::CompareInverterWithDefault() {
         notLinked.Execute();
         return;
     }
-    DriveOperations& drive = client_.Drive();
+    DriveCommands& drive = client_.Drive();
     AppDocument& doc = TheDocument();
     CompINVDef dialog(client_.Frame(), CompINVDef::kCompareTemplate, drive.CurrentStation(),
                       doc.header.Use50HzDefaults);
@@ -117,10 +115,10 @@ bool CompareCommands::CompareFiles(CompareMode mode, const std::array<std::strin
 }
 
 void CompareCommands::BecomeCompareDocument(ParameterDocument& built, int32_t modelCode, bool offlineEdit) {
-    Documents& docs = client_.Docs();
+    DocumentCommands& docs = client_.Docs();
     ShellState& state = client_.State();
     AppDocument& doc = TheDocument();
-    if (!docs.Window()) docs.NewDocument(false);
+    if (!docs.HasWindow()) docs.NewDocument(false);
     client_.CloseFindReplace();
 
     doc.params = std::move(built);

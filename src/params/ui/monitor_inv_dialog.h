@@ -2,11 +2,11 @@
 // terminal, set frequency and single parameter requests. The online cycle polls and sends.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "ops/online_state.h"
 #include "params/station_monitor.h"
 #include "params/ui/monitor_panel.h"
+#include "shell/shell_state.h"
 
 #include <functional>
 #include <string>

@@ -4,12 +4,12 @@
 // their buttons ask.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "ops/online_state.h"
 #include "params/parameter_set.h"
 #include "params/station_monitor.h"
 #include "params/ui/monitor_panel.h"
+#include "shell/shell_state.h"
 
 #include <array>
 #include <functional>

@@ -3,10 +3,10 @@
 // panel, the all-station dialog five side by side; both hand their controls to this class.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "ops/online_state.h"
 #include "params/station_monitor.h"
+#include "shell/shell_state.h"
 
 #include <cstdint>
 #include <string>

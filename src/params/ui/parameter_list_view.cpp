@@ -1,6 +1,5 @@
 #include "params/ui/parameter_list_view.h"
 
-#include "app/shell_state.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "gui/surface.h"
@@ -11,6 +10,7 @@
 #include "params/parameter_set.h"
 #include "params/ui/invp_dialog.h"
 #include "res/string_ids.h"
+#include "shell/shell_state.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "gui/window.h"
-#include "ladder/ui/document_view.h"
 #include "params/parameter_catalogue.h"
 #include "params/parameter_set.h"
+#include "shell/document_view.h"
 
 #include <array>
 #include <cstdint>

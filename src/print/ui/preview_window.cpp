@@ -1,11 +1,11 @@
 #include "print/ui/preview_window.h"
 
-#include "app/app_document.h"
-#include "app/client_services.h"
 #include "gui/pictures.h"
 #include "gui/surface.h"
 #include "model/res_text.h"
 #include "print/ui/print_page.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
 
 #include <algorithm>
 #include <cmath>

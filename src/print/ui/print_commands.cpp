@@ -1,10 +1,7 @@
 #include "print/ui/print_commands.h"
 
-#include "app/app_document.h"
-#include "app/command_table.h"
-#include "app/client_services.h"
-#include "app/my_frame.h"
 #include "gui/dialog.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "gui/keys.h"
 #include "gui/print_job.h"
@@ -12,6 +9,9 @@
 #include "print/ui/preview_window.h"
 #include "print/ui/print_dialogs.h"
 #include "print/ui/print_page.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
+#include "shell/command_ids.h"
 
 #include <filesystem>
 
@@ -159,9 +159,10 @@ void PrintCommands::PrintOut() {
 void PrintCommands::PutAwayForPreview() {
     ShellState& state = client_.State();
     putAway_ = PutAway{};
-    if (MyFrame* frame = client_.Frame()) {
-        if (frame->ToolBarVisible(frame->LadderBar()) && gui::Screen().height <= kLowScreen) {
-            frame->UndockToolBar(frame->LadderBar());
+    if (gui::FrameWindow* frame = client_.Frame()) {
+        const int bar = client_.LadderToolBar();
+        if (frame->ToolBarVisible(bar) && gui::Screen().height <= kLowScreen) {
+            frame->UndockToolBar(bar);
             putAway_.ladderTools = true;
         }
     }
@@ -183,8 +184,9 @@ void PrintCommands::BringBackAfterPreview() {
     const PutAway was = putAway_;
     putAway_ = PutAway{};
     if (!state.IsLadder()) return;
-    if (MyFrame* frame = client_.Frame(); frame && was.ladderTools && !frame->ToolBarDocked(frame->LadderBar()))
-        frame->DockToolBarAtBottom(frame->LadderBar());
+    gui::FrameWindow* frame = client_.Frame();
+    if (frame && was.ladderTools && !frame->ToolBarDocked(client_.LadderToolBar()))
+        frame->DockToolBarAtBottom(client_.LadderToolBar());
     // Only into the mode they were put away in: a mode left meanwhile closed its tools for good.
     const bool sameMode = was.simulator ? state.simulatorMode && state.simulationRunning && !state.monitorMode
                                         : state.monitorMode;

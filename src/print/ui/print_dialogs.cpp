@@ -1,6 +1,6 @@
 #include "print/ui/print_dialogs.h"
 
-#include "app/app_document.h"
+#include "shell/app_document.h"
 
 #include <array>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // red bar.
 #include "gui/pictures.h"
 #include "gui/surface.h"
-#include "ladder/ui/ladder_pointers.h"
+#include "res/own/ladder_pointers.h"
 
 #include <string>
 

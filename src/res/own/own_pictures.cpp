@@ -2,7 +2,7 @@
 // and the two contact pictures of the contact dialog.
 #include "gui/pictures.h"
 #include "gui/surface.h"
-#include "ladder/ui/ladder_pointers.h"
+#include "res/own/ladder_pointers.h"
 #include "res/own/own_templates.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 // direction, frequencies, voltage, current, power, torque, bus voltage and the fault text.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "model/live_status.h"
 #include "ops/online_state.h"
+#include "shell/shell_state.h"
 
 #include <string>
 

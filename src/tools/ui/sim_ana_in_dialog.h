@@ -2,9 +2,9 @@
 // simulated PLC reads.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "model/live_status.h"
+#include "shell/shell_state.h"
 
 class SimAnaInDialog : public gui::Dialog {
 public:

@@ -2,9 +2,9 @@
 // encoder comparator. E belongs to the document window, so it outlives the tool.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "model/live_status.h"
+#include "shell/shell_state.h"
 
 class SimEncInDialog : public gui::Dialog {
 public:

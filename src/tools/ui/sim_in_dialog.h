@@ -3,10 +3,10 @@
 // can force it on the drive.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/dialog.h"
 #include "model/live_status.h"
 #include "ops/online_state.h"
+#include "shell/shell_state.h"
 
 class SimInDialog : public gui::Dialog {
 public:

@@ -1,8 +1,8 @@
 #include "tools/ui/tool_windows.h"
 
-#include "app/app_document.h"
 #include "gui/host.h"
 #include "ops/online_state.h"
+#include "shell/app_document.h"
 #include "tools/ui/inv_status_list.h"
 #include "tools/ui/sim_ana_in_dialog.h"
 #include "tools/ui/sim_enc_in_dialog.h"

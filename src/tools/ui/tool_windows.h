@@ -3,8 +3,8 @@
 // outlives the encoder tool.
 #pragma once
 
-#include "app/shell_state.h"
 #include "gui/window.h"
+#include "shell/shell_state.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "support/linked_document.h"
 
-#include "app/app_document.h"
-#include "app/client_services.h"
+#include "shell/app_document.h"
+#include "shell/client_services.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"

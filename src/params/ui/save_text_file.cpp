@@ -1,4 +1,4 @@
-#include "ops/ui/save_text_file.h"
+#include "params/ui/save_text_file.h"
 
 #include "gui/host.h"
 #include "model/res_text.h"

@@ -1,4 +1,4 @@
-#include "app/speed_dialog.h"
+#include "ops/ui/speed_dialog.h"
 
 #include "gui/host.h"
 #include "res/own/own_templates.h"

@@ -1,19 +1,18 @@
-// What the command groups and the windows inside the client need of it, so that they reach it
-// without its header: the shell state, the frame's panes, the other command groups, the document
-// and preview windows, the notifications to the document window, the client's timers, and the
-// client itself as the parent of their dialogs and windows.
+// What the command groups and the windows of the features need of the app's client, so that they
+// reach it without any header of the app: the shell state, the frame and its panes, the document
+// commands, the drive link, the document and preview windows, the notifications to the document
+// window, the client's timers, and the client itself as the parent of their dialogs and windows.
 #pragma once
 
-#include "app/shell_state.h"
+#include "shell/document_commands.h"
+#include "shell/drive_commands.h"
+#include "shell/shell_state.h"
+#include "shell/status_panes.h"
 
-class MyFrame;
-class Documents;
-class DriveOperations;
-class OnlineCycle;
-class PrintCommands;
 namespace gui {
 class Window;
 class ClientWindow;
+class FrameWindow;
 }
 
 // Code families of the internal notifications.
@@ -29,11 +28,12 @@ constexpr int kTimerMinute = 9106;
 class ClientServices {
 public:
     virtual ShellState& State() = 0;
-    virtual MyFrame* Frame() const = 0;
-    virtual Documents& Docs() = 0;
-    virtual DriveOperations& Drive() = 0;
-    virtual OnlineCycle& Online() = 0;
-    virtual PrintCommands& Printing() = 0;
+    // The main window: its status panes (StatusPane) and tool bars; null while it is being made.
+    virtual gui::FrameWindow* Frame() const = 0;
+    // The frame's "Ladder Tools" bar, -1 when it has none.
+    virtual int LadderToolBar() const = 0;
+    virtual DocumentCommands& Docs() = 0;
+    virtual DriveCommands& Drive() = 0;
     // The parent of the dialogs and messages of a command.
     virtual gui::Window* DialogParent() = 0;
     // The client window itself: the area of the document and preview windows, and where
