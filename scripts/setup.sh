@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     # the client that bench/pymodbus_compare.py times against ours
-    python3-pymodbus python3-serial
+    python3-pymodbus python3-serial python3-serial-asyncio
     clang libclang-rt-14-dev
     xvfb xauth
     # metric twins of "Courier New", "Times New Roman" and a sans face for the drawings and printouts
