@@ -245,7 +245,9 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
     answered_.clear();
     roundTrips_ = {};
     turnarounds_ = {};
+    turnaroundNext_ = 0;
     doubled_ = false;
+    doublingSeen_ = false;
     vanished_.store(false);
     return OpenPortResult::Opened;
 }
@@ -392,10 +394,13 @@ void CommPg::ReaderLoop() {
 //     that copy (a copy of the answer to the same request would be as true as the answer). If
 //     the request's own reply does not follow within two round trips, it is asked once more, and
 //     the next frame that fits answers it. When that answer equals the frame taken for a copy,
-//     the values simply coincide: the frame was the first attempt's reply. (What this leaves
-//     open: a copy, then the own reply later than the proof wait, with a value changed between
-//     the two attempts.) On a good line this costs one exchange where two reads of the same
-//     shape give the same value, as single registers of a one-by-one read often do.
+//     the values simply coincide: the frame was the first attempt's reply. Until the line has
+//     shown a copy, an equal frame that comes just when the request's own reply is due (by the
+//     characters and the turnaround seen on this line) is taken as that reply, so that a good
+//     line pays nothing for equal values read one after the other. (What this leaves open: the
+//     first copy a line ever makes arriving just when the next reply of its shape is due, with
+//     that reply lost; and a copy, then the own reply later than the proof wait, with a value
+//     changed between the two attempts.)
 //  6. The echo of a 2-wire adapter is learned only where it is certain: a frame equal to a 03 or 10
 //     request is its echo (their replies never equal them), and the answer of one without that
 //     frame before it shows a line that does not echo. Two copies of a 06 or 08 request are an
@@ -494,6 +499,7 @@ bool CommPg::JudgeSurplus(const Frame& frame) {
         if (a.bytes == frame.bytes) {
             // A doubling line's copy: the answer taken was the drive's all the same.
             a.copySeen = true;
+            doublingSeen_ = true;
             ++log_.copiesDropped;
             return false;
         }
@@ -524,7 +530,23 @@ void CommPg::AwaitOwedReplies() {
     }
 }
 
+bool CommPg::FitsOwnRoundTrip(const Frame& frame) const {
+    std::chrono::microseconds least = std::chrono::microseconds::max(), most{0};
+    for (std::size_t k = 0; k < turnarounds_.size() && k < turnaroundNext_; ++k) {
+        least = std::min(least, turnarounds_[k]);
+        most = std::max(most, turnarounds_[k]);
+    }
+    if (turnaroundNext_ == 0) return false;
+    const auto wire = std::chrono::microseconds(static_cast<long long>(charTimeUs_) *
+                                                (request_.length + static_cast<int>(frame.bytes.size())));
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(frame.at - writtenAt_);
+    return took >= wire + least - std::chrono::milliseconds(1) && took <= wire + most + most / 4 + std::chrono::milliseconds(2);
+}
+
 CommPg::Answered* CommPg::CopyOf(const Frame& frame) {
+    // Until the line has shown a copy, an equal answer that comes when this request's own reply is
+    // due is taken for that reply: registers read one by one give equal values all the time.
+    if (!doublingSeen_ && FitsOwnRoundTrip(frame)) return nullptr;
     // A copy of the answer to the same question would be as true as the answer itself.
     for (Answered& a : answered_)
         if (a.transaction != transaction_ && !a.copySeen && a.bytes == frame.bytes && frame.start <= a.at + kCopyWindow &&
@@ -719,6 +741,7 @@ void CommPg::Transact() {
     const std::uint64_t bytesBefore = bytesIn_.load(std::memory_order_acquire);
     std::uint64_t echoBytes = 0;
     auto written = WriteRequest();
+    writtenAt_ = written;
     if (probing_ && silentSince_ == Clock::time_point{}) silentSince_ = written;
     auto deadline = written + (probing_ ? std::chrono::duration_cast<Clock::duration>(ProbeSilence() * log_.attempts)
                                         : Clock::duration(kReplyTimeout));
@@ -756,6 +779,7 @@ void CommPg::Transact() {
                 proofEnd = Clock::time_point::max();
                 std::this_thread::sleep_until(std::max(Clock::now(), quietSince_ + kGap));
                 written = WriteRequest();
+                writtenAt_ = written;
                 deadline = written + kReplyTimeout;
                 echoSeen = false;
                 continue;
@@ -816,6 +840,7 @@ void CommPg::Transact() {
         // line did not double and this request's value equals the one before. So that frame was
         // the first attempt's reply, and a copy of the answer before may still come.
         const bool coincided = askedAgain && answer.bytes == suspect;
+        if (!suspect.empty() && !coincided) doublingSeen_ = true;
         if (coincided)
             for (Answered& a : answered_)
                 if (a.transaction == suspectOf) a.copySeen = false;
@@ -830,9 +855,12 @@ void CommPg::Transact() {
         if (answered_.size() > 8) answered_.erase(answered_.begin());
         const auto rt = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
         roundTrips_[roundTripNext_++ % roundTrips_.size()] = rt;
-        // A reply that came only while a later attempt listened is most likely the first one's.
-        LearnTurnaround(answer.at - (silentSince_ != Clock::time_point{} ? silentSince_ : written),
-                        static_cast<int>(answer.bytes.size()));
+        // Learned from clean exchanges only, so that a fault does not widen what counts as due. A
+        // probe's reply that came only while a later attempt listened is most likely the first one's.
+        if (silentSince_ != Clock::time_point{})
+            LearnTurnaround(answer.at - silentSince_, static_cast<int>(answer.bytes.size()));
+        else if (log_.attempts == 1 && !askedAgain)
+            LearnTurnaround(answer.at - written, static_cast<int>(answer.bytes.size()));
     }
     // Someone answered, if only with a corrupt frame: a retry of a probe waits the full time.
     probing_ = false;

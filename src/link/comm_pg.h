@@ -213,6 +213,8 @@ private:
     // A recent answer of another transaction of the request's shape that the frame is a byte
     // copy of, not yet seen twice; null when there is none.
     Answered* CopyOf(const Frame& frame);
+    // Whether the frame came when the request's own reply is due on this line.
+    bool FitsOwnRoundTrip(const Frame& frame) const;
     Verdict Judge(const Frame& frame, bool& echoSeen);
     // With the echo unknown, a 06 or 08 request got one frame equal to itself: send a read, whose
     // reply differs from its request, to learn whether the line echoes. True when that one frame
@@ -269,6 +271,10 @@ private:
     // Set when a frame came that fits an answered request, is no copy of its answer and no owed
     // attempt explains: some answer taken may then have been another request's.
     bool doubled_ = false;
+    // The line has repeated an answer since it was opened.
+    bool doublingSeen_ = false;
+    // When the attempt under way went out.
+    Clock::time_point writtenAt_{};
     Observer observer_;
 
     std::atomic<bool> readerRunning_{false};
