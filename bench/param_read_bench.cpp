@@ -30,8 +30,13 @@ struct WireCount {
     int chars = 0;
 
     void Add(const RequestFrame& request) {
-        const int words = std::stoi(std::string(request.View().substr(9, 4)), nullptr, 16);
         ++requests;
+        // A probe's reply is the probe itself; a read's carries its words.
+        if (request.View().substr(3, 2) == "08") {
+            chars += 2 * request.length;
+            return;
+        }
+        const int words = std::stoi(std::string(request.View().substr(9, 4)), nullptr, 16);
         chars += request.length + 11 + 4 * words;
     }
     double WireSeconds() const { return chars * 10.0 / kBaud; }
@@ -46,6 +51,7 @@ WireCount ServiceRequests(bool oneByOne) {
         count.Add(run.count == 1 ? ReadParameter(1, order[static_cast<std::size_t>(run.order[0])])
                                  : BuildReadRequest(1, run.reg, run.count));
     }
+    count.Add(ProbeStation(1));  // the closing probe
     return count;
 }
 
@@ -55,11 +61,10 @@ struct PacedLine : BenchLine {
 
     PacedLine(benchmark::State& state, int turnaround) : BenchLine(state, {1}, turnaround), turnaroundMs(turnaround) {}
 
-    // The time nothing in the program can save: the wire, a gap and a turnaround per request, and
-    // the settle wait after the last one.
+    // The time nothing in the program can save: the wire, a gap and a turnaround per request.
     void Report(benchmark::State& state, const WireCount& wire, double measured) const {
         const double perRequest = Seconds(CommPg::kGap) + turnaroundMs / 1000.0;
-        const double floor = wire.WireSeconds() + wire.requests * perRequest + Seconds(comm.SettleTime());
+        const double floor = wire.WireSeconds() + wire.requests * perRequest;
         state.counters["requests"] = wire.requests;
         state.counters["measured_s"] = measured;
         state.counters["wire_s"] = wire.WireSeconds();

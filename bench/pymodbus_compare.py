@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A full parameter read from one paced kelmora-drive at 38400 baud, in one run: pymodbus reading
-the 156 parameter registers one by one, then param_read_bench's reads through the drive service
+the 156 parameter registers one by one and in the service's 15 runs, then param_read_bench's reads through the drive service
 (runs of registers, and one by one) on the same line, then kelmora-cli's whole read command.
 Prints the times and the ratios.
 
@@ -49,6 +49,37 @@ def pymodbus_read(port):
     return statistics.mean(times)
 
 
+def register_runs():
+    """The runs the drive service reads: consecutive parameter registers, at most 12 a request."""
+    runs = []
+    for reg in REGISTERS:
+        if runs and runs[-1][0] + runs[-1][1] == reg and runs[-1][1] < 12:
+            runs[-1][1] += 1
+        else:
+            runs.append([reg, 1])
+    return runs
+
+
+def pymodbus_read_runs(port):
+    client = ModbusSerialClient(port, framer=ModbusAsciiFramer, baudrate=BAUD, bytesize=8, parity="N",
+                                stopbits=1, timeout=1)
+    if not client.connect():
+        raise SystemExit("pymodbus cannot open " + port)
+    runs = register_runs()
+    times = []
+    try:
+        for _ in range(ROUNDS):
+            t0 = time.monotonic()
+            for start, count in runs:
+                reply = client.read_holding_registers(start, count, slave=1)
+                if reply.isError() or len(reply.registers) != count:
+                    raise SystemExit("pymodbus read of registers %d..%d failed: %s" % (start, start + count - 1, reply))
+            times.append(time.monotonic() - t0)
+    finally:
+        client.close()
+    return statistics.mean(times), len(runs)
+
+
 def bench_reads(bindir, port, turnaround):
     """measured_s of each benchmark of param_read_bench at this turnaround, by name."""
     env = dict(os.environ, KELMORA_BENCH_LINE=port)
@@ -90,6 +121,7 @@ def main():
             else:
                 raise SystemExit("kelmora-drive made no line")
             theirs = pymodbus_read(link)
+            theirs_runs, run_count = pymodbus_read_runs(link)
             ours = bench_reads(args.bindir, link, args.turnaround)
             cli = cli_read(args.bindir, link, os.path.join(tmp, "a.vdx"), [])
             cli_single = cli_read(args.bindir, link, os.path.join(tmp, "b.vdx"), ["--one-by-one"])
@@ -103,6 +135,7 @@ def main():
     fast, single = service(1), service(0)
     print("38400 baud, turnaround %d ms, mean of %d reads of the 156 parameters" % (args.turnaround, ROUNDS))
     print("pymodbus %s, one by one:                 %.3f s" % (pymodbus_version(), theirs))
+    print("pymodbus %s, runs (%2d requests):         %.3f s" % (pymodbus_version(), run_count, theirs_runs))
     print("service read, runs (%2d requests):        %.3f s  (floor %.3f s)"
           % (fast["requests"], fast["measured_s"], fast["floor_s"]))
     print("service read, one by one (%3d requests):  %.3f s  (floor %.3f s)"
@@ -111,6 +144,8 @@ def main():
     print("kelmora-cli read params --one-by-one:     %.3f s" % cli_single)
     print("pymodbus / service runs:                  %.2f" % (theirs / fast["measured_s"]))
     print("pymodbus / service one by one:            %.2f" % (theirs / single["measured_s"]))
+    print("kelmora-cli read params / pymodbus runs:  %.2f  (both in runs)" % (cli / theirs_runs))
+    print("kelmora-cli --one-by-one / pymodbus:      %.2f  (both one by one)" % (cli_single / theirs))
 
 
 def pymodbus_version():

@@ -35,6 +35,7 @@ struct LineOptions {
     int baud = 38400;
     bool trace = false;
     bool oneByOne = false;
+    int probeTimeout = 0;  // ms; 0 derives it from the line
 };
 
 void AddLineOptions(CLI::App& app, LineOptions& line) {
@@ -45,6 +46,10 @@ void AddLineOptions(CLI::App& app, LineOptions& line) {
         ->check(CLI::IsMember({4800, 9600, 19200, 38400}));
     app.add_flag("--trace", line.trace, "print every exchange decoded on standard error");
     app.add_flag("--one-by-one", line.oneByOne, "read parameters one request each");
+    app.add_option("--probe-timeout", line.probeTimeout,
+                   "MS a probe listens to silence before a station counts as absent (1..500; default: from "
+                   "the baud rate and the replies seen)")
+        ->check(CLI::Range(1, 500));
 }
 
 // A bar on standard error when it is a terminal; nothing otherwise.
@@ -106,6 +111,7 @@ struct Line {
         } else {
             result = comm.OpenDevice(p, settings);
         }
+        if (line.probeTimeout > 0) comm.SetProbeSilence(std::chrono::milliseconds(line.probeTimeout));
         if (result == OpenPortResult::Opened && comm.StartReader()) {
             if (line.trace)
                 service.SetTrace([](const RequestFrame& request, const CommPg& c) {
@@ -192,12 +198,17 @@ int ReportOutOfRange(int station, const ParameterValues& values) {
     return count;
 }
 
+// The version and model come with the parameters (15-01, 15-00): no reads of their own.
 DriveOutcome ReadSet(Line& line, int station, StationIdentity& id, ParameterValues& values) {
-    if (const DriveOutcome o = line.service.ReadIdentity(station, id); o != DriveOutcome::Ok) return o;
     ProgressBar bar;
     ParameterReadOptions options;
     options.oneByOne = line.options.oneByOne;
-    return line.service.ReadParameters(station, id.version, values, bar.Callback(station), options);
+    const DriveOutcome o = line.service.ReadParameters(station, -1, values, bar.Callback(station), options);
+    if (o == DriveOutcome::Ok) {
+        id.version = values[static_cast<std::size_t>(ReadOrderIndex({15, 1}))];
+        id.modelCode = values[static_cast<std::size_t>(ReadOrderIndex({15, 0}))];
+    }
+    return o;
 }
 
 int SaveSet(const std::string& path, const StationIdentity& id, const ParameterValues& values) {

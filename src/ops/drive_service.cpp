@@ -194,6 +194,8 @@ DriveOutcome DriveService::ReadParameters(int station, int version, ParameterVal
         }
     }
     if (const DriveOutcome o = Settle(); o != DriveOutcome::Ok) return o;
+    // 15-01 is among the parameters: a caller that did not read the version first takes the read's.
+    if (version < 0) version = raw[static_cast<std::size_t>(ReadOrderIndex({15, 1}))];
     for (std::size_t i = 0; i < order.size(); ++i) {
         std::int32_t value = raw[i];
         if (ReadNeedsOldVersionQuestion(order[i], value, version) && options.keepOld3_11 && !options.keepOld3_11())

@@ -152,7 +152,7 @@ public:
     DriveOutcome CheckPassword(int station, const std::function<bool(int& typed)>& ask);
 
     // All 156 parameters in the read order, adjusted for the drive's version as the Read command
-    // does; the command's reads end with Settle().
+    // does; the command's reads end with Settle(). A negative version takes the one read as 15-01.
     DriveOutcome ReadParameters(int station, int version, ParameterValues& values, const ProgressFn& progress,
                                 const ParameterReadOptions& options = {});
     // The write order's 145 parameters, each value from valueOf. Before them the drive's 15-00 must
