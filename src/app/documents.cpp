@@ -1,11 +1,10 @@
 #include "app/documents.h"
 
 #include "app/command_table.h"
-#include "app/my_edit_client.h"
-#include "app/my_frame.h"
 #include "app/recent_files.h"
 #include "app/type_dialog.h"
 #include "gui/dialog.h"
+#include "gui/frame.h"
 #include "gui/host.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/res_text.h"
@@ -17,6 +16,7 @@
 #include "print/ui/print_commands.h"
 #include "res/string_ids.h"
 #include "shell/app_document.h"
+#include "shell/client_services.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -74,7 +74,8 @@ void ShowFileMessage(int textId, int captionId) {
 
 } // namespace
 
-Documents::Documents(MyEditClient& client) : client_(client), doc_(TheDocument()) {}
+Documents::Documents(ClientServices& client, DriveOperations& drive, OnlineCycle& online, PrintCommands& printing)
+    : client_(client), drive_(drive), online_(online), printing_(printing), doc_(TheDocument()) {}
 
 Documents::~Documents() {
     // The window goes first: it still talks to the list view while it closes.
@@ -125,14 +126,14 @@ bool Documents::AskToSave(int textId, int captionId) {
 }
 
 // The simulator leaves as its own command does, tools and clocks included, after telling why.
-void Documents::StopSimulation() { client_.Online().AutoStopSimulator(); }
+void Documents::StopSimulation() { online_.AutoStopSimulator(); }
 
 std::string Documents::ModelText() const {
     // While a station is linked the pane names the drive the program talks to; otherwise the
     // document's model. A comparison has a model only when its defaults were the point of it.
     std::string name;
-    if (client_.State().linked && client_.Drive().ModelCode() != 0)
-        name = ModelName(client_.Drive().ModelCode());
+    if (client_.State().linked && drive_.ModelCode() != 0)
+        name = ModelName(drive_.ModelCode());
     else if (!client_.State().compareDocument)
         name = ModelName(doc_.header.modelCode);
     else if (doc_.params.compareMode == CompareMode::FilesWithDefault)
@@ -144,7 +145,7 @@ std::string Documents::ModelText() const {
 }
 
 void Documents::ShowDocumentStatus() {
-    MyFrame* frame = client_.Frame();
+    gui::FrameWindow* frame = client_.Frame();
     if (!frame) return;
     frame->SetStatusText(PaneFile, doc_.header.fileName);
     frame->SetStatusText(PaneModel, ModelText());
@@ -169,7 +170,7 @@ void Documents::CreateWindow(DocumentKind kind) {
     listView_ = std::make_unique<ParameterListView>(client_.State(), doc_.params);
     listView_->SetWindow(child_.get());
     listView_->SetOnlineWrite([this](ParameterCode code, int, int32_t value, const std::string&) {
-        client_.Online().WriteParameter(code.group, code.index, value);
+        online_.WriteParameter(code.group, code.index, value);
     });
     child_->SetParameterView(listView_.get());
     child_->Show(true);
@@ -178,11 +179,11 @@ void Documents::CreateWindow(DocumentKind kind) {
 
 bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
     ShellState& state = client_.State();
-    MyFrame* frame = client_.Frame();
+    gui::FrameWindow* frame = client_.Frame();
     if (kind == DocumentKind::InverterParameters) {
         if (checkDoubleUse && RefusedForDoubleUse()) return false;
-        client_.Printing().ClosePreview();
-        if (frame) frame->ShowLadderTools(false);
+        printing_.ClosePreview();
+        if (frame) frame->ShowToolBar(client_.LadderToolBar(), false);
         doc_.header.kind = DocumentKind::InverterParameters;
         SizeWindow(kind);
         client_.CloseFindReplace();
@@ -199,10 +200,10 @@ bool Documents::SwitchKind(DocumentKind kind, bool checkDoubleUse) {
         client_.NotifyDocument(note::ToParameters);
         return true;
     }
-    client_.Printing().ClosePreview();
+    printing_.ClosePreview();
     if (frame) {
         state.view.ladderToolbar = true;
-        frame->ShowLadderTools(true);
+        frame->ShowToolBar(client_.LadderToolBar(), true);
     }
     doc_.header.kind = DocumentKind::PlcLadder;
     SizeWindow(kind);
@@ -236,7 +237,7 @@ bool Documents::SwitchToNameless(DocumentKind kind, bool checkDoubleUse) {
 void Documents::NewDocument(bool askModel) {
     ShellState& state = client_.State();
     DocumentHeader& header = doc_.header;
-    client_.Printing().ClosePreview();
+    printing_.ClosePreview();
     if (!AskToSave(res::kStrSaveFileQuestion, res::kStrMessageBox)) return;
 
     const bool wasOpen = state.documentOpen;
@@ -268,7 +269,7 @@ void Documents::NewDocument(bool askModel) {
     state.simulatorMode = state.simulationRunning = state.monitorMode = state.ladderRunning = false;
     state.compareDocument = false;
     header.commentCount = 0;
-    client_.Printing().ResetRange();
+    printing_.ResetRange();
     client_.StartOnlineTimer();
 
     header.folder = CurrentFolder();
@@ -294,7 +295,7 @@ void Documents::NewDocument(bool askModel) {
 
     // A new model on an open document counts as a change to be saved.
     header.modified = modelChanged;
-    if (MyFrame* frame = client_.Frame()) frame->SetStatusText(PaneLadder, LoadString(res::kStrLadderStatusStop));
+    if (gui::FrameWindow* frame = client_.Frame()) frame->SetStatusText(PaneLadder, LoadString(res::kStrLadderStatusStop));
     ShowDocumentStatus();
 }
 
@@ -354,13 +355,13 @@ bool Documents::LoadFile(const std::string& path) {
     SwitchKind(kind, false);
     // A file the load had to change is not what the document holds: it counts as changed.
     doc_.header.modified = result.converted || !result.changes.empty();
-    client_.Printing().ResetRange();
+    printing_.ResetRange();
     state.editMode = EditMode::OfflineEdit;
     ShowDocumentStatus();
     if (child_) child_->NextDocumentFromFile();
     client_.NotifyDocument(note::Loaded);
     client_.NotifyDocument(note::CommentsChanged);
-    client_.Printing().RefreshPreview();
+    printing_.RefreshPreview();
     return true;
 }
 
@@ -448,10 +449,10 @@ void Documents::Remember(const std::string& name, const std::string& folder) {
     const std::string& programFolder = client_.State().programFolder;
     recent_.Remember(name, folder);
     SaveRecentFiles(recent_, programFolder);
-    if (MyFrame* frame = client_.Frame()) RebuildRecentMenu(*frame, recent_);
+    if (gui::FrameWindow* frame = client_.Frame()) RebuildRecentMenu(*frame, recent_);
 }
 
 void Documents::LoadRecentFiles() {
     recent_ = ::LoadRecentFiles(client_.State().programFolder);
-    if (MyFrame* frame = client_.Frame()) BuildRecentMenuAtStart(*frame, recent_);
+    if (gui::FrameWindow* frame = client_.Frame()) BuildRecentMenuAtStart(*frame, recent_);
 }

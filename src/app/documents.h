@@ -11,14 +11,17 @@
 #include <optional>
 #include <string>
 
-class MyEditClient;
+class ClientServices;
+class DriveOperations;
+class OnlineCycle;
+class PrintCommands;
 class MyEditChild;
 class ParameterListView;
 struct AppDocument;
 
 class Documents final : public DocumentCommands {
 public:
-    explicit Documents(MyEditClient& client);
+    Documents(ClientServices& client, DriveOperations& drive, OnlineCycle& online, PrintCommands& printing);
     ~Documents();
 
     // Commands 101..104 and 890..893.
@@ -68,7 +71,10 @@ private:
     void Remember(const std::string& name, const std::string& folder);
     std::string ModelText() const;
 
-    MyEditClient& client_;
+    ClientServices& client_;
+    DriveOperations& drive_;
+    OnlineCycle& online_;
+    PrintCommands& printing_;
     AppDocument& doc_;
     std::unique_ptr<MyEditChild> child_;
     std::unique_ptr<ParameterListView> listView_;

@@ -2,7 +2,6 @@
 
 #include "app/about_dialog.h"
 #include "app/documents.h"
-#include "app/my_frame.h"
 #include "gui/dialog.h"
 #include "gui/host.h"
 #include "gui/keys.h"
@@ -40,18 +39,16 @@ MyEditClient::MyEditClient(MyFrame* frame) : frame_(frame) {
     doc.header.modelCode = kDefaultModelCode;
     doc.header.commentCount = 0;
     state_.largeFonts = gui::Screen().logicalDpi > 96;
-    documents_ = std::make_unique<Documents>(*this);
     drive_ = std::make_unique<DriveOperations>(*this);
     online_ = std::make_unique<OnlineCycle>(*this, *drive_);
-    compare_ = std::make_unique<CompareCommands>(*this);
     printing_ = std::make_unique<PrintCommands>(*this);
+    documents_ = std::make_unique<Documents>(*this, *drive_, *online_, *printing_);
+    compare_ = std::make_unique<CompareCommands>(*this);
 }
 
 MyEditClient::~MyEditClient() = default;
 
 void MyEditClient::NotifyDocument(int code) { Send(documentWindow_, code, kFamilyDocument); }
-
-int MyEditClient::LadderToolBar() const { return frame_ ? frame_->LadderBar() : -1; }
 
 // ---- commands ----------------------------------------------------------------------------------
 

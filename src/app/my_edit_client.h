@@ -25,7 +25,7 @@ public:
     ShellState& State() override { return state_; }
     const ShellState& State() const { return state_; }
     MyFrame* Frame() const override { return frame_; }
-    int LadderToolBar() const override;
+    int LadderToolBar() const override { return frame_ ? frame_->LadderBar() : -1; }
     // New, Open, Save, the recent files and the document window.
     Documents& Docs() override { return *documents_; }
     // Link, read, write and password; the online cycle; comparisons; printing.

@@ -3,9 +3,9 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "gui/pictures.h"
+#include "model/res_text.h"
 #include "ops/ui/bus_traffic_window.h"
 #include "ops/ui/drive_operations.h"
-#include "model/res_text.h"
 #include "res/string_ids.h"
 
 #include <cstdio>
