@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -15,11 +16,12 @@ namespace {
 
 class CliLine : public CliTest {
 protected:
-    void Start(std::vector<int> stations, const std::vector<const char*>& faults) {
+    // Unpaced unless a turnaround is given: then paced at 38400 baud as a real line.
+    void Start(std::vector<int> stations, const std::vector<const char*>& faults, int pacedTurnaround = -1) {
         DriveServerOptions o;
         o.stations = std::move(stations);
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
+        o.pacing = pacedTurnaround >= 0;
+        o.turnaround = std::chrono::milliseconds(o.pacing ? pacedTurnaround : 1);
         for (const char* text : faults) {
             FaultRule f;
             std::string error;
@@ -86,4 +88,31 @@ TEST_F(CliLine, ADoubledProbeReplyHidesNoStation) {
     const CliResult r = Cli("scan --stations 1-3" + port);
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* station : {"001  201", "002  201", "003  201"}) EXPECT_TRUE(Has(r.out, station)) << r.out;
+}
+
+// The whole bus in seconds: a silent station is given up once its silence proves it absent.
+TEST_F(CliLine, AScanOfTheWholeBusFindsEveryDriveAndNothingElse) {
+    Start({1, 77, 254}, {}, 2);
+    const auto t0 = std::chrono::steady_clock::now();
+    const CliResult r = Cli("scan" + port);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "001  201 (DRV2-001)  Ver: 2.30\n077  201 (DRV2-001)  Ver: 2.30\n254  201 (DRV2-001)  Ver: 2.30\n");
+    EXPECT_LT(took, std::chrono::seconds(30)) << "two probes of 500 ms a station would take 254 s";
+}
+
+// A slow drive, or one behind an echoing adapter or noise, is still found by the quick probes.
+TEST_F(CliLine, SlowEchoedAndNoisyDrivesAreFound) {
+    struct Case {
+        std::vector<const char*> faults;
+        int turnaround;
+    } cases[] = {{{}, 40}, {{"echo"}, 2}, {{"noise:5"}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.turnaround) + (c.faults.empty() ? "" : std::string(" ") + c.faults[0]));
+        Start({9, 17}, c.faults, c.turnaround);
+        const CliResult r = Cli("scan --stations 1-20" + port);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "009  201 (DRV2-001)  Ver: 2.30\n017  201 (DRV2-001)  Ver: 2.30\n");
+        server->Stop();
+    }
 }
