@@ -54,7 +54,11 @@ struct Tally {
 }  // namespace
 
 TEST(RandomLine, EverySuccessfulReadHoldsTheDrivesValues) {
-    PtyDrive d(FastBus({1, 2}));
+    // Paced as a real line at 38400 baud, so that replies come when they are due.
+    DriveServerOptions o = FastBus({1, 2});
+    o.pacing = true;
+    o.turnaround = std::chrono::milliseconds(2);
+    PtyDrive d(o);
     ASSERT_TRUE(d.started);
     DriveService service(d.comm);
     // Every parameter register a value of its own, on both drives (station 2 answers nothing but

@@ -13,11 +13,11 @@
 
 #include <cstdlib>
 
-void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips) {
+void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips, bool paced) {
     DriveServerOptions o;
     o.stations = stations;
-    o.pacing = false;
-    o.turnaround = std::chrono::milliseconds(1);
+    o.pacing = paced;
+    o.turnaround = std::chrono::milliseconds(paced ? 2 : 1);
     o.trips = trips;
     server_ = std::make_unique<DriveServer>(o);
     std::string error;
@@ -29,8 +29,8 @@ void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::v
 }
 
 void LinkedDocumentTest::StartLinked(const std::vector<int>& stations, const std::string& stationText,
-                                     const std::vector<DriveTrip>& trips) {
-    StartBus(stations, trips);
+                                     const std::vector<DriveTrip>& trips, bool paced) {
+    StartBus(stations, trips, paced);
     if (HasFatalFailure()) return;
     OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
         d.ComboSelect(TypeDialog::kKind, 0);

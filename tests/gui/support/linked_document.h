@@ -15,12 +15,13 @@ class MyFrame;
 
 class LinkedDocumentTest : public GuiTest {
 protected:
-    // Starts the bus with stations (and trips), COM1 on it, and the program with no document.
-    void StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips = {});
+    // Starts the bus with stations (and trips), COM1 on it, and the program with no document. The
+    // bus answers at once unless paced: then at 38400 baud with a turnaround of 2 ms, as a real one.
+    void StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips = {}, bool paced = false);
     // StartBus, then a new parameter document linked through the Link dialog with stationText in
     // its Single field. Call from SetUp.
     void StartLinked(const std::vector<int>& stations, const std::string& stationText,
-                     const std::vector<DriveTrip>& trips = {});
+                     const std::vector<DriveTrip>& trips = {}, bool paced = false);
     void TearDown() override;
 
     MyEditClient& Client();
