@@ -3,13 +3,10 @@
 #include "gui/dialog.h"
 #include "gui/frame.h"
 #include "gui/host.h"
-#include "ladder/block_fields.h"
 #include "ladder/simulator.h"
 #include "ladder/ui/my_edit_child.h"
 #include "link/line_messages.h"
-#include "link/link_settings.h"
 #include "link/register_map.h"
-#include "link/register_packing.h"
 #include "link/ui/link_dialogs.h"
 #include "model/res_text.h"
 #include "ops/drive_service.h"
@@ -19,7 +16,6 @@
 #include "ops/ui/all_station_cycle.h"
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/monitor_failure.h"
-#include "ops/ui/speed_dialog.h"
 #include "params/station_monitor.h"
 #include "params/trend_store.h"
 #include "params/ui/monitor_inv_dialog.h"
@@ -46,9 +42,7 @@ constexpr int Run = 3, BlockWrite = 4, Stop = 6, Clear = 7, RunAgain = 9, StopAg
 }
 constexpr int kDlgLadderDisabled = 1, kDlgTimeOut = 5, kDlgCheckSum = 6, kDlgNotLinked = 9,
               kDlgMonitorError = 11;
-constexpr int kDlgWriteDone = 55;
 constexpr ParameterCode kRunCommandSource{1, 0};
-constexpr int kAttempts = 3;
 
 void Notice(gui::Window* parent, int templateId) {
     gui::Beep();
@@ -372,139 +366,7 @@ bool OnlineCycle::SwitchDocumentTo(DocumentKind kind) {
     return true;
 }
 
-// ---- the station monitor of a parameter document -----------------------------------------------
-
-bool OnlineCycle::StationMonitorOpen() const { return stationDialog_ && stationDialog_->IsCreated(); }
-
-void OnlineCycle::OpenStationMonitor(int station) {
-    ShellState& s = client_.State();
-    DriveOperations& drive = drive_;
-    {
-        BusyScope busy(s);
-        if (!drive.ReadIdentity(station)) return;
-        if (!Ask(ReadRunState(station))) return;
-    }
-    s.ladderRunning = drive.Comm().ReplyWord(0) % 10 == 1;
-    ShowLadderStatus(s.ladderRunning);
-    if (s.simulatorMode) {
-        if (LadderSimulator* sim = Simulator()) sim->Stop();
-    }
-    s.monitorMode = true;
-    s.simulatorMode = false;
-    s.simulationRunning = true;
-    client_.StopSimulationClocks();
-    StationMonitor& monitor = TheStationMonitor();
-    for (int k = 1; k <= kMonitorStations; ++k) monitor[k] = MonitoredStation{};
-    monitor[station].monitored = true;
-    monitor[station].modelCode = drive.ModelCode();
-    {
-        // The limits must be known before the set frequency can be checked against them.
-        BusyScope busy(s);
-        PollStation(station);
-    }
-    if (!s.linked) return;  // the failure message unlinked
-    const std::string& description =
-        TheDocument().params.stationDescriptions[static_cast<std::size_t>(station)];
-    // A closed dialog may still be on the stack of its own close notification: replace it only here.
-    stationDialog_ = std::make_unique<MonitorINVDialog>(
-        client_.Frame(), station, description, monitor, s, TheOnlineState(),
-        [this](MonitorINVDialog::Note note) {
-            if (note == MonitorINVDialog::Note::Closed) {
-                ShellState& st = client_.State();
-                st.monitorMode = st.simulationRunning = false;
-                TheStationMonitor()[stationDialog_->Station()].monitored = false;
-                trends_->MonitorEnded();
-                return;
-            }
-            if (note == MonitorINVDialog::Note::Trend) {
-                trends_->Open(client_.Frame(), {stationDialog_->Station()});
-                return;
-            }
-            if (client_.State().busy) return;  // the cycle sends it on its next tick
-            BusyScope busy(client_.State());
-            SendStationRequests(stationDialog_->Station());
-            if (StationMonitorOpen()) stationDialog_->Refresh();
-        });
-    stationDialog_->Create();
-    client_.StartOnlineTimer();
-}
-
-void OnlineCycle::FrontStationMonitor() {
-    if (StationMonitorOpen()) stationDialog_->TakeKeyboard();
-    if (MonitorMINVDialog* d = allStations_->Dialog()) d->TakeKeyboard();
-}
-
-void OnlineCycle::CloseMonitorDialogs() {
-    if (StationMonitorOpen()) stationDialog_->Destroy();
-    allStations_->Close();
-    trends_->MonitorEnded();
-}
-
-void OnlineCycle::RefreshMonitorTitles() {
-    if (StationMonitorOpen())
-        stationDialog_->SetDescription(
-            TheDocument().params.stationDescriptions[static_cast<std::size_t>(stationDialog_->Station())]);
-    allStations_->RefreshTitles();
-}
-
-void OnlineCycle::StationMonitorFailed(int station) {
-    if (ShowStationFailure(client_, drive_, station) != StationFailureAnswer::Abort) return;
-    // As Unlink: the port closes, the monitor ends and its dialog goes.
-    drive_.Unlink();
-}
-
-void OnlineCycle::PollStation(int station) {
-    MonitoredStation& m = TheStationMonitor()[station];
-    // Each read shows as it lands, so that a read that fails leaves the earlier ones on show.
-    MonitorPoll poll{{MonitorRead::FrequencyLimits, MonitorRead::LiveValues, MonitorRead::DriveStatus,
-                      MonitorRead::Parameter},
-                     false,
-                     [this, &m](MonitorRead read, const MonitorSample& sample) {
-                         KeepMonitorSample(read, sample, m);
-                         if (read != MonitorRead::FrequencyLimits && StationMonitorOpen()) stationDialog_->Refresh();
-                     }};
-    MonitorSample sample;
-    sample.parameter = m.selected;
-    if (drive_.Service().PollMonitor(station, sample, poll) != DriveOutcome::Ok) {
-        StationMonitorFailed(station);
-        return;
-    }
-    TheTrendStore().Record(station, m);
-    trends_->Refresh(station);
-}
-
-void OnlineCycle::SendStationRequests(int station) {
-    DriveOperations& drive = drive_;
-    StationWrite written;
-    const DriveOutcome outcome =
-        ::SendStationRequests(drive.Service(), station, TheStationMonitor()[station], drive.Version(), &written);
-    if (written.done) DriveParameterWritten(station, written.code, written.value);
-    if (outcome != DriveOutcome::Ok) StationMonitorFailed(station);
-}
-
-void OnlineCycle::DriveParameterWritten(int station, ParameterCode code, std::int32_t value) {
-    ShellState& s = client_.State();
-    AppDocument& doc = TheDocument();
-    if (!s.documentOpen || s.IsLadder()) return;
-    const bool factoryReset = code.group == 15 && code.index == 6;
-    if (factoryReset && value != 1110 && value != 1111) return; // 0 and the PLC reset leave the parameters
-    if (!factoryReset && !s.compareDocument && doc.readFromStation == station) {
-        // The document holds this drive's parameters: it keeps holding them.
-        doc.params.set.Row(code).setting = value;
-        doc.header.modified = true;
-        client_.NotifyDocument(note::ValuesChanged);
-        return;
-    }
-    // A factory reset leaves every value behind; from here on the document is just a document.
-    if (doc.readFromStation == station) doc.readFromStation = 0;
-    if (doc.toldOffDrive) return;
-    doc.toldOffDrive = true;
-    char text[160];
-    std::snprintf(text, sizeof text, ResText(res::kStrDocumentOffDrive).c_str(), ResText(res::kStrStation).c_str(),
-                  station);
-    BusyScope busy(s);
-    gui::MessageBox(text, ResText(res::kStrMessage), gui::MbOk | gui::MbIconInformation);
-}
+// ---- the ladder monitor ------------------------------------------------------------------------
 
 bool OnlineCycle::ReadPlcFunctions(int station) {
     OnlineState& online = TheOnlineState();
@@ -699,122 +561,3 @@ void OnlineCycle::ReadShownBlock(int station) {
     default: break;
     }
 }
-
-// ---- the online write of a changed function block ----------------------------------------------
-
-namespace {
-struct BlockWritePlan {
-    FunctionBlockKind kind;
-    int firstWord, count, textId;
-};
-// Only the value words go: presets, times and limits; the rest of the block stays as on the drive.
-bool PlanOf(int noteKind, BlockWritePlan& plan) {
-    switch (noteKind) {
-    case 1: plan = {FunctionBlockKind::Timer, 1, 2, res::kStrWriteTimer}; return true;
-    case 2: plan = {FunctionBlockKind::Counter, 2, 1, res::kStrWriteCounter}; return true;
-    case 3: plan = {FunctionBlockKind::ControlBlock, 2, 4, res::kStrWriteControl}; return true;
-    case 4: plan = {FunctionBlockKind::AnalogCompare, 1, 2, res::kStrWriteAnalog}; return true;
-    case 5: plan = {FunctionBlockKind::EncoderCompare, 2, 2, res::kStrWriteEncoder}; return true;
-    default: return false;
-    }
-}
-} // namespace
-
-void OnlineCycle::WriteNotedBlock() {
-    ShellState& s = client_.State();
-    BlockWriteNote& note = NotedBlockWrite();
-    BlockWritePlan plan{};
-    if (!s.linked || !s.monitorMode || s.simulatorMode || !PlanOf(note.kind, plan) || note.number < 1 ||
-        note.number > kRecordsPerKind)
-        return;
-    const int number = note.number;
-    note.Clear();
-    BusyScope busy(s);
-    DriveOperations& drive = drive_;
-    const int station = drive.CurrentStation();
-    OnlineState& online = TheOnlineState();
-    AppDocument& doc = TheDocument();
-    const FunctionBlockRecord& record = doc.program.blocks.Record(plan.kind, number);
-    if (plan.kind == FunctionBlockKind::AnalogCompare) {
-        // Limits in the frequency view scale with 3-00: read it fresh rather than trust an old 0.
-        if (!AskMonitor(ReadFrequencyLimits(station))) return;
-        online.upperLimit = drive.Comm().ReplyWord(0);
-        online.lowerLimit = drive.Comm().ReplyWord(1);
-        AnalogCompareRecord g;
-        g.bytes = record.bytes;
-        if (online.upperLimit <= 0 && g.Source() >= 3 && g.Source() <= 5 &&
-            (g.bytes[7] & 0x0F) == static_cast<int>(AnalogUnit::Freq)) {
-            gui::Beep();
-            return;
-        }
-    }
-    const FunctionBlockWords words = PackFunctionBlock(plan.kind, record, online.upperLimit);
-    bool ok = false;
-    {
-        SPEEDDialog progress(client_.Frame(), ResText(plan.textId), 1);
-        progress.Create();
-        progress.Step();
-        const ReplyStatus& status = drive.Comm().Send(
-            WriteFunctionBlock(station, plan.kind, number, plan.firstWord,
-                               words.words.data() + plan.firstWord, plan.count),
-            kAttempts);
-        ok = !status.timedOut && !status.badFrame && !status.exception;
-        progress.Destroy();
-    }
-    if (!ok) {
-        ShowFailure(s.monitorMode);
-        return;
-    }
-    doc.header.modified = true;
-}
-
-// ---- the single parameter write of Online Edit -------------------------------------------------
-
-void OnlineCycle::WriteParameter(int group, int index, std::int32_t value) {
-    ShellState& s = client_.State();
-    if (!s.linked || s.editMode != EditMode::OnlineEdit) return;
-    const ParameterCode code{group, index};
-    const bool factoryReset = group == 15 && index == 6;
-    if (factoryReset && value == 0) return;
-    BusyScope busy(s);
-    if (factoryReset && (value == 1110 || value == 1111 || value == 1112)) {
-        const int question = value == 1110 ? res::kStrReset50HzQuestion
-                             : value == 1111 ? res::kStrReset60HzQuestion
-                                             : res::kStrResetPlcQuestion;
-        if (gui::MessageBox(ResText(question), ResText(res::kStrWriteMessage),
-                            gui::MbYesNo | gui::MbIconWarning | gui::MbDefaultNo) != gui::Answer::Yes)
-            return;
-    }
-    DriveOperations& drive = drive_;
-    const int station = std::max(1, drive.CurrentStation());
-    // Writing 0-00 = 0 resets 3-00 on the drive; it gets its own value back afterwards.
-    const bool keepUpperLimit = group == 0 && index == 0 && value == 0;
-    const ParameterCode upperLimit{3, 0};
-    std::uint16_t kept = 0;
-    if (keepUpperLimit) {
-        if (!AskMonitor(ReadParameter(station, upperLimit))) return;
-        kept = drive.Comm().ReplyWord(0);
-    }
-    if (!AskMonitor(::WriteParameter(station, code, AdjustWriteValue(code, value, drive.Version())))) return;
-    if (keepUpperLimit && !AskMonitor(::WriteParameter(station, upperLimit, kept))) return;
-
-    AppDocument& doc = TheDocument();
-    if (factoryReset) {
-        if (value == 1110) doc.header.Use50HzDefaults = true;
-        if (value == 1111) doc.header.Use50HzDefaults = false;
-        // The Default column follows the frequency base the document now has.
-        doc.params.set.Use50HzDefaults = doc.header.Use50HzDefaults ? 1 : 0;
-        FillDefaults(doc.params.set, false);
-        doc.params.set.Row(code).setting = 0;
-    } else {
-        doc.params.set.Row(code).setting = value;
-        doc.header.modified = true;
-    }
-    // The drive holds it now: undoing an earlier edit must not take it back.
-    const std::int32_t stored = doc.params.set.Row(code).setting;
-    doc.history.Keep([&](DocumentState& st) { st.settings[group][index] = stored; });
-    client_.NotifyDocument(note::Refresh);
-    gui::Dialog done(client_.Frame(), kDlgWriteDone);
-    done.Execute();
-}
-
