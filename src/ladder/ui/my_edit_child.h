@@ -8,6 +8,7 @@
 #include "ladder/simulator.h"
 #include "shell/document_view.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,8 @@ public:
     void OnClose() override;
 
 private:
+    // T, C, F, G and H: the coils that carry a function block.
+    static bool IsBlockKind(std::uint8_t kind);
     bool IsLadder() const;
     bool IsLive() const;
     bool Forwarding() const { return parameterView_ && !IsLadder(); }
