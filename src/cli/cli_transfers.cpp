@@ -1,0 +1,534 @@
+// The transfers shared by the drive commands and the site commands.
+#include "cli/cli_transfers.h"
+
+#include "link/line_messages.h"
+#include "link/link_settings.h"
+#include "link/register_map.h"
+#include "link/register_packing.h"
+#include "model/res_text.h"
+#include "ops/exchange_trace.h"
+#include "res/string_ids.h"
+
+#include <CLI/CLI.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+// ---- the line ----------------------------------------------------------------------------------
+
+
+void AddLineOptions(CLI::App& app, LineOptions& line) {
+    app.add_option("--port", line.port, "COM1..COM8, a device path or tcp://HOST:PORT")
+        ->required()
+        ->check(CLI::Validator([](std::string& text) { return CheckPortText(text); }, "PORT"));
+    app.add_option("--baud", line.baud, "4800, 9600, 19200 or 38400")
+        ->check(CLI::IsMember({4800, 9600, 19200, 38400}));
+    app.add_flag("--trace", line.trace, "print every exchange decoded on standard error");
+    app.add_flag("--one-by-one", line.oneByOne, "read parameters one request each");
+    app.add_option("--probe-timeout", line.probeTimeout,
+                   "MS a probe listens to silence before a station counts as absent (1..500; default: from "
+                   "the baud rate and the replies seen)")
+        ->check(CLI::Range(1, 500));
+}
+
+namespace {
+const char* PhaseName(TransferPhase phase) {
+    switch (phase) {
+    case TransferPhase::Probe: return "scan";
+    case TransferPhase::Ladder: return "ladder";
+    case TransferPhase::Timers: return "timers";
+    case TransferPhase::Counters: return "counters";
+    case TransferPhase::AnalogCompares: return "analog compares";
+    case TransferPhase::EncoderCompares: return "encoder compares";
+    case TransferPhase::ControlBlocks: return "control blocks";
+    case TransferPhase::Parameters: return "parameters";
+    }
+    return "";
+}
+} // namespace
+
+bool ProgressBar::DefaultShown() { return isatty(2) != 0; }
+
+ProgressFn ProgressBar::Callback(int station) {
+    return [this, station](const TransferStep& s) {
+        if (stop_ && stop_->load()) return false;
+        if (!shown_) return true;
+        const int width = 30, filled = s.total ? s.step * width / s.total : 0;
+        std::fprintf(stderr, "\rstation %03d %-16s [%s%s] %3d/%d", station, PhaseName(s.phase),
+                     std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(width - filled), '.').c_str(), s.step, s.total);
+        dirty_ = true;
+        return true;
+    };
+}
+
+void ProgressBar::Done() {
+    if (dirty_) std::fprintf(stderr, "\r\033[K");
+    dirty_ = false;
+}
+
+bool Line::Open(const LineOptions& line, std::string* why) {
+    options = line;
+    LinkSettings settings;
+    settings.baudRate = line.baud;
+    settings.dataBits = line.dataBits;
+    settings.parity = line.parity;
+    settings.stopBits = line.stopBits;
+    settings.oneByOne = line.oneByOne;
+    OpenPortResult result;
+    int com = 0;
+    const std::string& p = line.port;
+    if (p.size() == 4 && p.compare(0, 3, "COM") == 0 && p[3] >= '1' && p[3] <= '8') {
+        com = p[3] - '0';
+        result = comm.OpenPort(com, settings);
+    } else {
+        result = comm.OpenDevice(p, settings);
+    }
+    if (line.probeTimeout > 0) comm.SetProbeSilence(std::chrono::milliseconds(line.probeTimeout));
+    if (result == OpenPortResult::Opened && comm.StartReader()) {
+        if (line.trace)
+            service.SetTrace([](const RequestFrame& request, const CommPg& c) {
+                std::fprintf(stderr, "%s\n", DescribeExchange(request, c).c_str());
+            });
+        return true;
+    }
+    std::string text;
+    if (result == OpenPortResult::Opened) {
+        text = ResText(res::kStrThreadOpenFail);
+    } else if (result == OpenPortResult::SetupFailed) {
+        text = ResText(res::kStrLinkProtocolFail);
+    } else {
+        char buffer[120];
+        std::snprintf(buffer, sizeof buffer, ResText(res::kStrPortOpenFail).c_str(), com);
+        text = com ? buffer : "Port is open fail";
+    }
+    if (!comm.OpenError().empty()) text += ": " + PortFailureDetail(comm);
+    // A site's reports name the bus beside the reason.
+    if (why) *why = text;
+    else CliFail(bus.empty() ? text : "bus " + bus + ": " + text);
+    return false;
+}
+
+std::string Line::Who(int station) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "station %03d", station);
+    return bus.empty() ? std::string(name) : "bus " + bus + " " + name;
+}
+
+std::string Line::FailText(DriveOutcome outcome, int station) {
+    std::string text;
+    switch (outcome) {
+    case DriveOutcome::Ok: return "";
+    case DriveOutcome::TimedOut:
+    case DriveOutcome::BadFrame: text = ExchangeFailureDetail(comm, station); break;
+    case DriveOutcome::Exception: {
+        const int id = ExceptionMessageId(comm.ReplyExceptionCode());
+        text = ResText(id ? id : res::kStrCommunicationError);
+        break;
+    }
+    case DriveOutcome::Cancelled: text = "cancelled"; break;
+    case DriveOutcome::ModelMismatch: text = ResText(res::kStrHorsepowerMismatch); break;
+    case DriveOutcome::PasswordRefused: text = ResText(res::kStrPasswordError); break;
+    }
+    // The line's own texts name the station already.
+    if (text.rfind(ResText(res::kStrStation) + " ", 0) == 0) return bus.empty() ? text : "bus " + bus + " " + text;
+    return Who(station) + ": " + text;
+}
+
+int Line::Fail(DriveOutcome outcome, int station) {
+    if (outcome == DriveOutcome::Ok) return kExitOk;
+    return CliFail(FailText(outcome, station));
+}
+
+// The --stations text of a command; false after the usage message naming it.
+bool StationsOf(const std::string& text, std::vector<int>& stations, bool broadcastOffered) {
+    if (ParseStationsStrict(text, stations)) return true;
+    std::string why = "--stations: \"" + Escaped(text) + "\" is not a list of stations 1..254 such as 1,3,5-12";
+    if (broadcastOffered && text.find_first_not_of("0") == std::string::npos && !text.empty())
+        why += " (use --broadcast to write to every drive at once)";
+    CliFail(why, kExitUsage);
+    return false;
+}
+
+// ---- parameter sets ----------------------------------------------------------------------------
+
+
+std::int32_t ValueIn(const ParameterValues& values, ParameterCode code) {
+    return values[static_cast<std::size_t>(ReadOrderIndex(code))];
+}
+
+std::string ValueText(ParameterCode code, std::int32_t value) { return FormatValue(value, FormatOf(code)); }
+
+// Read values outside their parameter's range, each on standard error with its code: a drive
+// refuses such values, so one read most likely came from somewhere else. Returns how many.
+int ReportOutOfRange(const Line& line, int station, const ParameterValues& values) {
+    int count = 0;
+    const auto& order = ParameterReadOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (CheckLimits(order[i], values[i])) continue;
+        ++count;
+        char text[160];
+        std::snprintf(text, sizeof text, ResText(res::kStrOutOfRangeTip).c_str(), CodeName(order[i]).c_str(),
+                      ValueText(order[i], values[i]).c_str(), LimitsText(order[i]).c_str());
+        std::fprintf(stderr, "kelmora-cli: %s: %s (%s)\n", line.Who(station).c_str(), text, ParameterName(order[i]).c_str());
+    }
+    return count;
+}
+
+// The version and model come with the parameters (15-01, 15-00): no reads of their own.
+DriveOutcome ReadSet(Line& line, int station, StationIdentity& id, ParameterValues& values) {
+    ProgressBar bar(line.bars, line.stop);
+    ParameterReadOptions options;
+    options.oneByOne = line.options.oneByOne;
+    const DriveOutcome o = line.service.ReadParameters(station, -1, values, bar.Callback(station), options);
+    if (o == DriveOutcome::Ok) {
+        id.version = values[static_cast<std::size_t>(ReadOrderIndex({15, 1}))];
+        id.modelCode = values[static_cast<std::size_t>(ReadOrderIndex({15, 0}))];
+    }
+    return o;
+}
+
+int SaveSet(const std::string& path, const StationIdentity& id, const ParameterValues& values) {
+    ParameterFile file;
+    file.header.kind = DocumentKind::InverterParameters;
+    file.header.modelCode = id.modelCode;
+    ResetParameterDocument(*file.params, id.modelCode, file.header.Use50HzDefaults);
+    const auto& order = ParameterReadOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) file.params->set.Row(order[i]).setting = values[i];
+    const FileResult r = SaveDocument(path, file.header, *file.program, *file.params);
+    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    return kExitOk;
+}
+
+// Loads path as a file of kind. notes gets what the loader had to say about it: everything a load
+// changed against the file, a truncation, an older version's conversion.
+bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file, std::vector<std::string>* notes,
+              std::string* why) {
+    const auto refuse = [&](const std::string& text) {
+        if (why) *why = path + ": " + text;
+        else CliFail(path + ": " + text);
+        return false;
+    };
+    const LoadResult result = LoadDocument(path, file.header, *file.program, *file.params);
+    if (!result.Ok()) return refuse(ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
+    if (file.header.kind != kind || (kind == DocumentKind::InverterParameters && file.params->IsComparison()))
+        return refuse(kind == DocumentKind::PlcLadder ? "not a ladder program (.plc)" : "not a parameter file (.vdx)");
+    if (notes) {
+        *notes = result.changes;
+        if (result.converted) notes->push_back("written by an older version of the program and converted on load");
+    }
+    return true;
+}
+
+// What a write would send that no drive takes: values outside their parameter's range (a register
+// holds 0..65535 besides). Found before the first request, so a write never stops half-way on them.
+std::vector<std::string> ValuesOutOfRange(const ParameterSet& set) {
+    std::vector<std::string> out;
+    for (ParameterCode code : ParameterWriteOrder()) {
+        const std::int32_t v = set.Row(code).setting;
+        if (CheckLimits(code, v) && v >= 0 && v <= 0xFFFF) continue;
+        const std::string range = LimitsText(code);
+        out.push_back(CodeName(code) + " " + ParameterName(code) + ": " + ValueText(code, v) + " is outside " +
+                      (range.empty() ? std::string("0..65535") : range));
+    }
+    return out;
+}
+
+// Function block settings no editor dialog can make: a mode, time base, input or unit out of its
+// list, or a decimal digit above 9 in a number. A drive stores them as they come and then runs a
+// timer of "mode 15"; a damaged file is the only way to get them.
+std::vector<std::string> RecordProblems(const LadderProgram& program) {
+    std::vector<std::string> out;
+    const auto check = [&](FunctionBlockKind kind, int n, bool ok, const char* what, int value) {
+        if (ok) return;
+        out.push_back(std::string(1, kFunctionBlockLetters[static_cast<std::size_t>(kind)]) + std::to_string(n) + ": " +
+                      what + " " + std::to_string(value) + " is not one the block's dialog offers");
+    };
+    // The decimal digits of bytes [from, to) and of the named nibbles.
+    const auto digits = [&](FunctionBlockKind kind, int n, int from, int to, std::initializer_list<int> highNibbles,
+                            std::initializer_list<int> lowNibbles) {
+        const auto& b = program.blocks.Record(kind, n).bytes;
+        const auto high = [&](int i) { return b[static_cast<std::size_t>(i)] >> 4; };
+        const auto low = [&](int i) { return b[static_cast<std::size_t>(i)] & 0x0F; };
+        bool ok = true;
+        for (int i = from; i < to; ++i) ok = ok && high(i) <= 9 && low(i) <= 9;
+        for (int i : highNibbles) ok = ok && high(i) <= 9;
+        for (int i : lowNibbles) ok = ok && low(i) <= 9;
+        check(kind, n, ok, "a number with a digit above 9, byte", from);
+    };
+    using K = FunctionBlockKind;
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::Timer)]; ++n) {
+        const TimerRecord& r = program.blocks.Timer(n);
+        check(K::Timer, n, r.Mode() >= 1 && r.Mode() <= 7, "mode", r.Mode());
+        check(K::Timer, n, r.TimeBase1() >= kTimeBase100ms && r.TimeBase1() <= kTimeBase1min, "time base", r.TimeBase1());
+        if (r.Mode() == 7)
+            check(K::Timer, n, r.TimeBase2() >= kTimeBase100ms && r.TimeBase2() <= kTimeBase1min, "time base 2",
+                  r.TimeBase2());
+        digits(K::Timer, n, 2, 6, {}, {});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::Counter)]; ++n) {
+        check(K::Counter, n, program.blocks.Counter(n).Mode() >= 1 && program.blocks.Counter(n).Mode() <= 4, "mode",
+              program.blocks.Counter(n).Mode());
+        digits(K::Counter, n, 2, 4, {}, {});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::AnalogCompare)]; ++n) {
+        const AnalogCompareRecord& r = program.blocks.AnalogCompare(n);
+        check(K::AnalogCompare, n, r.Mode() >= 1 && r.Mode() <= 3, "mode", r.Mode());
+        check(K::AnalogCompare, n, r.Source() >= 1 && r.Source() <= 7, "input V", r.Source());
+        check(K::AnalogCompare, n, r.Unit() >= 0 && r.Unit() <= 3, "unit", r.Unit());
+        digits(K::AnalogCompare, n, 2, 6, {6}, {6});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::EncoderCompare)]; ++n) {
+        check(K::EncoderCompare, n, program.blocks.EncoderCompare(n).Mode() <= 2, "mode",
+              program.blocks.EncoderCompare(n).Mode());
+        digits(K::EncoderCompare, n, 2, 6, {10}, {10});
+    }
+    for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(K::ControlBlock)]; ++n) {
+        const ControlBlockRecord& r = program.blocks.ControlBlock(n);
+        check(K::ControlBlock, n, r.Frequency1Source() <= kFrequencySourceV5, "frequency source", r.Frequency1Source());
+        check(K::ControlBlock, n, r.Frequency2Source() <= kFrequencySourceV5, "frequency source", r.Frequency2Source());
+        digits(K::ControlBlock, n, 2, 10, {14, 15}, {14, 15});
+    }
+    return out;
+}
+
+// The checks of write and restore before the line is opened: a file the loader had notes about is
+// refused unless force, a value no drive takes is refused always. False after saying why.
+bool FitForWrite(const std::string& path, const std::vector<std::string>& notes, const ParameterFile* params, bool force) {
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "kelmora-cli: %s: %s%s\n", path.c_str(), force ? "" : "damaged: ", Escaped(note).c_str());
+    const std::vector<std::string> values = params ? ValuesOutOfRange(params->params->set) : std::vector<std::string>{};
+    for (const std::string& v : values)
+        std::fprintf(stderr, "kelmora-cli: %s: %s\n", path.c_str(), Escaped(v).c_str());
+    if (!values.empty()) {
+        CliFail(path + ": not written: " + std::to_string(values.size()) +
+                (values.size() == 1 ? " value no drive takes" : " values no drive takes"));
+        return false;
+    }
+    if (!notes.empty() && !force) {
+        CliFail(path + ": not written: the file is not as this program writes it (--force writes it as loaded)");
+        return false;
+    }
+    return true;
+}
+
+DriveOutcome ReadProgram(Line& line, int station, const std::string& password, LadderProgram& program) {
+    const DriveOutcome check = line.service.CheckPassword(station, [&](int& typed) {
+        if (password.empty()) return false;
+        long value = 0;
+        if (!ParseInt(password, 0, 65535, value)) return false;
+        typed = static_cast<int>(value);
+        return true;
+    });
+    // A drive with a password and none given: refused, as a wrong one is.
+    if (check == DriveOutcome::Cancelled) return DriveOutcome::PasswordRefused;
+    if (check != DriveOutcome::Ok) return check;
+    ProgressBar bar(line.bars, line.stop);
+    const DriveOutcome o = line.service.ReadLadder(station, program, bar.Callback(station));
+    if (o == DriveOutcome::Ok) RefreshConnectors(program);
+    return o;
+}
+
+// A ladder file carries the model of the drive it came from (15-00).
+int SaveProgram(const std::string& path, const LadderProgram& program, int modelCode) {
+    DocumentHeader header;
+    header.kind = DocumentKind::PlcLadder;
+    header.modelCode = modelCode;
+    const FileResult r = SaveLadderDocument(path, header, program);
+    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    return kExitOk;
+}
+
+// The words the drive holds for a program, for telling whether two programs differ there.
+bool SameLadderOnDrive(const LadderProgram& a, const LadderProgram& b) {
+    for (int n = 1; n <= kLadderBlocks; ++n)
+        if (PackLadderBlock(a, n) != PackLadderBlock(b, n)) return false;
+    return true;
+}
+
+bool SameBlocksOnDrive(const LadderProgram& a, const LadderProgram& b, int upperLimit) {
+    for (int k = 0; k < 5; ++k) {
+        const auto kind = static_cast<FunctionBlockKind>(k);
+        const int words = TransferWords(kind);
+        for (int n = 1; n <= kReachableBlocks[static_cast<std::size_t>(k)]; ++n) {
+            const FunctionBlockWords pa = PackFunctionBlock(kind, a.blocks.Record(kind, n), upperLimit);
+            const FunctionBlockWords pb = PackFunctionBlock(kind, b.blocks.Record(kind, n), upperLimit);
+            for (int w = 0; w < words; ++w)
+                if (pa.words[static_cast<std::size_t>(w)] != pb.words[static_cast<std::size_t>(w)]) return false;
+        }
+    }
+    return true;
+}
+
+std::string StationPath(const std::string& dir, int station, const char* extension) {
+    char name[40];
+    std::snprintf(name, sizeof name, "station-%03d.%s", station, extension);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+// ---- write -------------------------------------------------------------------------------------
+
+
+// Station 0: every drive takes the writes, none answers.
+bool Broadcast(const std::vector<int>& stations) { return stations.size() == 1 && stations[0] == kBroadcastStation; }
+
+int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c) {
+    const ParameterSet& set = file.params->set;
+    const auto valueOf = [&](ParameterCode code) { return set.Row(code).setting; };
+    const auto& order = ParameterWriteOrder();
+    if (Broadcast(stations)) {
+        // Every value was checked against its range, which the version conversions never change.
+        ProgressBar bar(line.bars, line.stop);
+        const DriveOutcome o =
+            line.service.WriteParameters(kBroadcastStation, kVersionRuleThreshold, valueOf, bar.Callback(0));
+        bar.Done();
+        if (o != DriveOutcome::Ok) return line.Fail(o, kBroadcastStation);
+        std::printf("every station (broadcast): sent, not confirmed\n");
+        return kExitOk;
+    }
+    int failed = 0;
+    for (int station : stations) {
+        StationIdentity id;
+        ParameterValues current{};
+        const bool needCurrent = c.dryRun || c.onlyChanged || !c.backup.empty();
+        DriveOutcome o = needCurrent ? ReadSet(line, station, id, current) : line.service.ReadIdentity(station, id);
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        if (!c.backup.empty() && SaveSet(StationPath(c.backup, station, "vdx"), id, current) != kExitOk) {
+            ++failed;
+            continue;
+        }
+        ParameterWriteOptions options;
+        options.only.assign(order.size(), !c.onlyChanged);
+        int changes = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (!needCurrent) break;
+            const std::int32_t sent = AdjustWriteValue(order[i], valueOf(order[i]), id.version);
+            if (sent == ValueIn(current, order[i])) continue;
+            ++changes;
+            if (c.onlyChanged) options.only[i] = true;
+            if (c.dryRun)
+                std::printf("%s: %s %s: %s -> %s\n", line.Who(station).c_str(), CodeName(order[i]).c_str(),
+                            ParameterName(order[i]).c_str(), ValueText(order[i], ValueIn(current, order[i])).c_str(),
+                            ValueText(order[i], sent).c_str());
+        }
+        if (c.dryRun) {
+            if (valueOf({15, 0}) != id.modelCode) {
+                line.Fail(DriveOutcome::ModelMismatch, station), ++failed;
+                continue;
+            }
+            std::printf("%s: %d %s would change\n", line.Who(station).c_str(), changes, changes == 1 ? "parameter" : "parameters");
+            continue;
+        }
+        bool converted = false;
+        options.converted3_11 = [&] { converted = true; };
+        ProgressBar bar(line.bars, line.stop);
+        o = line.service.WriteParameters(station, id.version, valueOf, bar.Callback(station), options);
+        bar.Done();
+        if (converted) std::fprintf(stderr, "kelmora-cli: %s: %s\n", line.Who(station).c_str(), ResText(res::kStrNewModuleNotice).c_str());
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        if (c.verify) {
+            // Every parameter of the write order is compared, not only those sent: with
+            // --only-changed a value the first read got wrong would otherwise pass unseen.
+            ParameterValues back{};
+            o = ReadSet(line, station, id, back);
+            if (o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+            int mismatches = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const std::int32_t sent = AdjustWriteValue(order[i], valueOf(order[i]), id.version);
+                if (ValueIn(back, order[i]) == sent) continue;
+                ++mismatches;
+                std::fprintf(stderr, "kelmora-cli: %s: %s %s %s %s, reads %s\n", line.Who(station).c_str(),
+                             CodeName(order[i]).c_str(), ParameterName(order[i]).c_str(),
+                             options.only[i] ? "wrote" : "file holds", ValueText(order[i], sent).c_str(),
+                             ValueText(order[i], ValueIn(back, order[i])).c_str());
+            }
+            if (mismatches) {
+                ++failed;
+                continue;
+            }
+        }
+        if (c.onlyChanged)
+            std::printf("%s: written%s (%d %s sent%s)\n", line.Who(station).c_str(), c.verify ? " and verified" : "", changes,
+                        changes == 1 ? "parameter" : "parameters",
+                        c.verify ? (", all " + std::to_string(kParameterWriteCount) + " read back equal").c_str() : "");
+        else
+            std::printf("%s: written%s\n", line.Who(station).c_str(), c.verify ? " and verified" : "");
+    }
+    return failed ? kExitFailed : kExitOk;
+}
+
+int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgram& program, const WriteChoices& c) {
+    if (Broadcast(stations)) {
+        ProgressBar bar(line.bars, line.stop);
+        const DriveOutcome o = line.service.WriteLadder(kBroadcastStation, program, bar.Callback(0));
+        bar.Done();
+        if (o != DriveOutcome::Ok) return line.Fail(o, kBroadcastStation);
+        std::printf("every station (broadcast): sent, not confirmed\n");
+        return kExitOk;
+    }
+    int failed = 0;
+    for (int station : stations) {
+        const bool needCurrent = c.dryRun || !c.backup.empty();
+        auto current = std::make_unique<LadderProgram>();
+        StationIdentity id;
+        if (needCurrent) {
+            DriveOutcome o = line.service.ReadIdentity(station, id);
+            if (o == DriveOutcome::Ok) o = ReadProgram(line, station, c.password, *current);
+            if (o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+        }
+        if (!c.backup.empty() && SaveProgram(StationPath(c.backup, station, "plc"), *current, id.modelCode) != kExitOk) {
+            ++failed;
+            continue;
+        }
+        if (c.dryRun || c.verify) {
+            if (const DriveOutcome o = line.service.Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+        }
+        const int upperLimit = line.service.Word(0);
+        if (c.dryRun) {
+            std::printf("%s: the ladder program and blocks %s\n", line.Who(station).c_str(),
+                        SameOnDrive(program, *current, upperLimit) ? "are the same, nothing would change"
+                                                                   : "differ and would be replaced");
+            continue;
+        }
+        ProgressBar bar(line.bars, line.stop);
+        DriveOutcome o = line.service.WriteLadder(station, program, bar.Callback(station));
+        bar.Done();
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        if (c.verify) {
+            auto back = std::make_unique<LadderProgram>();
+            o = ReadProgram(line, station, c.password, *back);
+            if (o != DriveOutcome::Ok) {
+                line.Fail(o, station), ++failed;
+                continue;
+            }
+            if (!SameOnDrive(program, *back, upperLimit)) {
+                CliFail(line.Who(station) + ": the program read back differs from the one written");
+                ++failed;
+                continue;
+            }
+        }
+        std::printf("%s: written%s\n", line.Who(station).c_str(), c.verify ? " and verified" : "");
+    }
+    return failed ? kExitFailed : kExitOk;
+}

@@ -1,0 +1,242 @@
+#include "site/site_file.h"
+
+#include "model/document_file.h"
+#include "params/drive_models.h"
+#include "params/parameter_set.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names become folder names in a backup tree: nothing that climbs out of it or that a file system
+// of the other platform refuses.
+bool FolderSafe(const std::string& name) {
+    if (name.empty() || name.size() > 40 || name[0] == '.' || name[0] == ' ' || name.back() == ' ') return false;
+    for (unsigned char c : name)
+        if (!(std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.')) return false;
+    return true;
+}
+
+const char* KindName(const nlohmann::json& v) { return v.type_name(); }
+
+class Reader {
+public:
+    Reader(std::vector<std::string>& errors) : errors_(errors) {}
+
+    void Error(const std::string& where, const std::string& text) { errors_.push_back(where + ": " + text); }
+
+    // Every key of object must be one of known: a misspelt key would otherwise be a setting lost.
+    void OnlyKeys(const nlohmann::json& object, std::initializer_list<const char*> known, const std::string& where) {
+        for (const auto& [key, value] : object.items()) {
+            bool ok = false;
+            for (const char* k : known) ok = ok || key == k;
+            if (!ok) Error(where, "unknown key \"" + key + "\"");
+        }
+    }
+
+    bool Text(const nlohmann::json& object, const char* key, std::string& out, const std::string& where, bool required) {
+        if (!object.contains(key)) {
+            if (required) Error(where, std::string("\"") + key + "\" is missing");
+            return !required;
+        }
+        if (!object[key].is_string()) {
+            Error(where, std::string("\"") + key + "\" must be a text, not " + KindName(object[key]));
+            return false;
+        }
+        out = object[key].get<std::string>();
+        return true;
+    }
+
+    bool Number(const nlohmann::json& object, const char* key, int& out, const std::string& where, bool required,
+                long lo, long hi) {
+        if (!object.contains(key)) {
+            if (required) Error(where, std::string("\"") + key + "\" is missing");
+            return !required;
+        }
+        const auto& v = object[key];
+        if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
+            Error(where, std::string("\"") + key + "\" must be a whole number " + std::to_string(lo) + ".." +
+                             std::to_string(hi) + ", not " + v.dump());
+            return false;
+        }
+        out = static_cast<int>(v.get<long long>());
+        return true;
+    }
+
+private:
+    std::vector<std::string>& errors_;
+};
+
+// A golden file: there, of its kind, and for the station's model.
+void CheckGolden(Reader& r, const std::string& where, const std::string& path, DocumentKind kind, int modelCode) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        r.Error(where, path + ": no such file");
+        return;
+    }
+    DocumentHeader header;
+    auto program = std::make_unique<LadderProgram>();
+    auto params = std::make_unique<ParameterDocument>();
+    const LoadResult loaded = LoadDocument(path, header, *program, *params);
+    if (!loaded.Ok()) {
+        r.Error(where, path + ": not a file this program reads");
+        return;
+    }
+    if (header.kind != kind || (kind == DocumentKind::InverterParameters && params->IsComparison())) {
+        r.Error(where, path + (kind == DocumentKind::PlcLadder ? ": not a ladder program (.plc)"
+                                                               : ": not a parameter file (.vdx)"));
+        return;
+    }
+    if (header.modelCode != modelCode)
+        r.Error(where, path + ": made for model " + std::to_string(header.modelCode) + ", the station expects " +
+                           std::to_string(modelCode));
+}
+
+void ReadStation(Reader& r, const nlohmann::json& j, const std::string& busWhere, const std::string& folder,
+                 SiteBus& bus, std::set<int>& numbers, std::set<std::string>& names) {
+    SiteStation s;
+    if (!j.is_object()) {
+        r.Error(busWhere, "a station must be an object, not " + j.dump());
+        return;
+    }
+    const bool numbered = r.Number(j, "station", s.number, busWhere, true, kFirstStation, kLastStation);
+    char num[16];
+    std::snprintf(num, sizeof num, "%03d", s.number);
+    std::string where = busWhere + (numbered ? std::string(" station ") + num : " station ?");
+    r.OnlyKeys(j, {"station", "name", "model", "version", "params", "ladder"}, where);
+    if (r.Text(j, "name", s.name, where, true)) {
+        where += " \"" + s.name + "\"";
+        if (!FolderSafe(s.name))
+            r.Error(where, "the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting with '.'");
+        else if (!names.insert(s.name).second)
+            r.Error(where, "a second station of that name on the bus");
+    }
+    if (numbered && !numbers.insert(s.number).second) r.Error(where, "a second station of that number on the bus");
+    const bool modelOk = r.Number(j, "model", s.modelCode, where, true, 0, 9999);
+    if (modelOk && FindModel(s.modelCode) == nullptr) {
+        std::string known;
+        for (const DriveModel& m : DriveModels()) known += (known.empty() ? "" : ", ") + std::to_string(m.modelCode);
+        r.Error(where, "unknown model code " + std::to_string(s.modelCode) + " (one of " + known + ")");
+    }
+    r.Number(j, "version", s.version, where, false, 1, 65535);
+    for (auto [key, out, kind] : {std::tuple{"params", &s.params, DocumentKind::InverterParameters},
+                                  std::tuple{"ladder", &s.ladder, DocumentKind::PlcLadder}}) {
+        std::string given;
+        if (!r.Text(j, key, given, where, false) || given.empty()) continue;
+        *out = (fs::path(folder) / fs::path(given)).lexically_normal().make_preferred().string();
+        if (modelOk && FindModel(s.modelCode)) CheckGolden(r, where, *out, kind, s.modelCode);
+    }
+    bus.stations.push_back(s);
+}
+
+} // namespace
+
+std::string SiteDriveName(const SiteBus& bus, const SiteStation& station) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%03d", station.number);
+    return "bus \"" + bus.name + "\" station " + num + " \"" + station.name + "\"";
+}
+
+bool ParseSiteText(const std::string& text, const std::string& folder, Site& site, std::vector<std::string>& errors,
+                   const PortCheck& checkPort) {
+    const std::size_t before = errors.size();
+    Reader r(errors);
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        r.Error(site.path, "not JSON");
+        return false;
+    }
+    if (!root.is_object() || !root.contains("buses") || !root["buses"].is_array() || root["buses"].empty()) {
+        r.Error(site.path, "the file must be an object with a non-empty list \"buses\"");
+        return false;
+    }
+    r.OnlyKeys(root, {"buses"}, site.path);
+    std::set<std::string> busNames, ports;
+    int index = 0;
+    for (const auto& j : root["buses"]) {
+        ++index;
+        SiteBus bus;
+        std::string where = "bus " + std::to_string(index);
+        if (!j.is_object()) {
+            r.Error(where, "must be an object, not " + j.dump());
+            continue;
+        }
+        if (r.Text(j, "name", bus.name, where, true)) {
+            where = "bus \"" + bus.name + "\"";
+            if (!FolderSafe(bus.name))
+                r.Error(where, "the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting with '.'");
+            else if (!busNames.insert(bus.name).second)
+                r.Error(where, "a second bus of that name");
+        }
+        r.OnlyKeys(j, {"name", "port", "baud", "dataBits", "parity", "stopBits", "oneByOne", "probeTimeoutMs", "stations"},
+                   where);
+        if (r.Text(j, "port", bus.port, where, true)) {
+            if (bus.port.empty()) r.Error(where, "the port is empty");
+            else if (!ports.insert(bus.port).second) r.Error(where, "port " + bus.port + " is another bus's already");
+            else if (checkPort)
+                if (const std::string why = checkPort(bus.port); !why.empty()) r.Error(where, why);
+        }
+        if (r.Number(j, "baud", bus.link.baudRate, where, false, 0, 1000000) && bus.link.baudRate != 4800 &&
+            bus.link.baudRate != 9600 && bus.link.baudRate != 19200 && bus.link.baudRate != 38400)
+            r.Error(where, "\"baud\" must be 4800, 9600, 19200 or 38400, not " + std::to_string(bus.link.baudRate));
+        if (r.Number(j, "dataBits", bus.link.dataBits, where, false, 7, 8)) {}
+        std::string parity = "none";
+        if (r.Text(j, "parity", parity, where, false)) {
+            if (parity == "none") bus.link.parity = kParityNone;
+            else if (parity == "odd") bus.link.parity = kParityOdd;
+            else if (parity == "even") bus.link.parity = kParityEven;
+            else r.Error(where, "\"parity\" must be \"none\", \"odd\" or \"even\", not \"" + parity + "\"");
+        }
+        int stopBits = 1;
+        if (r.Number(j, "stopBits", stopBits, where, false, 1, 2))
+            bus.link.stopBits = stopBits == 2 ? kTwoStopBits : kOneStopBit;
+        if (j.contains("oneByOne")) {
+            if (j["oneByOne"].is_boolean()) bus.link.oneByOne = j["oneByOne"].get<bool>();
+            else r.Error(where, "\"oneByOne\" must be true or false");
+        }
+        r.Number(j, "probeTimeoutMs", bus.probeTimeoutMs, where, false, 1, 500);
+        if (!j.contains("stations") || !j["stations"].is_array()) {
+            r.Error(where, "\"stations\" must be a list of the drives expected on the bus");
+        } else {
+            std::set<int> numbers;
+            std::set<std::string> names;
+            for (const auto& s : j["stations"]) ReadStation(r, s, where, folder, bus, numbers, names);
+            std::sort(bus.stations.begin(), bus.stations.end(),
+                      [](const SiteStation& a, const SiteStation& b) { return a.number < b.number; });
+        }
+        site.buses.push_back(std::move(bus));
+    }
+    return errors.size() == before;
+}
+
+bool LoadSiteFile(const std::string& path, Site& site, std::vector<std::string>& errors,
+                  const PortCheck& checkPort) {
+    site = Site{};
+    site.path = path;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        errors.push_back(path + ": no such file");
+        return false;
+    }
+    // A site file is a short list; anything large is something else.
+    if (fs::file_size(path, ec) > (4u << 20)) {
+        errors.push_back(path + ": larger than 4 MiB, not a site file");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const fs::path folder = fs::path(path).parent_path();
+    return ParseSiteText(text, folder.empty() ? "." : folder.string(), site, errors, checkPort);
+}

@@ -1,0 +1,140 @@
+#include "site/site_runner.h"
+
+#include "link/register_map.h"
+#include "link/register_packing.h"
+#include "params/parameter_catalogue.h"
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+void ForEachBus(const Site& site, const std::function<void(std::size_t bus)>& work) {
+    std::vector<std::thread> workers;
+    workers.reserve(site.buses.size());
+    for (std::size_t b = 0; b < site.buses.size(); ++b) workers.emplace_back(work, b);
+    for (std::thread& t : workers) t.join();
+}
+
+const char* ScanStateText(ScanState state) {
+    switch (state) {
+    case ScanState::Present: return "present";
+    case ScanState::Missing: return "missing";
+    case ScanState::Unexpected: return "unexpected";
+    case ScanState::OtherModel: return "other model";
+    case ScanState::OtherVersion: return "other version";
+    case ScanState::NoIdentity: return "no identity";
+    }
+    return "";
+}
+
+std::vector<ScanRow> ClassifyScan(const SiteBus& bus, const std::vector<FoundStation>& found) {
+    std::map<int, ScanRow> rows;
+    for (const SiteStation& s : bus.stations) {
+        ScanRow& row = rows[s.number];
+        row.station = s.number;
+        row.name = s.name;
+        row.state = ScanState::Missing;
+        row.expectedModel = s.modelCode;
+        row.expectedVersion = s.version;
+    }
+    for (const FoundStation& f : found) {
+        const bool expected = rows.count(f.station) != 0;
+        ScanRow& row = rows[f.station];
+        row.station = f.station;
+        row.identified = f.identified;
+        row.found = f.identity;
+        if (!expected) row.state = ScanState::Unexpected;
+        else if (!f.identified) row.state = ScanState::NoIdentity;
+        else if (f.identity.modelCode != row.expectedModel) row.state = ScanState::OtherModel;
+        else if (row.expectedVersion != 0 && f.identity.version != row.expectedVersion) row.state = ScanState::OtherVersion;
+        else row.state = ScanState::Present;
+    }
+    std::vector<ScanRow> out;
+    for (auto& [station, row] : rows) out.push_back(row);
+    return out;
+}
+
+std::vector<ParameterDifference> DifferingParameters(const ParameterSet& set, const ParameterValues& values) {
+    std::vector<ParameterDifference> out;
+    // A golden value the write converts for an older drive counts as what the drive would hold.
+    const int version = values[static_cast<std::size_t>(ReadOrderIndex({15, 1}))];
+    for (ParameterCode code : ParameterWriteOrder()) {
+        const int index = ReadOrderIndex(code);
+        if (index < 0) continue;
+        const std::int32_t mine = set.Row(code).setting, theirs = values[static_cast<std::size_t>(index)];
+        if (AdjustWriteValue(code, mine, version) == theirs) continue;
+        const ValueFormat format = FormatOf(code);
+        out.push_back({code, ParameterName(code), FormatValue(mine, format), FormatValue(theirs, format)});
+    }
+    return out;
+}
+
+std::string DriveStateText(const DriveCheck& check) {
+    switch (check.state) {
+    case DriveState::Same: return "same";
+    case DriveState::Differs: return "differs (" + std::to_string(check.Differences()) + ")";
+    case DriveState::Missing: return "missing";
+    case DriveState::OtherModel: return "other model";
+    case DriveState::Failed: return "failed";
+    }
+    return "";
+}
+
+namespace {
+std::string Html(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            // The files' texts are single bytes of the Windows code page: each byte as its code point.
+            if (c >= 0x80 || c < 0x20) out += "&#" + std::to_string(c) + ";";
+            else out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks) {
+    int same = 0;
+    for (const DriveCheck& c : checks) same += c.state == DriveState::Same;
+    std::string h = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Site check " + Html(sitePath) +
+                    "</title>\n<style>\nbody{font-family:sans-serif;margin:2em;color:#222}\n"
+                    "table{border-collapse:collapse;margin:.5em 0 1.5em}\n"
+                    "th,td{border:1px solid #bbb;padding:.25em .6em;text-align:left}\nth{background:#eee}\n"
+                    ".same{background:#dfd}.differs{background:#fed}.missing,.failed,.other{background:#fcc}\n"
+                    "</style></head><body>\n<h1>Site check</h1>\n<p>" +
+                    Html(sitePath) + " &mdash; " + Html(time) + " &mdash; " + std::to_string(same) + " of " +
+                    std::to_string(checks.size()) + " drives as commissioned</p>\n";
+    h += "<table><tr><th>Bus</th><th>Station</th><th>Name</th><th>State</th><th>Detail</th></tr>\n";
+    for (const DriveCheck& c : checks) {
+        const char* cls = c.state == DriveState::Same      ? "same"
+                          : c.state == DriveState::Differs ? "differs"
+                          : c.state == DriveState::Missing ? "missing"
+                          : c.state == DriveState::Failed  ? "failed"
+                                                           : "other";
+        h += "<tr class=\"" + std::string(cls) + "\"><td>" + Html(c.bus) + "</td><td>" + std::to_string(c.station) +
+             "</td><td>" + Html(c.name) + "</td><td>" + Html(DriveStateText(c)) + "</td><td>" + Html(c.reason) +
+             "</td></tr>\n";
+    }
+    h += "</table>\n";
+    for (const DriveCheck& c : checks) {
+        if (c.state != DriveState::Differs) continue;
+        h += "<h2>" + Html(c.bus) + " station " + std::to_string(c.station) + " " + Html(c.name) + "</h2>\n";
+        if (c.ladderChecked)
+            h += std::string("<p>Ladder program: ") + (c.ladderSame ? "identical" : "differs") +
+                 "; function blocks: " + (c.blocksSame ? "identical" : "differ") + "</p>\n";
+        if (!c.params.empty()) {
+            h += "<table><tr><th>Code</th><th>Name</th><th>Golden</th><th>Drive</th></tr>\n";
+            for (const ParameterDifference& d : c.params)
+                h += "<tr><td>" + Html(CodeName(d.code)) + "</td><td>" + Html(d.name) + "</td><td>" + Html(d.before) +
+                     "</td><td>" + Html(d.after) + "</td></tr>\n";
+            h += "</table>\n";
+        }
+    }
+    return h + "</body></html>\n";
+}
