@@ -141,15 +141,17 @@ TEST_F(BusTrafficTest, ListsReadsWritesTimeOutsAndRefusalsWithASummaryPerStation
                 ElementsAre("001 | 03 Read | 0x0330 | Ladder run state | 0 | OK",
                             "001 | 03 Read | 0x0087 | 15-01 Software Version | 2.30 | OK",
                             "001 | 03 Read | 0x0086 | 15-00 " + ParameterName({15, 0}) + " | 0201 | OK",
+                            // A link ends with one probe: a stray reply would come before its answer.
+                            "001 | 08 Probe | sub 0000 |  | data A537 | OK",
                             "001 | 03 Read | 0x0018 | 3-00 Frequency Upper Limit (Hz) | 60.00 | OK",
                             "001 | 06 Write | 0x0102 | Frequency command | 25.00 Hz | OK",
                             "001 | 03 Read | 0x0019 | 3-01 Frequency Lower Limit (Hz) |  | time-out, 3 attempts",
                             "002 | 03 Read | 0x0123 | Set freq. x12 |  | exception 0x52 \"Address Error !\""));
-    ASSERT_EQ(rows.size(), 7u);
-    EXPECT_FALSE(rows[3].at("ms").empty());
-    EXPECT_EQ(rows[5].count("ms"), 0u) << "a time-out has no round trip";
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_FALSE(rows[4].at("ms").empty());
+    EXPECT_EQ(rows[6].count("ms"), 0u) << "a time-out has no round trip";
     EXPECT_EQ(rows[0].at("Time").size(), 12u);
-    EXPECT_THAT(summary, ElementsAre("Station 001: 6 exchanges, 2 retries, 1 time-out, 0 exceptions",
+    EXPECT_THAT(summary, ElementsAre("Station 001: 7 exchanges, 2 retries, 1 time-out, 0 exceptions",
                                      "Station 002: 1 exchange, 0 retries, 0 time-outs, 1 exception"));
     std::printf("PNG: %s\n", Grab(w, "bus_traffic").c_str());
 
@@ -170,14 +172,14 @@ TEST_F(BusTrafficTest, ListsReadsWritesTimeOutsAndRefusalsWithASummaryPerStation
     EXPECT_EQ(summary.size(), 2u);
     w.ComboSelect(own::kTrafficStation, 0);
     w.OnChange(own::kTrafficStation);
-    EXPECT_EQ(Rows(w).size(), 7u);
+    EXPECT_EQ(Rows(w).size(), 8u);
 }
 
 TEST_F(BusTrafficTest, PauseClearCloseAndTheCsvCopy) {
     BusTrafficWindow& w = OpenTraffic();
     Link("1");
     const std::size_t linked = Rows(w).size();
-    ASSERT_EQ(linked, 3u);
+    ASSERT_EQ(linked, 4u);
 
     w.Press(own::kTrafficPause);
     Service().Exchange(ReadParameter(1, {3, 0}));
