@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kContactDialog = 30, kSavedDialog = 26, kLadderPrintDialog = 24, kFindDialog = 34;
+constexpr int kContactDialog = 30, kSavedDialog = 26, kLadderPrintDialog = 24, kFindDialog = 34, kSymbolDialog = 16;
 constexpr int kStrNot = 103;
 
 class KeyboardTest : public GuiTest {
@@ -206,6 +206,21 @@ TEST_F(KeyboardTest, DialogsAskedForTakeTheKeyboard) {
     Focus(main);
     ASSERT_TRUE(frame_->Click(cmd::Replace));
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(*find); })) << "Replace while Find is open";
+
+    // The symbol list is modal: what is typed goes into its fields, not into the ladder behind it.
+    Focus(main);
+    bool symbolsHadKeyboard = false;
+    OnDialog(kSymbolDialog, [&](gui::Dialog& d) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(d); }));
+        symbolsHadKeyboard = true;
+        Type(Qt::Key_Delete);
+        d.Press(gui::IdCancel);
+    });
+    Ed().SetContact(0, 0, 'I', '1');
+    Ed().GoTo({0, 0});
+    ASSERT_TRUE(frame_->Click(cmd::Symbol));
+    EXPECT_TRUE(symbolsHadKeyboard) << "Symbol";
+    EXPECT_EQ(Program().lines[0].ContactKind(0), 'I') << "Delete in the symbol list reached the ladder";
 
     ASSERT_TRUE(frame_->Click(cmd::BusTraffic));
     BusTrafficWindow* traffic = frame_->BusTraffic();
