@@ -5,6 +5,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_transfers.h"
 #include "link/register_map.h"
+#include "model/text_stream.h"
 #include "params/parameter_catalogue.h"
 #include "site/site_file.h"
 #include "site/site_runner.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -275,10 +277,10 @@ std::vector<DriveCheck> CheckSite(const Site& site, const GoldenFiles& golden,
         for (const SiteStation& s : bus.stations) {
             if (!chosen(b, s.number)) continue;
             DriveCheck c;
-            if (!open) {
+            if (!open || gStop.load()) {
                 c.bus = bus.name, c.station = s.number, c.name = s.name;
                 c.state = DriveState::Failed;
-                c.reason = why;
+                c.reason = open ? "stopped (Ctrl+C) before it was reached" : why;
             } else {
                 Inspect(line, bus, s, golden.at({b, s.number}), c, [&](const std::string& t) { progress.Show(b, t); });
             }
@@ -348,19 +350,425 @@ int RunSiteCheck(const std::vector<std::string>& args) {
         std::printf("%zu of %zu drives as commissioned\n", checks.size() - static_cast<std::size_t>(bad), checks.size());
     }
     if (!html.empty()) {
-        const std::string page = SiteCheckHtml(path, time, checks);
-        const std::string temp = html + ".part";
-        std::ofstream out(temp, std::ios::binary);
-        out << page;
-        out.close();
-        std::error_code ec;
-        if (!out || (fs::rename(temp, html, ec), ec)) {
-            fs::remove(temp, ec);
-            return CliFail(html + ": cannot be written");
-        }
+        if (!WriteFileReplacing(html, SiteCheckHtml(path, time, checks))) return CliFail(html + ": cannot be written");
     }
     if (!OutputWritten()) return kExitFailed;
     return bad ? kExitFailed : kExitOk;
+}
+
+// ---- backup ------------------------------------------------------------------------------------
+
+enum class BackupState { Saved, Failed, NotReached };
+
+struct DriveBackup {
+    std::string bus;
+    int station = 0;
+    std::string name;
+    BackupState state = BackupState::NotReached;
+    std::string failure;  // why it failed; also set for a backup written as read with values out of range
+    bool identified = false;
+    StationIdentity id;
+    std::string folder;               // relative to the backup folder, '/' between names
+    std::vector<std::string> files;   // written by this run, relative as folder
+    // Against the backup this one replaced.
+    enum class Previous { None, Same, Differs, Unreadable } previous = Previous::None;
+    std::string previousProblem;      // why the earlier files could not be read
+    int previousModel = 0;
+    std::vector<ParameterDifference> changed;
+    bool ladderChanged = false, blocksChanged = false;
+};
+
+const char* PreviousText(DriveBackup::Previous p) {
+    switch (p) {
+    case DriveBackup::Previous::None: return "none";
+    case DriveBackup::Previous::Same: return "same";
+    case DriveBackup::Previous::Differs: return "differs";
+    case DriveBackup::Previous::Unreadable: return "unreadable";
+    }
+    return "";
+}
+
+std::string DriveFolderName(const SiteStation& s) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", s.number);
+    return std::string(num) + "-" + s.name;
+}
+
+// Whether path, once its links are followed, still lies in root (both made canonical): a link in
+// the tree must not carry a backup out of the folder it was given.
+bool Inside(const fs::path& root, const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const fs::path rel = real.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// Copies the files of a backup about to be replaced into previous/ beside them: one generation is
+// kept, so a backup taken of a drive that had gone wrong never loses the last good settings.
+bool KeepPrevious(const fs::path& folder, std::string& why) {
+    const fs::path previous = folder / "previous";
+    std::error_code ec;
+    fs::create_directory(previous, ec);
+    for (const char* name : {kBackupParams, kBackupLadder}) {
+        const fs::path from = folder / name, to = previous / name;
+        if (!fs::is_regular_file(from, ec)) continue;
+        std::string bytes;
+        if (fs::is_symlink(to, ec) || !ReadFileBytes(from.string(), bytes) || !WriteFileReplacing(to.string(), bytes)) {
+            why = to.string() + ": the previous backup could not be kept, nothing replaced";
+            return false;
+        }
+    }
+    return true;
+}
+
+// One drive into folder: both reads first, then the earlier files read and compared, then the new
+// files saved (each replaces its earlier one only once it is whole on disk).
+void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const std::string& rel, DriveBackup& r) {
+    // A quick probe first: a missing drive costs its silence, not three full time-outs.
+    if (!line.service.Probe(s.number)) {
+        r.state = BackupState::Failed;
+        r.failure = gStop.load() ? "stopped (Ctrl+C) before it was reached" : "missing: no answer";
+        return;
+    }
+    ParameterValues values{};
+    DriveOutcome o = ReadSet(line, s.number, r.id, values);
+    auto program = std::make_unique<LadderProgram>();
+    if (o == DriveOutcome::Ok) o = ReadProgram(line, s.number, "", *program);
+    if (o != DriveOutcome::Ok) {
+        r.state = BackupState::Failed;
+        r.failure = gStop.load() ? "stopped (Ctrl+C) during its reads, nothing written" : line.FailText(o, s.number);
+        return;
+    }
+    r.identified = true;
+    const fs::path folder = root / rel;
+    const fs::path params = folder / kBackupParams, ladder = folder / kBackupLadder;
+    std::error_code ec;
+    // Checked before the folder is made, so that not even an empty folder appears elsewhere.
+    if (Inside(root, folder)) fs::create_directories(folder, ec);
+    if (!Inside(root, folder) || !fs::is_directory(folder, ec) || fs::is_symlink(params, ec) || fs::is_symlink(ladder, ec)) {
+        r.state = BackupState::Failed;
+        r.failure = folder.string() + ": not a folder of its own inside the backup folder (a link?), nothing written";
+        return;
+    }
+    // The earlier backup, read before anything replaces it.
+    if (fs::exists(params, ec) || fs::exists(ladder, ec)) {
+        ParameterFile oldParams, oldLadder;
+        std::string why;
+        if (!LoadFile(params.string(), DocumentKind::InverterParameters, oldParams, nullptr, &why) ||
+            !LoadFile(ladder.string(), DocumentKind::PlcLadder, oldLadder, nullptr, &why)) {
+            r.previous = DriveBackup::Previous::Unreadable;
+            r.previousProblem = why;
+        } else {
+            r.previousModel = oldParams.header.modelCode;
+            r.changed = ChangedParameters(oldParams.params->set, values);
+            r.ladderChanged = !SameLadderOnDrive(*oldLadder.program, *program);
+            r.blocksChanged = !SameBlocksOnDrive(*oldLadder.program, *program, ValueIn(values, {3, 0}));
+            const bool same = r.changed.empty() && !r.ladderChanged && !r.blocksChanged &&
+                              oldLadder.header.modelCode == r.id.modelCode;
+            r.previous = same ? DriveBackup::Previous::Same : DriveBackup::Previous::Differs;
+        }
+        if (r.previous != DriveBackup::Previous::Same && !KeepPrevious(folder, r.failure)) {
+            r.state = BackupState::Failed;
+            return;
+        }
+    }
+    const int outside = ReportOutOfRange(line, s.number, values);
+    if (SaveSet(params.string(), r.id, values) != kExitOk || SaveProgram(ladder.string(), *program, r.id.modelCode) != kExitOk) {
+        r.state = BackupState::Failed;
+        r.failure = folder.string() + ": the files could not be written";
+        return;
+    }
+    r.state = BackupState::Saved;
+    r.files = {rel + "/" + kBackupParams, rel + "/" + kBackupLadder};
+    if (outside)
+        r.failure = "written as read, but " + std::to_string(outside) +
+                    (outside == 1 ? " value is" : " values are") + " outside the range a drive holds";
+}
+
+nlohmann::ordered_json BackupJson(const DriveBackup& r) {
+    nlohmann::ordered_json j = {{"bus", r.bus}, {"station", r.station}, {"name", r.name}};
+    j["state"] = r.state == BackupState::Saved ? "saved" : r.state == BackupState::Failed ? "failed" : "not reached";
+    j["model"] = r.identified ? nlohmann::ordered_json(r.id.modelCode) : nullptr;
+    j["version"] = r.identified ? nlohmann::ordered_json(r.id.version) : nullptr;
+    j["folder"] = r.folder;
+    j["files"] = r.files;
+    j["failed"] = r.failure.empty() ? nullptr : nlohmann::ordered_json(JsonText(r.failure));
+    j["previous"] = PreviousText(r.previous);
+    if (r.previous == DriveBackup::Previous::Unreadable) j["previousProblem"] = JsonText(r.previousProblem);
+    if (r.previous == DriveBackup::Previous::Differs || r.previous == DriveBackup::Previous::Same) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const ParameterDifference& d : r.changed)
+            list.push_back({{"code", CodeName(d.code)}, {"name", JsonText(d.name)}, {"before", d.before}, {"now", d.after}});
+        j["changedParameters"] = list;
+        j["ladderChanged"] = r.ladderChanged;
+        j["blocksChanged"] = r.blocksChanged;
+        j["previousModel"] = r.previousModel;
+    }
+    return j;
+}
+
+std::string DriveWho(const std::string& bus, int station, const std::string& name) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", station);
+    return "bus " + bus + " station " + num + " \"" + name + "\"";
+}
+
+int RunSiteBackup(const std::vector<std::string>& args) {
+    CLI::App app("every drive of a site into a folder: parameters and ladder, and a manifest", "site backup");
+    std::string path, dir;
+    app.add_option("site", path, "the site file (.json)")->required();
+    app.add_option("-o,--output", dir, "the backup folder (made when missing; an earlier backup there is compared)")
+        ->required();
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    Site site;
+    if (!LoadSite(path, site)) return kExitFailed;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return CliFail(dir + ": cannot make the folder");
+    const fs::path root = fs::canonical(dir, ec);
+    if (ec) return CliFail(dir + ": cannot make the folder");
+    CatchInterrupt();
+    const std::string started = Now();
+    std::vector<std::vector<DriveBackup>> perBus(site.buses.size());
+    {
+        BusProgress progress(site);
+        ForEachBus(site, [&](std::size_t b) {
+            const SiteBus& bus = site.buses[b];
+            Line line;
+            std::string why;
+            const bool open = OpenBus(line, bus, why);
+            for (const SiteStation& s : bus.stations) {
+                DriveBackup r;
+                r.bus = bus.name, r.station = s.number, r.name = s.name;
+                r.folder = bus.name + "/" + DriveFolderName(s);
+                if (!open) {
+                    r.state = BackupState::Failed;
+                    r.failure = why;
+                } else if (gStop.load()) {
+                    r.failure = "stopped (Ctrl+C) before it was reached";
+                } else {
+                    progress.Show(b, "station " + std::to_string(s.number) + " " + s.name);
+                    BackUpDrive(line, s, root, r.folder, r);
+                }
+                perBus[b].push_back(std::move(r));
+            }
+        });
+    }
+    std::vector<DriveBackup> all;
+    for (auto& bus : perBus)
+        for (auto& r : bus) all.push_back(std::move(r));
+
+    nlohmann::ordered_json manifest = {{"site", JsonText(path)}, {"started", started}, {"finished", Now()},
+                                       {"stopped", gStop.load()}, {"drives", nlohmann::ordered_json::array()}};
+    std::vector<std::string> failed;
+    int saved = 0;
+    for (const DriveBackup& r : all) {
+        manifest["drives"].push_back(BackupJson(r));
+        const std::string who = DriveWho(r.bus, r.station, r.name);
+        if (r.state != BackupState::Saved || !r.failure.empty()) failed.push_back(who);
+        if (r.state != BackupState::Saved) {
+            std::printf("%s: %s: %s\n", who.c_str(), r.state == BackupState::Failed ? "failed" : "not saved",
+                        Escaped(r.failure).c_str());
+            continue;
+        }
+        ++saved;
+        std::string against;
+        switch (r.previous) {
+        case DriveBackup::Previous::None: against = "first backup"; break;
+        case DriveBackup::Previous::Same: against = "same as the previous backup"; break;
+        case DriveBackup::Previous::Unreadable: against = "the previous backup could not be read (" + r.previousProblem + ")"; break;
+        case DriveBackup::Previous::Differs: {
+            std::vector<std::string> parts;
+            if (r.previousModel != r.id.modelCode) parts.push_back("model " + ModelLabel(r.previousModel) + " before");
+            if (!r.changed.empty())
+                parts.push_back(std::to_string(r.changed.size()) + (r.changed.size() == 1 ? " parameter" : " parameters"));
+            if (r.ladderChanged) parts.push_back("the ladder program");
+            if (r.blocksChanged) parts.push_back("the function blocks");
+            against = "differs from the previous backup (kept in previous/):";
+            for (std::size_t i = 0; i < parts.size(); ++i) against += (i ? ", " : " ") + parts[i];
+            break;
+        }
+        }
+        std::printf("%s: saved, %s %s, %s%s%s\n", who.c_str(), ModelLabel(r.id.modelCode).c_str(),
+                    VersionText(static_cast<std::uint16_t>(r.id.version)).c_str(), Escaped(against).c_str(),
+                    r.failure.empty() ? "" : "; ", Escaped(r.failure).c_str());
+        for (const ParameterDifference& d : r.changed)
+            std::printf("    %-6s%-44s before %-10s now %s\n", CodeName(d.code).c_str(), Escaped(d.name).c_str(),
+                        d.before.c_str(), d.after.c_str());
+    }
+    const std::string manifestPath = (root / "manifest.json").string();
+    const bool manifestOk = !fs::is_symlink(manifestPath, ec) && WriteFileReplacing(manifestPath, manifest.dump(2) + "\n");
+    std::printf("%d of %zu drives saved in %s\n", saved, all.size(), dir.c_str());
+    if (!OutputWritten()) return kExitFailed;
+    if (!manifestOk) CliFail(manifestPath + ": cannot be written");
+    if (!failed.empty()) {
+        std::string list;
+        for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
+        CliFail(std::to_string(failed.size()) + (failed.size() == 1 ? " drive" : " drives") + " not backed up as read: " +
+                list + (gStop.load() ? " (stopped by Ctrl+C)" : ""));
+    }
+    return failed.empty() && manifestOk ? kExitOk : kExitFailed;
+}
+
+// ---- restore -----------------------------------------------------------------------------------
+
+// The --stations choices, "BUS:LIST" each; nothing given chooses every drive. False after a usage
+// message naming the text: a typo must never reach another drive.
+bool ParseChoices(const Site& site, const std::vector<std::string>& texts, std::map<std::size_t, std::set<int>>& chosen) {
+    for (const std::string& text : texts) {
+        const std::size_t colon = text.find(':');
+        const auto usage = [&](const std::string& why) {
+            CliFail("--stations: \"" + Escaped(text) + "\": " + why, kExitUsage);
+            return false;
+        };
+        if (colon == std::string::npos)
+            return usage("not BUS:LIST, a bus of the site and its stations such as line1:1,3,5-12");
+        const std::string name = text.substr(0, colon), list = text.substr(colon + 1);
+        std::size_t b = 0;
+        while (b < site.buses.size() && site.buses[b].name != name) ++b;
+        if (b == site.buses.size()) return usage("the site has no bus \"" + Escaped(name) + "\"");
+        std::vector<int> stations;
+        if (!ParseStationsStrict(list, stations))
+            return usage("\"" + Escaped(list) + "\" is not a list of stations 1..254 such as 1,3,5-12");
+        for (int n : stations) {
+            bool known = false;
+            for (const SiteStation& s : site.buses[b].stations) known = known || s.number == n;
+            char num[8];
+            std::snprintf(num, sizeof num, "%03d", n);
+            if (!known) return usage("bus " + name + " has no station " + num + " in the site file");
+            chosen[b].insert(n);
+        }
+    }
+    return true;
+}
+
+enum class RestoreState { Same, Written, WouldWrite, Failed, NotReached };
+
+struct DriveRestore {
+    DriveCheck check;
+    RestoreState state = RestoreState::NotReached;
+    std::string detail;
+};
+
+int RunSiteRestore(const std::vector<std::string>& args) {
+    CLI::App app("write the golden files to the drives of a site that differ from them, only those", "site restore");
+    std::string path;
+    std::vector<std::string> choices;
+    bool dryRun = false, noVerify = false;
+    app.add_option("site", path, "the site file (.json)")->required();
+    app.add_option("--stations", choices, "BUS:LIST, only these drives (repeatable); default every drive");
+    app.add_flag("--dry-run", dryRun, "say what would be written, write nothing");
+    app.add_flag("--no-verify", noVerify, "do not read back what was written");
+    int status = kExitOk;
+    if (!ParseCommand(app, args, status)) return status;
+    Site site;
+    if (!LoadSite(path, site)) return kExitFailed;
+    std::map<std::size_t, std::set<int>> picked;
+    if (!ParseChoices(site, choices, picked)) return kExitUsage;
+    const auto chosen = [&](std::size_t b, int station) {
+        return choices.empty() || (picked.count(b) && picked.at(b).count(station));
+    };
+    // Every golden file of the chosen drives passes the checks of a write before the first request.
+    GoldenFiles golden;
+    if (!LoadGolden(site, chosen, true, golden)) return kExitFailed;
+    CatchInterrupt();
+    WriteChoices c;
+    c.verify = !noVerify;
+    c.onlyChanged = true;  // the drive keeps what already matches; verify still reads back every value
+    std::vector<std::vector<DriveRestore>> perBus(site.buses.size());
+    // No bars: the transfers' own lines (one per drive written) are the progress.
+    ForEachBus(site, [&](std::size_t b) {
+        const SiteBus& bus = site.buses[b];
+        Line line;
+        std::string why;
+        const bool open = OpenBus(line, bus, why);
+        for (const SiteStation& s : bus.stations) {
+            if (!chosen(b, s.number)) continue;
+            DriveRestore r;
+            r.check.bus = bus.name, r.check.station = s.number, r.check.name = s.name;
+            if (!open) {
+                r.state = RestoreState::Failed;
+                r.detail = why;
+            } else if (gStop.load()) {
+                r.detail = "stopped (Ctrl+C) before it was reached";
+            } else {
+                const Golden& g = golden.at({b, s.number});
+                Inspect(line, bus, s, g, r.check, [](const std::string&) {});
+                switch (r.check.state) {
+                case DriveState::Same: r.state = RestoreState::Same; break;
+                case DriveState::Missing:
+                case DriveState::Failed:
+                    r.state = gStop.load() ? RestoreState::NotReached : RestoreState::Failed;
+                    r.detail = (r.check.state == DriveState::Missing ? "missing: " : "") + r.check.reason;
+                    break;
+                case DriveState::OtherModel:
+                    r.state = RestoreState::Failed;
+                    r.detail = "not written: " + r.check.reason;
+                    break;
+                case DriveState::Differs: {
+                    if (dryRun) {
+                        r.state = RestoreState::WouldWrite;
+                        break;
+                    }
+                    bool ok = true;
+                    if (!r.check.params.empty()) ok = WriteParams(line, {s.number}, *g.params, c) == kExitOk;
+                    if (ok && r.check.ladderChecked && (!r.check.ladderSame || !r.check.blocksSame))
+                        ok = WriteProgram(line, {s.number}, *g.ladder->program, c) == kExitOk;
+                    r.state = ok ? RestoreState::Written : RestoreState::Failed;
+                    if (!ok)
+                        r.detail = gStop.load() ? "stopped (Ctrl+C) part-way through its write: the drive holds part of "
+                                                  "the golden settings, restore it again"
+                                                : "the write failed (above)";
+                    break;
+                }
+                }
+            }
+            perBus[b].push_back(std::move(r));
+        }
+    });
+    int written = 0, same = 0, would = 0;
+    std::vector<std::string> failed;
+    for (const auto& bus : perBus) {
+        for (const DriveRestore& r : bus) {
+            const std::string who = DriveWho(r.check.bus, r.check.station, r.check.name);
+            switch (r.state) {
+            case RestoreState::Same:
+                ++same;
+                std::printf("%s: as the golden files, not written\n", who.c_str());
+                break;
+            case RestoreState::Written:
+                ++written;
+                std::printf("%s: %s %d %s%s\n", who.c_str(), c.verify ? "restored and verified:" : "restored:",
+                            r.check.Differences(), r.check.Differences() == 1 ? "difference" : "differences",
+                            c.verify ? "" : " (not read back)");
+                break;
+            case RestoreState::WouldWrite:
+                ++would;
+                std::printf("%s: would write %s\n", who.c_str(), DriveStateText(r.check).c_str());
+                PrintDifferences(r.check);
+                break;
+            case RestoreState::Failed:
+            case RestoreState::NotReached:
+                failed.push_back(who);
+                std::printf("%s: %s: %s\n", who.c_str(), r.state == RestoreState::Failed ? "failed" : "not written",
+                            Escaped(r.detail).c_str());
+                break;
+            }
+        }
+    }
+    if (dryRun)
+        std::printf("dry run: %d %s would be written, %d as the golden files, nothing written\n", would,
+                    would == 1 ? "drive" : "drives", same);
+    else
+        std::printf("%d %s restored, %d as the golden files\n", written, written == 1 ? "drive" : "drives", same);
+    if (!OutputWritten()) return kExitFailed;
+    if (failed.empty()) return kExitOk;
+    std::string list;
+    for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
+    return CliFail(std::to_string(failed.size()) + (failed.size() == 1 ? " drive" : " drives") + " not restored: " + list +
+                   (gStop.load() ? " (stopped by Ctrl+C)" : ""));
 }
 
 } // namespace
@@ -369,3 +777,7 @@ const CliRegistration kSiteScan({"site scan", "site scan SITE [--json]",
                                  "every bus of a site at once: present, missing, unexpected, other model", RunSiteScan});
 const CliRegistration kSiteCheck({"site check", "site check SITE [--json] [--html FILE]",
                                   "every drive of a site against its golden parameter and ladder files", RunSiteCheck});
+const CliRegistration kSiteBackup({"site backup", "site backup SITE -o DIR",
+                                   "every drive of a site into DIR/BUS/NNN-NAME/, a manifest and what changed", RunSiteBackup});
+const CliRegistration kSiteRestore({"site restore", "site restore SITE [--stations BUS:LIST]... [--dry-run] [--no-verify]",
+                                    "the golden files to the drives of a site that differ from them", RunSiteRestore});

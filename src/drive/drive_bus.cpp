@@ -224,6 +224,7 @@ BusAnswer DriveBus::Handle(std::string_view frame, std::chrono::steady_clock::ti
     DriveStation* drive = Station(req.station);
     if (!drive || Busy(req.station, arrived)) return out;
     int seen = ++requestsPerStation_[req.station];
+    if (req.function == kWriteSingle || req.function == kWriteMultiple) ++writesPerStation_[req.station];
     for (const FaultRule& f : faults_)
         if (f.kind == FaultKind::SilentAfter && (f.station == 0 || f.station == req.station) && seen > f.value)
             return out;

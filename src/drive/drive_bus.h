@@ -84,6 +84,12 @@ public:
         busyUntil_.clear();
     }
     int RequestsHandled() const { return requests_; }
+    // Write requests (06, 10) addressed to station, answered or not: tests tell by it which drives a
+    // command wrote to.
+    int WritesTo(int station) const {
+        const auto it = writesPerStation_.find(station);
+        return it == writesPerStation_.end() ? 0 : it->second;
+    }
     // The random choices of Spoil faults follow from the seed.
     void Seed(unsigned seed) { random_.seed(seed); }
 
@@ -108,6 +114,7 @@ private:
 
     std::map<int, std::unique_ptr<DriveStation>> stations_;
     std::map<int, int> requestsPerStation_;
+    std::map<int, int> writesPerStation_;
     std::vector<FaultRule> faults_;
     std::map<int, std::chrono::steady_clock::time_point> busyUntil_;  // by station
     int requests_ = 0;

@@ -106,7 +106,8 @@ bool ParseTcpAddress(const std::string& text, std::string& host, int& port, std:
 
 DriveServer::DriveServer(DriveServerOptions options) : options_(std::move(options)) {
     for (int s : options_.stations) {
-        bus_.AddStation(s, options_.identity);
+        const auto own = options_.identities.find(s);
+        bus_.AddStation(s, own == options_.identities.end() ? options_.identity : own->second);
         bus_.Station(s)->SetAnalogInputs(options_.analog[0], options_.analog[1], options_.analog[2]);
     }
     for (const FaultRule& f : options_.faults) bus_.AddFault(f);

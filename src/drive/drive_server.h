@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct DriveTrip {
 struct DriveServerOptions {
     std::vector<int> stations = {1};
     DriveIdentity identity;
+    // Stations whose model, version or frequency base differ from identity's.
+    std::map<int, DriveIdentity> identities;
     int baudRate = 38400;
     bool pacing = true;
     std::chrono::milliseconds turnaround{2};

@@ -1,5 +1,8 @@
 // kelmora-drive: an emulated bus of drives on a pseudo-terminal or a serial device.
 #include "drive/drive_server.h"
+#include "link/register_map.h"
+#include "model/document_file.h"
+#include "params/parameter_set.h"
 #include "res/linked_resources.h"
 
 #include <algorithm>
@@ -8,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +40,12 @@ const char kUsage[] =
     "  --baud N            4800, 9600, 19200 or 38400 (default 38400), for the reply pacing\n"
     "  --no-pacing         send replies at once instead of at 10 bits a character\n"
     "  --turnaround MS     time between request and reply, 0..10000 (default 2)\n"
-    "  --model CODE        drive horsepower code, parameter 15-00 (default 201)\n"
+    "  --model CODE[@STATION]\n"
+    "                      drive horsepower code, parameter 15-00 (default 201), of every\n"
+    "                      drive or of the one at STATION; repeatable\n"
+    "  --params FILE@STATION\n"
+    "                      the drive at STATION starts with the settings of a parameter\n"
+    "                      file (.vdx) instead of the factory settings; repeatable\n"
     "  --version N         software version, parameter 15-01 (default 230, shown as 2.30)\n"
     "  --50hz              parameters start from the 50 Hz defaults (default 60 Hz)\n"
     "  --analog V3,V4,V5   raw values of the analog inputs, 0..65535 each (default 0,0,0)\n"
@@ -78,6 +88,29 @@ bool ParseTrip(const std::string& text, DriveTrip& trip) {
     return true;
 }
 
+// "TEXT@STATION": the text and a station 1..254.
+bool AtStation(const std::string& text, std::string& before, int& station) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) return false;
+    before = text.substr(0, at);
+    return Number(text.substr(at + 1).c_str(), 1, 254, station);
+}
+
+// The parameters a write would send, from a .vdx, into the drive's registers.
+bool StartFrom(DriveStation& drive, const std::string& path, std::string& why) {
+    DocumentHeader header;
+    auto program = std::make_unique<LadderProgram>();
+    auto params = std::make_unique<ParameterDocument>();
+    if (!LoadDocument(path, header, *program, *params).Ok() || header.kind != DocumentKind::InverterParameters ||
+        params->IsComparison()) {
+        why = path + ": not a parameter file (.vdx)";
+        return false;
+    }
+    for (ParameterCode code : ParameterWriteOrder())
+        drive.Write(ParameterRegister(code), static_cast<std::uint16_t>(params->set.Row(code).setting));
+    return true;
+}
+
 // "1,3,5-8": numbers and ranges 1..254 (either way round) separated by commas, nothing else.
 bool ParseStations(const std::string& text, std::vector<int>& out) {
     std::set<int> taken;
@@ -111,6 +144,8 @@ int main(int argc, char** argv) {
     UseLinkedResources();
     DriveServerOptions options;
     std::string stations = "1";
+    std::map<int, int> models;                  // by station
+    std::map<int, std::string> startFiles;      // by station
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {
@@ -163,7 +198,27 @@ int main(int argc, char** argv) {
             number(ms, 0, 10000);
             options.turnaround = std::chrono::milliseconds(ms);
         } else if (a == "--model") {
-            number(options.identity.modelCode, 0, 0xFFFF);
+            const std::string v = value();
+            std::string code;
+            int station = 0, model = 0;
+            const bool one = v.find('@') != std::string::npos;
+            if (one ? !AtStation(v, code, station) || !Number(code.c_str(), 0, 0xFFFF, model)
+                    : !Number(v.c_str(), 0, 0xFFFF, model)) {
+                std::fprintf(stderr, "kelmora-drive: --model: \"%s\" is not CODE or CODE@STATION (0..65535, 1..254)\n",
+                             v.c_str());
+                return 2;
+            }
+            if (one) models[station] = model;
+            else options.identity.modelCode = model;
+        } else if (a == "--params") {
+            const std::string v = value();
+            std::string file;
+            int station = 0;
+            if (!AtStation(v, file, station)) {
+                std::fprintf(stderr, "kelmora-drive: --params: \"%s\" is not FILE@STATION (1..254)\n", v.c_str());
+                return 2;
+            }
+            startFiles[station] = file;
         } else if (a == "--version") {
             number(options.identity.version, 0, 0xFFFF);
         } else if (a == "--50hz") {
@@ -218,8 +273,32 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::vector<int> own;
+    for (const auto& [station, model] : models) own.push_back(station);
+    for (const auto& [station, file] : startFiles) own.push_back(station);
+    for (int station : own) {
+        if (std::find(options.stations.begin(), options.stations.end(), station) == options.stations.end()) {
+            std::fprintf(stderr, "kelmora-drive: station %d is not on the bus\n", station);
+            return 2;
+        }
+    }
+    for (const auto& [station, model] : models) {
+        DriveIdentity id = options.identity;
+        id.modelCode = model;
+        options.identities[station] = id;
+    }
+
     DriveServer server(options);
     std::string error;
+    for (const auto& [station, file] : startFiles) {
+        server.WithBus([&](DriveBus& bus) {
+            if (!StartFrom(*bus.Station(station), file, error)) error = "--params: " + error;
+        });
+        if (!error.empty()) {
+            std::fprintf(stderr, "kelmora-drive: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!server.Start(&error)) {
         std::fprintf(stderr, "kelmora-drive: %s\n", error.c_str());
         return 1;

@@ -69,6 +69,18 @@ std::vector<ParameterDifference> DifferingParameters(const ParameterSet& set, co
     return out;
 }
 
+std::vector<ParameterDifference> ChangedParameters(const ParameterSet& earlier, const ParameterValues& now) {
+    std::vector<ParameterDifference> out;
+    const auto& order = ParameterReadOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::int32_t before = earlier.Row(order[i]).setting;
+        if (before == now[i]) continue;
+        const ValueFormat format = FormatOf(order[i]);
+        out.push_back({order[i], ParameterName(order[i]), FormatValue(before, format), FormatValue(now[i], format)});
+    }
+    return out;
+}
+
 std::string DriveStateText(const DriveCheck& check) {
     switch (check.state) {
     case DriveState::Same: return "same";

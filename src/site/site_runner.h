@@ -53,6 +53,10 @@ struct ParameterDifference {
 // The write order's parameters whose value in set differs from values (a drive's read).
 std::vector<ParameterDifference> DifferingParameters(const ParameterSet& set, const ParameterValues& values);
 
+// The parameters (read order, the drive's identity included) whose value in an earlier backup
+// differs from a new read, as read: no conversion for the drive's version, both came from a drive.
+std::vector<ParameterDifference> ChangedParameters(const ParameterSet& earlier, const ParameterValues& now);
+
 enum class DriveState { Same, Differs, Missing, OtherModel, Failed };
 
 struct DriveCheck {

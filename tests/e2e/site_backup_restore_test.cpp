@@ -1,0 +1,166 @@
+// site backup and site restore on a small plant (site_fixture.h): the files hold what the drives
+// hold, a second backup names what changed, restore writes only the drives that differ.
+#include "site_fixture.h"
+
+#include "model/document_file.h"
+#include "params/parameter_set.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Loaded {
+    DocumentHeader header;
+    std::unique_ptr<LadderProgram> program = std::make_unique<LadderProgram>();
+    std::unique_ptr<ParameterDocument> params = std::make_unique<ParameterDocument>();
+};
+
+std::unique_ptr<Loaded> Load(const std::string& path) {
+    auto f = std::make_unique<Loaded>();
+    EXPECT_TRUE(LoadDocument(path, f->header, *f->program, *f->params).Ok()) << path;
+    return f;
+}
+
+TEST_F(SiteTest, BackupSavesWhatEachDriveHoldsAndSaysWhatChanged) {
+    CliResult r = Cli("site backup " + P("site.json") + " -o " + P("backup"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.out, "bus line1 station 004 \"press\": failed: missing: no answer\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "bus down station 001 \"ghost\": failed: Port is open fail: tcp://127.0.0.1:1: Connection refused\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "bus line1 station 003 \"mixer\": saved, 401 (DRV4-001) Ver: 2.30, first backup\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "5 of 7 drives saved in ")) << r.out;
+    EXPECT_TRUE(Has(r.err, "2 drives not backed up as read: bus line1 station 004 \"press\", bus down station 001 \"ghost\""))
+        << r.err;
+
+    // Every file holds the drive's values and carries its model.
+    struct Drive {
+        DriveServer* bus;
+        int station;
+        const char* folder;
+        int model;
+    };
+    for (const Drive& d : {Drive{line1.get(), 1, "line1/001-pump", 201}, Drive{line1.get(), 2, "line1/002-fan", 201},
+                           Drive{line1.get(), 3, "line1/003-mixer", 401}, Drive{line2.get(), 1, "line2/001-conveyor", 201},
+                           Drive{line2.get(), 2, "line2/002-lift", 201}}) {
+        const auto params = Load(P("backup/" + std::string(d.folder) + "/parameters.vdx"));
+        const auto ladder = Load(P("backup/" + std::string(d.folder) + "/ladder.plc"));
+        EXPECT_EQ(params->header.modelCode, d.model) << d.folder;
+        EXPECT_EQ(ladder->header.modelCode, d.model) << d.folder;
+        for (ParameterCode code : ParameterReadOrder())
+            EXPECT_EQ(params->params->set.Row(code).setting, Param(*d.bus, d.station, code)) << d.folder << " " << CodeName(code);
+    }
+    EXPECT_EQ(Load(P("backup/line2/001-conveyor/parameters.vdx"))->params->set.Row({3, 2}).setting, kDrift302);
+    EXPECT_FALSE(fs::exists(P("backup/line1/004-press"))) << "a missing drive leaves no folder";
+    EXPECT_FALSE(fs::exists(P("backup/down")));
+
+    nlohmann::json manifest = nlohmann::json::parse(Slurp(P("backup/manifest.json")));
+    ASSERT_EQ(manifest["drives"].size(), 7u);
+    const auto& mixer = manifest["drives"][2];
+    EXPECT_EQ(mixer["state"], "saved");
+    EXPECT_EQ(mixer["model"], 401);
+    EXPECT_EQ(mixer["version"], 230);
+    EXPECT_EQ(mixer["files"], (nlohmann::json{"line1/003-mixer/parameters.vdx", "line1/003-mixer/ladder.plc"}));
+    EXPECT_EQ(mixer["failed"], nullptr);
+    EXPECT_EQ(manifest["drives"][3]["state"], "failed");
+    EXPECT_EQ(manifest["drives"][3]["failed"], "missing: no answer");
+    EXPECT_EQ(manifest["drives"][6]["bus"], "down");
+    EXPECT_EQ(manifest["drives"][6]["files"].size(), 0u);
+
+    // The fan's 3-03 is changed on its keypad; the next backup says so and keeps the earlier files.
+    const std::uint16_t before = Param(*line1, 2, {3, 3});
+    SetParam(*line1, 2, {3, 3}, 123);
+    r = Cli("site backup " + P("site.json") + " -o " + P("backup"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.out, "bus line1 station 002 \"fan\": saved, 201 (DRV2-001) Ver: 2.30, differs from the previous "
+                           "backup (kept in previous/): 1 parameter\n"
+                           "    3-03  Deceleration Time #1 (Seconds)               before 10.0       now 12.3\n"))
+        << r.out;
+    for (const char* same : {"pump", "mixer", "conveyor", "lift"})
+        EXPECT_TRUE(Has(r.out, std::string("\"") + same + "\": saved, ")) << same;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 9) << r.out;  // 7 drives, the change, the total
+    EXPECT_EQ(Load(P("backup/line1/002-fan/parameters.vdx"))->params->set.Row({3, 3}).setting, 123);
+    EXPECT_EQ(Load(P("backup/line1/002-fan/previous/parameters.vdx"))->params->set.Row({3, 3}).setting, before);
+    EXPECT_FALSE(fs::exists(P("backup/line1/001-pump/previous")));
+    manifest = nlohmann::json::parse(Slurp(P("backup/manifest.json")));
+    EXPECT_EQ(manifest["drives"][0]["previous"], "same");
+    EXPECT_EQ(manifest["drives"][1]["previous"], "differs");
+    const nlohmann::json change = {{"code", "3-03"}, {"name", "Deceleration Time #1 (Seconds)"}, {"before", "10.0"}, {"now", "12.3"}};
+    EXPECT_EQ(manifest["drives"][1]["changedParameters"], nlohmann::json::array({change}));
+
+    // A link in the tree that leads out of it is not followed.
+    const fs::path outside = fs::path(P("elsewhere"));
+    fs::create_directories(outside);
+    fs::remove_all(P("backup/line2"));
+    fs::create_directory_symlink(outside, P("backup/line2"));
+    r = Cli("site backup " + P("site.json") + " -o " + P("backup"));
+    EXPECT_TRUE(Has(r.out, "bus line2 station 001 \"conveyor\": failed: ")) << r.out;
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST_F(SiteTest, RestoreWritesOnlyTheDrivesThatDifferAndVerifiesThem) {
+    const int liftWrites = Writes(*line2, 2);  // the fixture wrote its ladder and cleared it
+    // A typo in the choice of drives is a usage error naming it, before any request.
+    struct Bad {
+        const char* choice;
+        const char* error;
+    };
+    for (const Bad& b : {Bad{"nowhere:1", "--stations: \"nowhere:1\": the site has no bus \"nowhere\""},
+                         Bad{"line2", "--stations: \"line2\": not BUS:LIST"},
+                         Bad{"line2:1-", "--stations: \"line2:1-\": \"1-\" is not a list of stations 1..254"},
+                         Bad{"line2:0", "--stations: \"line2:0\": \"0\" is not a list of stations 1..254"},
+                         Bad{"line2:1 ", "--stations: \"line2:1 \": \"1 \" is not a list"},
+                         Bad{"line2:9", "--stations: \"line2:9\": bus line2 has no station 009 in the site file"}}) {
+        const CliResult r = Cli("site restore " + P("site.json") + " --stations line2:1 --stations '" + b.choice + "'");
+        EXPECT_EQ(r.status, 2) << b.choice;
+        EXPECT_TRUE(Has(r.err, b.error)) << r.err;
+    }
+    EXPECT_EQ(Writes(*line2, 1), 0);
+
+    // A dry run says what would change and writes nothing.
+    CliResult r = Cli("site restore " + P("site.json") + " --stations line2:1-2 --dry-run");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "bus line2 station 001 \"conveyor\": would write differs (1)\n"
+                     "    3-02  Acceleration Time #1 (Seconds)               golden 10.0       drive 77.7\n"
+                     "bus line2 station 002 \"lift\": would write differs (2)\n"
+                     "    the ladder program differs\n"
+                     "    the function blocks differ\n"
+                     "dry run: 2 drives would be written, 0 as the golden files, nothing written\n");
+    EXPECT_EQ(Writes(*line2, 1), 0);
+    EXPECT_EQ(Writes(*line2, 2), liftWrites);
+
+    // The whole site: the two drifted drives are written and verified; the drive of another model
+    // is refused, the missing one and the bus that is down fail alone; nothing else is written to.
+    r = Cli("site restore " + P("site.json"));
+    EXPECT_EQ(r.status, 1);
+    for (const char* line : {"bus line1 station 001 \"pump\": as the golden files, not written\n",
+                             "bus line1 station 002 \"fan\": as the golden files, not written\n",
+                             "bus line1 station 003 \"mixer\": failed: not written: model 401 (DRV4-001), expected 201 "
+                             "(DRV2-001)\n",
+                             "bus line1 station 004 \"press\": failed: missing: no answer\n",
+                             "bus line2 station 001 \"conveyor\": restored and verified: 1 difference\n",
+                             "bus line2 station 002 \"lift\": restored and verified: 2 differences\n",
+                             "bus down station 001 \"ghost\": failed: Port is open fail: tcp://127.0.0.1:1: Connection "
+                             "refused\n",
+                             "2 drives restored, 2 as the golden files\n"})
+        EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
+    EXPECT_TRUE(Has(r.err, "3 drives not restored: bus line1 station 003 \"mixer\", bus line1 station 004 \"press\", "
+                           "bus down station 001 \"ghost\""))
+        << r.err;
+    EXPECT_EQ(Param(*line2, 1, {3, 2}), 100);
+    for (int s : {1, 2, 3, 6}) EXPECT_EQ(Writes(*line1, s), 0) << s;
+    EXPECT_GT(Writes(*line2, 1), 0);
+    EXPECT_GT(Writes(*line2, 2), liftWrites);
+    // Only the drifted parameter went to the conveyor: its ladder was right already.
+    EXPECT_EQ(Writes(*line2, 1), 1);
+
+    r = Cli("site check " + P("site.json"));
+    EXPECT_TRUE(Has(r.out, "line2        001     conveyor         same\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "line2        002     lift             same\n")) << r.out;
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// site scan and site check on a small plant (site_fixture.h): every bus at once, each drive's
+// state exactly as printed, the bus that is down failing alone.
+#include "site_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A scan probes every station number of every bus (an unexpected drive can sit anywhere): the
+// one test that pays for it, with a short probe on these quick local buses.
+TEST_F(SiteTest, ScanFindsEveryStationAgainstTheSite) {
+    WriteSite("scan.json", R"(, "probeTimeoutMs": 15)");
+    const CliResult r = Cli("site scan " + P("scan.json"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "bus line1 (" + port1 + "):\n"
+                     "  001  pump             present       201 (DRV2-001)  Ver: 2.30\n"
+                     "  002  fan              present       201 (DRV2-001)  Ver: 2.30\n"
+                     "  003  mixer            other model   401 (DRV4-001)  Ver: 2.30  expected 201 (DRV2-001)\n"
+                     "  004  press            missing       expected 201 (DRV2-001)\n"
+                     "  006  -                unexpected    201 (DRV2-001)  Ver: 2.30\n"
+                     "bus line2 (" + port2 + "):\n"
+                     "  001  conveyor         present       201 (DRV2-001)  Ver: 2.30\n"
+                     "  002  lift             present       201 (DRV2-001)  Ver: 2.30\n"
+                     "bus down (tcp://127.0.0.1:1): failed: Port is open fail: tcp://127.0.0.1:1: Connection refused\n");
+}
+
+TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
+    const int liftWrites = Writes(*line2, 2);  // the fixture wrote its ladder and cleared it
+    const CliResult r = Cli("site check " + P("site.json") + " --html " + P("check.html"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "bus          station name             state\n"
+                     "line1        001     pump             same\n"
+                     "line1        002     fan              same\n"
+                     "line1        003     mixer            other model: model 401 (DRV4-001), expected 201 (DRV2-001)\n"
+                     "line1        004     press            missing: no answer\n"
+                     "line2        001     conveyor         differs (1)\n"
+                     "    3-02  Acceleration Time #1 (Seconds)               golden 10.0       drive 77.7\n"
+                     "line2        002     lift             differs (2)\n"
+                     "    the ladder program differs\n"
+                     "    the function blocks differ\n"
+                     "down         001     ghost            failed: Port is open fail: tcp://127.0.0.1:1: Connection "
+                     "refused\n"
+                     "2 of 7 drives as commissioned\n");
+    // The page carries the same verdicts and the differing value.
+    const std::string html = Slurp(P("check.html"));
+    for (const char* part : {"<td>differs (1)</td>", "<td>3-02</td><td>Acceleration Time #1 (Seconds)</td><td>10.0</td><td>77.7</td>",
+                             "<td>other model</td>", "<td>missing</td>", "Connection refused", "2 of 7 drives"})
+        EXPECT_TRUE(Has(html, part)) << part;
+
+    const CliResult j = Cli("site check --json " + P("site.json"));
+    EXPECT_EQ(j.status, 1);
+    const nlohmann::json doc = nlohmann::json::parse(j.out);
+    ASSERT_EQ(doc["drives"].size(), 7u);
+    std::vector<std::string> states;
+    for (const auto& d : doc["drives"]) states.push_back(d["bus"].get<std::string>() + ":" + d["state"].get<std::string>());
+    EXPECT_EQ(states, (std::vector<std::string>{"line1:same", "line1:same", "line1:other model", "line1:missing",
+                                                 "line2:differs (1)", "line2:differs (2)", "down:failed"}));
+    const auto& conveyor = doc["drives"][4];
+    ASSERT_EQ(conveyor["parameters"].size(), 1u);
+    EXPECT_EQ(conveyor["parameters"][0]["code"], "3-02");
+    EXPECT_EQ(conveyor["parameters"][0]["golden"], "10.0");
+    EXPECT_EQ(conveyor["parameters"][0]["drive"], "77.7");
+    EXPECT_EQ(conveyor["ladderSame"], true);
+    EXPECT_EQ(doc["drives"][5]["ladderSame"], false);
+    EXPECT_EQ(doc["drives"][5]["parameters"].size(), 0u);
+
+    // A check only reads.
+    for (int s : {1, 2, 3, 6}) EXPECT_EQ(Writes(*line1, s), 0) << s;
+    EXPECT_EQ(Writes(*line2, 1), 0);
+    EXPECT_EQ(Writes(*line2, 2), liftWrites);
+}
+
+TEST_F(SiteTest, ASiteThatMatchesChecksClean) {
+    Write("clean.json", R"({"buses": [{"name": "line1", "port": ")" + port1 + R"(", "stations": [
+        {"station": 1, "name": "pump", "model": 201, "params": "golden/pump.vdx", "ladder": "golden/pump.plc"},
+        {"station": 3, "name": "mixer", "model": 401}]}]})");
+    const CliResult r = Cli("site check " + P("clean.json"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "2 of 2 drives as commissioned")) << r.out;
+}
+
+} // namespace

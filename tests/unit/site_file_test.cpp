@@ -1,0 +1,139 @@
+// The site file: a good one read whole, and bad ones refused with every error naming its entry.
+#include "site/site_file.h"
+
+#include "model/document_file.h"
+#include "params/parameter_set.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SiteFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kelmora_site_" + std::to_string(::getpid()));
+        fs::create_directories(dir / "golden");
+        // Golden files of model 201: a parameter file and a ladder program.
+        auto program = std::make_unique<LadderProgram>();
+        auto params = std::make_unique<ParameterDocument>();
+        ResetParameterDocument(*params, 201, false);
+        DocumentHeader h;
+        h.kind = DocumentKind::InverterParameters;
+        h.modelCode = 201;
+        ASSERT_TRUE(SaveDocument((dir / "golden/pump.vdx").string(), h, *program, *params).Ok());
+        h.kind = DocumentKind::PlcLadder;
+        ASSERT_TRUE(SaveLadderDocument((dir / "golden/pump.plc").string(), h, *program).Ok());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> Errors(const std::string& text) {
+        Site site;
+        site.path = "site.json";
+        std::vector<std::string> errors;
+        EXPECT_FALSE(ParseSiteText(text, dir.string(), site, errors)) << text;
+        return errors;
+    }
+    std::string G(const std::string& name) const { return (dir / "golden" / name).string(); }
+
+    fs::path dir;
+};
+
+TEST_F(SiteFileTest, AGoodSiteIsReadWhole) {
+    Site site;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSiteText(R"({"buses": [
+        {"name": "line 1", "port": "tcp://10.0.0.5:4001", "baud": 9600, "parity": "even", "stopBits": 2,
+         "dataBits": 7, "oneByOne": true, "probeTimeoutMs": 200, "stations": [
+            {"station": 12, "name": "fan", "model": 201, "version": 230},
+            {"station": 3, "name": "pump", "model": 201, "params": "golden/pump.vdx", "ladder": "golden/pump.plc"}]},
+        {"name": "line2", "port": "COM2", "stations": []}]})",
+                              dir.string(), site, errors))
+        << errors.front();
+    ASSERT_EQ(site.buses.size(), 2u);
+    const SiteBus& b = site.buses[0];
+    EXPECT_EQ(b.link.baudRate, 9600);
+    EXPECT_EQ(b.link.parity, kParityEven);
+    EXPECT_EQ(b.link.stopBits, kTwoStopBits);
+    EXPECT_EQ(b.link.dataBits, 7);
+    EXPECT_TRUE(b.link.oneByOne);
+    EXPECT_EQ(b.probeTimeoutMs, 200);
+    ASSERT_EQ(b.stations.size(), 2u);
+    // In station order, the golden paths from the site file's folder.
+    EXPECT_EQ(b.stations[0].number, 3);
+    EXPECT_EQ(b.stations[0].params, G("pump.vdx"));
+    EXPECT_EQ(b.stations[0].ladder, G("pump.plc"));
+    EXPECT_EQ(b.stations[1].version, 230);
+    EXPECT_TRUE(b.stations[1].params.empty());
+    EXPECT_EQ(site.buses[1].link.baudRate, 38400);
+}
+
+TEST_F(SiteFileTest, EveryErrorNamesItsEntry) {
+    const auto bus = [](const std::string& stations, const std::string& extra = "") {
+        return R"({"buses": [{"name": "a", "port": "COM1")" + extra + R"(, "stations": [)" + stations + "]}]}";
+    };
+    struct Case {
+        std::string text;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"{", {"site.json: not JSON"}},
+        {R"({"buses": []})", {"site.json: the file must be an object with a non-empty list \"buses\""}},
+        {bus(R"({"station": 1, "name": "x", "model": 201}, {"station": 1, "name": "y", "model": 201})"),
+         {"bus \"a\" station 001 \"y\": a second station of that number on the bus"}},
+        {bus(R"({"station": 1, "name": "x", "model": 201}, {"station": 2, "name": "x", "model": 201})"),
+         {"bus \"a\" station 002 \"x\": a second station of that name on the bus"}},
+        {R"({"buses": [{"name": "a", "port": "COM1", "stations": []}, {"name": "b", "port": "COM1", "stations": []},
+                       {"name": "a", "port": "COM3", "stations": []}]})",
+         {"bus \"b\": port COM1 is another bus's already", "bus \"a\": a second bus of that name"}},
+        {bus(R"({"station": 1, "name": "x", "model": 201, "params": "golden/nope.vdx", "ladder": "nope.plc"})"),
+         {"bus \"a\" station 001 \"x\": " + G("nope.vdx") + ": no such file",
+          "bus \"a\" station 001 \"x\": " + (dir / "nope.plc").string() + ": no such file"}},
+        {bus(R"({"station": 1, "name": "x", "model": 401, "params": "golden/pump.vdx"})"),
+         {"bus \"a\" station 001 \"x\": " + G("pump.vdx") + ": made for model 201, the station expects 401"}},
+        {bus(R"({"station": 1, "name": "x", "model": 201, "params": "golden/pump.plc", "ladder": "golden/pump.vdx"})"),
+         {"bus \"a\" station 001 \"x\": " + G("pump.plc") + ": not a parameter file (.vdx)",
+          "bus \"a\" station 001 \"x\": " + G("pump.vdx") + ": not a ladder program (.plc)"}},
+        {bus(R"({"station": 1, "name": "x", "model": 999})"),
+         {"bus \"a\" station 001 \"x\": unknown model code 999 (one of 1205, 201, 202, 203, 205, 208, 210, 401, 402, 403, "
+          "405, 408, 410, 415, 215, 220, 225, 230, 240, 420, 425, 430, 440, 450, 460, 475)"}},
+        {bus(R"({"station": 1, "name": "x", "model": 10000})"),
+         {"bus \"a\" station 001 \"x\": \"model\" must be a whole number 0..9999, not 10000"}},
+        {bus(R"({"station": 0, "name": "x", "model": "201"})"),
+         {"bus \"a\": \"station\" must be a whole number 1..254, not 0",
+          "bus \"a\" station ? \"x\": \"model\" must be a whole number 0..9999, not \"201\""}},
+        {R"({"buses": [{"name": "a", "port": "COM1", "stations": []}], "bus": 1})", {"site.json: unknown key \"bus\""}},
+        {bus(R"({"station": 1, "name": "x", "modle": 201})", R"(, "baudrate": 9600)"),
+         {"bus \"a\": unknown key \"baudrate\"", "bus \"a\" station 001: unknown key \"modle\"",
+          "bus \"a\" station 001 \"x\": \"model\" is missing"}},
+        {bus("", R"(, "baud": 1200, "parity": "mark", "stopBits": 3)"),
+         {"bus \"a\": \"baud\" must be 4800, 9600, 19200 or 38400, not 1200",
+          "bus \"a\": \"parity\" must be \"none\", \"odd\" or \"even\", not \"mark\"",
+          "bus \"a\": \"stopBits\" must be a whole number 1..2, not 3"}},
+        {R"({"buses": [{"name": "../up", "port": "", "stations": {}}]})",
+         {"bus \"../up\": the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting with '.'",
+          "bus \"../up\": the port is empty", "bus \"../up\": \"stations\" must be a list of the drives expected on the bus"}},
+        {bus(R"({"station": 5, "name": "a/b", "model": 201})"),
+         {"bus \"a\" station 005 \"a/b\": the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting "
+          "with '.'"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Errors(c.text), c.errors) << c.text;
+}
+
+TEST_F(SiteFileTest, ThePortCheckOfTheCommandLineApplies) {
+    Site site;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseSiteText(R"({"buses": [{"name": "a", "port": "tcp://h:0", "stations": []}]})", dir.string(), site,
+                               errors, [](const std::string& port) { return port == "tcp://h:0" ? "no port 0" : ""; }));
+    EXPECT_EQ(errors, std::vector<std::string>{"bus \"a\": no port 0"});
+    errors.clear();
+    EXPECT_FALSE(LoadSiteFile((dir / "none.json").string(), site, errors));
+    EXPECT_EQ(errors, std::vector<std::string>{(dir / "none.json").string() + ": no such file"});
+}
+
+} // namespace
