@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """How long kelmora-cli takes to scan the whole bus (stations 1..254) with three paced drives on it
-(1, 77 and 254), at 38400 baud with turnarounds of 2 and 40 ms and at 9600 baud; and whether it
-found exactly those three.
+(1, 77 and 254), at 38400 and 9600 baud, each with turnarounds of 2 and 40 ms; and whether it found exactly those three.
 
 usage: scan_bench.py [BUILD_BIN_DIR] [--case BAUD/TURNAROUND ...]
 """
@@ -13,7 +12,7 @@ import tempfile
 import time
 
 DRIVES = [1, 77, 254]
-CASES = ["38400/2", "38400/40", "9600/2"]
+CASES = ["38400/2", "38400/40", "9600/2", "9600/40"]
 
 
 def scan(bindir, baud, turnaround):

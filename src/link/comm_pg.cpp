@@ -856,10 +856,15 @@ void CommPg::Transact() {
         const auto rt = std::chrono::duration_cast<std::chrono::microseconds>(answer.at - written);
         roundTrips_[roundTripNext_++ % roundTrips_.size()] = rt;
         // Learned from clean exchanges only, so that a fault does not widen what counts as due. A
-        // probe's reply that came only while a later attempt listened is most likely the first one's.
-        if (silentSince_ != Clock::time_point{})
-            LearnTurnaround(answer.at - silentSince_, static_cast<int>(answer.bytes.size()));
-        else if (log_.attempts == 1 && !askedAgain)
+        // probe's reply that came only while a later attempt listened answers either attempt (a drive
+        // that hears a request while it turns round may drop the first): the later one when its
+        // characters fit in the time, since a guess too short costs a retry and the next answer
+        // corrects it, while one too long slows every probe after it.
+        if (silentSince_ != Clock::time_point{}) {
+            const int length = static_cast<int>(answer.bytes.size());
+            const auto chars = std::chrono::microseconds(static_cast<long long>(charTimeUs_) * (request_.length + length));
+            LearnTurnaround(answer.at - written >= chars ? answer.at - written : answer.at - silentSince_, length);
+        } else if (log_.attempts == 1 && !askedAgain)
             LearnTurnaround(answer.at - written, static_cast<int>(answer.bytes.size()));
     }
     // Someone answered, if only with a corrupt frame: a retry of a probe waits the full time.
