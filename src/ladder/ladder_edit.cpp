@@ -86,7 +86,6 @@ void LadderEditor::ResetState() {
     cursorColumn = cursorRow = topLine = 0;
     markStart = markEnd = 0;
     currentTool = tool::None;
-    shiftHeld = ctrlHeld = false;
     negate.fill(false);
     lastNumber.fill(1);
     lastCoilWasM = false;

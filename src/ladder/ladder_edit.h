@@ -115,8 +115,6 @@ public:
     int markStart = 0;   // 1-based view rows, 0 = unset
     int markEnd = 0;
     int currentTool = tool::None;
-    bool shiftHeld = false;
-    bool ctrlHeld = false;
     std::array<bool, 9> negate{};      // I Q M T C F G H D
     std::array<int, 8> lastNumber{};   // I Q M T C F G H
     bool lastCoilWasM = false;
