@@ -427,7 +427,7 @@ bool KeepPrevious(const fs::path& folder, std::string& why) {
 void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const std::string& rel, DriveBackup& r) {
     // A quick probe first: a missing drive costs its silence, not three full time-outs.
     if (!line.service.Probe(s.number)) {
-        r.state = BackupState::Failed;
+        r.state = gStop.load() ? BackupState::NotReached : BackupState::Failed;
         r.failure = gStop.load() ? "stopped (Ctrl+C) before it was reached" : "missing: no answer";
         return;
     }
@@ -436,7 +436,7 @@ void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const s
     auto program = std::make_unique<LadderProgram>();
     if (o == DriveOutcome::Ok) o = ReadProgram(line, s.number, "", *program);
     if (o != DriveOutcome::Ok) {
-        r.state = BackupState::Failed;
+        r.state = gStop.load() ? BackupState::NotReached : BackupState::Failed;
         r.failure = gStop.load() ? "stopped (Ctrl+C) during its reads, nothing written" : line.FailText(o, s.number);
         return;
     }
@@ -488,7 +488,7 @@ void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const s
 
 nlohmann::ordered_json BackupJson(const DriveBackup& r) {
     nlohmann::ordered_json j = {{"bus", r.bus}, {"station", r.station}, {"name", r.name}};
-    j["state"] = r.state == BackupState::Saved ? "saved" : r.state == BackupState::Failed ? "failed" : "not reached";
+    j["state"] = r.state == BackupState::Saved ? "saved" : r.state == BackupState::Failed ? "failed" : "not saved";
     j["model"] = r.identified ? nlohmann::ordered_json(r.id.modelCode) : nullptr;
     j["version"] = r.identified ? nlohmann::ordered_json(r.id.version) : nullptr;
     j["folder"] = r.folder;
@@ -701,7 +701,8 @@ int RunSiteRestore(const std::vector<std::string>& args) {
                 case DriveState::Missing:
                 case DriveState::Failed:
                     r.state = gStop.load() ? RestoreState::NotReached : RestoreState::Failed;
-                    r.detail = (r.check.state == DriveState::Missing ? "missing: " : "") + r.check.reason;
+                    r.detail = gStop.load() ? "stopped (Ctrl+C) before anything was written to it"
+                                            : (r.check.state == DriveState::Missing ? "missing: " : "") + r.check.reason;
                     break;
                 case DriveState::OtherModel:
                     r.state = RestoreState::Failed;
@@ -736,7 +737,8 @@ int RunSiteRestore(const std::vector<std::string>& args) {
             switch (r.state) {
             case RestoreState::Same:
                 ++same;
-                std::printf("%s: as the golden files, not written\n", who.c_str());
+                std::printf("%s: %s, not written\n", who.c_str(),
+                            r.check.paramsChecked || r.check.ladderChecked ? "as the golden files" : "no golden files");
                 break;
             case RestoreState::Written:
                 ++written;

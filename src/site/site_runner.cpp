@@ -5,6 +5,8 @@
 #include "params/parameter_catalogue.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -111,17 +113,45 @@ std::string Html(const std::string& text) {
 }
 } // namespace
 
+namespace {
+std::string Station3(int station) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", station);
+    return num;
+}
+
+// A fragment id for a drive's section: bus names may hold blanks and dots.
+std::string Anchor(const DriveCheck& c) {
+    std::string id = "d-";
+    for (unsigned char ch : c.bus) id += std::isalnum(ch) ? static_cast<char>(ch) : '_';
+    return id + "-" + std::to_string(c.station);
+}
+
+// What differs, in a few words for the summary table.
+std::string DifferenceSummary(const DriveCheck& c) {
+    std::string out;
+    const auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+    if (!c.params.empty()) add(std::to_string(c.params.size()) + (c.params.size() == 1 ? " parameter" : " parameters"));
+    if (c.ladderChecked && !c.ladderSame) add("ladder program");
+    if (c.ladderChecked && !c.blocksSame) add("function blocks");
+    return out;
+}
+} // namespace
+
 std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks) {
     int same = 0;
     for (const DriveCheck& c : checks) same += c.state == DriveState::Same;
     std::string h = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Site check " + Html(sitePath) +
                     "</title>\n<style>\nbody{font-family:sans-serif;margin:2em;color:#222}\n"
                     "table{border-collapse:collapse;margin:.5em 0 1.5em}\n"
-                    "th,td{border:1px solid #bbb;padding:.25em .6em;text-align:left}\nth{background:#eee}\n"
+                    "th,td{border:1px solid #bbb;padding:.25em .6em;text-align:left;vertical-align:top}\n"
+                    "th{background:#eee}\ntd.num{text-align:right;font-variant-numeric:tabular-nums}\n"
+                    "td{overflow-wrap:anywhere}\ntd.state{white-space:nowrap}\n"
                     ".same{background:#dfd}.differs{background:#fed}.missing,.failed,.other{background:#fcc}\n"
-                    "</style></head><body>\n<h1>Site check</h1>\n<p>" +
-                    Html(sitePath) + " &mdash; " + Html(time) + " &mdash; " + std::to_string(same) + " of " +
-                    std::to_string(checks.size()) + " drives as commissioned</p>\n";
+                    "a{color:inherit}\nh2{font-size:1.15em;margin-top:1.5em}\n"
+                    "</style></head><body>\n<h1>Site check</h1>\n<p>Site file " +
+                    Html(sitePath) + "<br>Checked " + Html(time) + "<br><b>" + std::to_string(same) + " of " +
+                    std::to_string(checks.size()) + " drives as commissioned</b></p>\n";
     h += "<table><tr><th>Bus</th><th>Station</th><th>Name</th><th>State</th><th>Detail</th></tr>\n";
     for (const DriveCheck& c : checks) {
         const char* cls = c.state == DriveState::Same      ? "same"
@@ -129,22 +159,32 @@ std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, 
                           : c.state == DriveState::Missing ? "missing"
                           : c.state == DriveState::Failed  ? "failed"
                                                            : "other";
-        h += "<tr class=\"" + std::string(cls) + "\"><td>" + Html(c.bus) + "</td><td>" + std::to_string(c.station) +
-             "</td><td>" + Html(c.name) + "</td><td>" + Html(DriveStateText(c)) + "</td><td>" + Html(c.reason) +
-             "</td></tr>\n";
+        const std::string anchor = Anchor(c);
+        const std::string state = c.state == DriveState::Differs
+                                      ? "<a href=\"#" + anchor + "\">" + Html(DriveStateText(c)) + "</a>"
+                                      : Html(DriveStateText(c));
+        const std::string detail = c.state == DriveState::Differs ? DifferenceSummary(c) : c.reason;
+        h += "<tr class=\"" + std::string(cls) + "\"><td>" + Html(c.bus) + "</td><td class=\"num\">" + Station3(c.station) +
+             "</td><td>" + Html(c.name) + "</td><td class=\"state\">" + state + "</td><td>" + Html(detail) + "</td></tr>\n";
     }
     h += "</table>\n";
     for (const DriveCheck& c : checks) {
         if (c.state != DriveState::Differs) continue;
-        h += "<h2>" + Html(c.bus) + " station " + std::to_string(c.station) + " " + Html(c.name) + "</h2>\n";
-        if (c.ladderChecked)
-            h += std::string("<p>Ladder program: ") + (c.ladderSame ? "identical" : "differs") +
-                 "; function blocks: " + (c.blocksSame ? "identical" : "differ") + "</p>\n";
+        h += "<h2 id=\"" + Anchor(c) + "\">Bus " + Html(c.bus) + ", station " +
+             Station3(c.station) + " " + Html(c.name) + "</h2>\n<p>Parameters: ";
+        h += !c.paramsChecked    ? std::string("no golden file")
+             : c.params.empty() ? std::string("identical")
+                                : std::to_string(c.params.size()) + (c.params.size() == 1 ? " differs" : " differ");
+        h += "<br>Ladder program: ";
+        h += !c.ladderChecked ? std::string("no golden file")
+                              : std::string(c.ladderSame ? "identical" : "differs") + "<br>Function blocks: " +
+                                    (c.blocksSame ? "identical" : "differ");
+        h += "</p>\n";
         if (!c.params.empty()) {
             h += "<table><tr><th>Code</th><th>Name</th><th>Golden</th><th>Drive</th></tr>\n";
             for (const ParameterDifference& d : c.params)
-                h += "<tr><td>" + Html(CodeName(d.code)) + "</td><td>" + Html(d.name) + "</td><td>" + Html(d.before) +
-                     "</td><td>" + Html(d.after) + "</td></tr>\n";
+                h += "<tr><td>" + Html(CodeName(d.code)) + "</td><td>" + Html(d.name) + "</td><td class=\"num\">" +
+                     Html(d.before) + "</td><td class=\"num\">" + Html(d.after) + "</td></tr>\n";
             h += "</table>\n";
         }
     }

@@ -138,7 +138,7 @@ TEST_F(SiteTest, RestoreWritesOnlyTheDrivesThatDifferAndVerifiesThem) {
     r = Cli("site restore " + P("site.json"));
     EXPECT_EQ(r.status, 1);
     for (const char* line : {"bus line1 station 001 \"pump\": as the golden files, not written\n",
-                             "bus line1 station 002 \"fan\": as the golden files, not written\n",
+                             "bus line1 station 002 \"fan\": no golden files, not written\n",
                              "bus line1 station 003 \"mixer\": failed: not written: model 401 (DRV4-001), expected 201 "
                              "(DRV2-001)\n",
                              "bus line1 station 004 \"press\": failed: missing: no answer\n",

@@ -43,8 +43,9 @@ TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
                      "2 of 7 drives as commissioned\n");
     // The page carries the same verdicts and the differing value.
     const std::string html = Slurp(P("check.html"));
-    for (const char* part : {"<td>differs (1)</td>", "<td>3-02</td><td>Acceleration Time #1 (Seconds)</td><td>10.0</td><td>77.7</td>",
-                             "<td>other model</td>", "<td>missing</td>", "Connection refused", "2 of 7 drives"})
+    for (const char* part : {">differs (1)</a></td><td>1 parameter</td>", ">differs (2)</a></td><td>ladder program, function blocks</td>",
+                             "<td>3-02</td><td>Acceleration Time #1 (Seconds)</td><td class=\"num\">10.0</td><td class=\"num\">77.7</td>",
+                             "\"state\">other model</td>", "\"state\">missing</td>", "Connection refused", "2 of 7 drives"})
         EXPECT_TRUE(Has(html, part)) << part;
 
     const CliResult j = Cli("site check --json " + P("site.json"));
