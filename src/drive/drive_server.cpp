@@ -16,6 +16,13 @@
 #include <unistd.h>
 
 namespace {
+
+// Whether the peer of a connected socket has closed its end (nothing left to read but the end).
+bool PeerGone(int fd) {
+    char c;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
 using Clock = std::chrono::steady_clock;
 
 void MakeRaw(int fd, int baud) {
@@ -392,10 +399,13 @@ void DriveServer::Loop() {
         }
         if (listen_ >= 0 && (fds[2].revents & POLLIN)) {
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            // One client at a time, as a device server in raw mode takes it.
-            if (client >= 0 && fd_ >= 0) {
+            // One client at a time, as a device server in raw mode takes it. A client that has
+            // already hung up but whose end this loop has not read yet makes way for the next one:
+            // a command that follows another at once must not be turned away.
+            if (client >= 0 && fd_ >= 0 && !PeerGone(fd_)) {
                 ::close(client);
             } else if (client >= 0) {
+                if (fd_ >= 0) ::close(fd_);
                 const int one = 1;
                 ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 fd_ = client;

@@ -3,7 +3,7 @@
 //   line1 (pseudo-terminal): 1 "pump" with golden parameters and ladder, 2 "fan" with none,
 //         3 "mixer" expected 201 but the drive is a 401, 4 "press" expected but absent,
 //         and a drive at 6 that the site does not list;
-//   line2: 1 "conveyor" whose 3-02 drifts from its golden file after it was made,
+//   line2 (tcp://, as behind a device server): 1 "conveyor" whose 3-02 drifts from its golden file after it was made,
 //         2 "lift" whose ladder is cleared after its golden file was made;
 //   down  (tcp://127.0.0.1:1, a refused port): 1 "ghost".
 //
@@ -37,6 +37,7 @@ protected:
         DriveServerOptions two = one;
         two.stations = {1, 2};
         two.identities.clear();
+        two.tcp = ":0";
         line2 = std::make_unique<DriveServer>(two);
         std::string error;
         ASSERT_TRUE(line1->Start(&error)) << error;
