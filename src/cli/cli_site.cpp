@@ -128,12 +128,13 @@ int RunSiteScan(const std::vector<std::string>& args) {
         });
         std::vector<FoundStation> found;
         for (int station : answered) {
+            if (gStop.load()) break;
             FoundStation f;
             f.station = station;
             f.identified = line.service.ReadIdentity(station, f.identity) == DriveOutcome::Ok;
             found.push_back(f);
         }
-        if (gStop.load()) results[b].failure = "cancelled";
+        if (gStop.load()) results[b].failure = "stopped (Ctrl+C)";
         results[b].rows = ClassifyScan(bus, found);
     });
     int bad = 0;
