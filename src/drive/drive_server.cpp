@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,7 +16,11 @@
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
+using Clock = std::chrono::steady_clock;
+
+#ifndef _WIN32
 namespace {
 
 // Whether the peer of a connected socket has closed its end (nothing left to read but the end).
@@ -23,7 +29,6 @@ bool PeerGone(int fd) {
     const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
-using Clock = std::chrono::steady_clock;
 
 void MakeRaw(int fd, int baud) {
     termios t{};
@@ -69,9 +74,17 @@ int Listen(const std::string& host, int& port) {
                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     return fd;
 }
+bool IsPseudoTerminalLink(const std::string& path) {
+    char target[256];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind("/dev/pts/", 0) == 0;
+}
+}  // namespace
+#endif
+
 // What a client connects to: a wildcard host stands for this machine, an IPv6 address goes in
 // brackets, so that the printed address is one kelmora-cli takes as it is.
-std::string ClientAddress(const std::string& host, int port) {
+std::string DriveServer::ClientAddress(const std::string& host, int port) {
     std::string shown = host;
     if (shown == "0.0.0.0") shown = "127.0.0.1";
     if (shown == "::") shown = "::1";
@@ -79,12 +92,6 @@ std::string ClientAddress(const std::string& host, int port) {
     return "tcp://" + shown + ":" + std::to_string(port);
 }
 
-bool IsPseudoTerminalLink(const std::string& path) {
-    char target[256];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    return n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind("/dev/pts/", 0) == 0;
-}
-}  // namespace
 
 bool ParseTcpAddress(const std::string& text, std::string& host, int& port, std::string* error) {
     const auto fail = [&](const char* why) {
@@ -127,6 +134,7 @@ std::chrono::nanoseconds DriveServer::CharTime(int n) const {
     return std::chrono::nanoseconds(static_cast<long long>(n) * 10 * 1000000000LL / std::max(options_.baudRate, 1));
 }
 
+#ifndef _WIN32
 bool DriveServer::Start(std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why + ": " + std::strerror(errno);
@@ -218,6 +226,8 @@ void DriveServer::DropClient() {
         [[maybe_unused]] ssize_t n = ::write(wake_[1], &c, 1);
     }
 }
+
+#endif
 
 void DriveServer::AddFault(const FaultRule& rule) {
     std::lock_guard lock(mutex_);
@@ -312,10 +322,7 @@ Clock::time_point DriveServer::Transmit(Clock::time_point now, bool& blocked) {
             due = std::min(p.bytes.size(), static_cast<std::size_t>(elapsed / CharTime(1)));
         }
         if (due > p.sent) {
-            ssize_t n = listen_ >= 0 ? ::send(fd_, p.bytes.data() + p.sent, due - p.sent, MSG_NOSIGNAL)
-                                     : ::write(fd_, p.bytes.data() + p.sent, due - p.sent);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) n = static_cast<ssize_t>(due - p.sent);  // lost
-            if (n > 0) p.sent += static_cast<std::size_t>(n);
+            p.sent += WriteOut(p.bytes.data() + p.sent, due - p.sent);
             // A reader that stopped reading: wait for room rather than try again at once.
             if (p.sent < due) {
                 blocked = true;
@@ -347,6 +354,13 @@ void DriveServer::ApplyTrips(Clock::time_point now) {
         if (now - started_ < trip.after) break;
         if (DriveStation* drive = bus_.Station(trip.station)) drive->SetFault(trip.code);
     }
+}
+
+#ifndef _WIN32
+std::size_t DriveServer::WriteOut(const char* bytes, std::size_t n) {
+    ssize_t sent = listen_ >= 0 ? ::send(fd_, bytes, n, MSG_NOSIGNAL) : ::write(fd_, bytes, n);
+    if (sent < 0 && errno != EAGAIN && errno != EINTR) return n;  // lost
+    return sent > 0 ? static_cast<std::size_t>(sent) : 0;
 }
 
 void DriveServer::Loop() {
@@ -435,3 +449,4 @@ void DriveServer::Loop() {
         }
     }
 }
+#endif

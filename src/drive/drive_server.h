@@ -1,16 +1,19 @@
-// Serves a DriveBus on a pseudo-terminal (or a given serial device) from a thread of its own:
+// Serves a DriveBus on a pseudo-terminal (or a given serial device, or TCP) from a thread of its own:
 // collects request frames, answers them after the line's turnaround, and paces the reply bytes at
 // the baud rate (10 bits a character) so that timings look like a real line. An echo of the request
 // is paced the same way but starts with the request, so it is over when the request is.
 #pragma once
 
 #include "drive/drive_bus.h"
+#include "link/line_backend.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,7 +35,7 @@ struct DriveServerOptions {
     int baudRate = 38400;
     bool pacing = true;
     std::chrono::milliseconds turnaround{2};
-    std::string device;    // empty: open a pseudo-terminal
+    std::string device;    // empty: open a pseudo-terminal (not on Windows: give a COM port or tcp)
     // A symlink to the pseudo-terminal, made on Start, removed on Stop. Only a missing path or a
     // link to a pseudo-terminal (one an earlier run left) is replaced; anything else is refused.
     std::string linkPath;
@@ -92,6 +95,10 @@ private:
     // A TCP client came or went: nothing it asked for or half-sent goes to anyone else.
     void ForgetConnection();
     bool MakeLink(std::string* error);
+    // Hands bytes to the line; how many it took (all of them when they were lost).
+    std::size_t WriteOut(const char* bytes, std::size_t n);
+    // What a client connects to, printed for it to use.
+    static std::string ClientAddress(const std::string& host, int port);
     // Puts bytes on the line's queue by their start time.
     void Enqueue(Pending p);
     // Writes what is due; returns the time the next bytes are due (or max when none wait). blocked:
@@ -107,6 +114,13 @@ private:
     int listen_ = -1;     // the TCP listener; fd_ is then the client, -1 while none is connected
     std::atomic<bool> dropClient_{false};
     int wake_[2] = {-1, -1};
+#ifdef _WIN32
+    // The TCP listener and client as Winsock SOCKETs (~0 when none), or the COM port.
+    std::uintptr_t listener_ = ~std::uintptr_t{0};
+    std::uintptr_t client_ = ~std::uintptr_t{0};
+    std::unique_ptr<LineBackend> com_;
+    bool winsock_ = false;
+#endif
     std::string devicePath_;
     std::thread thread_;
     std::atomic<bool> running_{false};

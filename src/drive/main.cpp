@@ -15,8 +15,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -26,6 +29,13 @@ void OnSignal(int) { g_stop = 1; }
 const char kUsage[] =
     "usage: kelmora-drive [options]\n"
     "\n"
+#ifdef _WIN32
+    "Emulates drives with a built-in PLC on one Modbus ASCII line: a COM port (--device COMn) or\n"
+    "TCP (--tcp). The pseudo-terminal and --link of the Linux build do not exist on Windows.\n"
+    "\n"
+    "  --stations LIST     station numbers 1..254, e.g. 1,3,5-8 (default 1)\n"
+    "  --device COMn       serve a serial port\n"
+#else
     "Emulates drives with a built-in PLC on one Modbus ASCII line. Without --device it opens a\n"
     "pseudo-terminal and prints its path; point the program at it with KELMORA_COM1=PATH.\n"
     "\n"
@@ -33,6 +43,7 @@ const char kUsage[] =
     "  --link PATH         also make a symlink PATH to the pseudo-terminal (replaces only a\n"
     "                      missing path or an earlier run's link, never a file)\n"
     "  --device PATH       serve a serial device instead of a pseudo-terminal\n"
+#endif
     "  --tcp HOST:PORT     serve the bus over TCP instead, one client at a time, as a serial\n"
     "                      device server in raw mode does (port 0: any free port; :PORT\n"
     "                      listens on 127.0.0.1, [ADDRESS]:PORT on an IPv6 address; the\n"
@@ -171,7 +182,12 @@ int main(int argc, char** argv) {
         } else if (a == "--stations") {
             stations = value();
         } else if (a == "--link") {
+#ifdef _WIN32
+            std::fprintf(stderr, "kelmora-drive: --link needs a pseudo-terminal, which Windows does not have\n");
+            return 2;
+#else
             options.linkPath = value();
+#endif
         } else if (a == "--device") {
             options.device = value();
         } else if (a == "--tcp") {
@@ -310,12 +326,20 @@ int main(int argc, char** argv) {
                  server.DevicePath().c_str(), options.linkPath.empty() ? "" : " via ",
                  options.linkPath.c_str(), options.baudRate, options.pacing ? "" : ", no pacing");
 
+#ifdef _WIN32
+    // Ctrl+C and Ctrl+Break arrive as signals of the C runtime; the wait looks at the flag often.
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGBREAK, OnSignal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#else
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     while (!g_stop) pause();
+#endif
     server.Stop();
     return 0;
 }

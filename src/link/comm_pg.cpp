@@ -7,139 +7,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <fcntl.h>
-#include <poll.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
 
 std::string PortDevicePath(int port) {
     if (port < 1 || port > 8) return {};
     std::string var = "KELMORA_COM" + std::to_string(port);
     if (const char* env = std::getenv(var.c_str()); env && *env) return env;
+#ifdef _WIN32
+    return "\\\\.\\COM" + std::to_string(port);
+#else
     return "/dev/ttyS" + std::to_string(port - 1);
+#endif
 }
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-speed_t BaudConstant(int baud) {
-    switch (baud) {
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        default: return B0;
-    }
-}
-
-// Raw 8-bit-clean line with the chosen framing. Everything the settings do not name is left off:
-// no flow control, no translation, no echo.
-bool ConfigureLine(int fd, const LinkSettings& s) {
-    speed_t speed = BaudConstant(s.baudRate);
-    if (speed == B0) return false;
-    if (s.dataBits != 7 && s.dataBits != 8) return false;
-    if (s.parity < kParityNone || s.parity > kParityEven) return false;
-    if (s.stopBits != kOneStopBit && s.stopBits != kTwoStopBits) return false;
-    termios t{};
-    if (tcgetattr(fd, &t) != 0) return false;
-    cfmakeraw(&t);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    t.c_cflag |= CLOCAL | CREAD | (s.dataBits == 7 ? CS7 : CS8);
-    if (s.parity != kParityNone) {
-        t.c_cflag |= PARENB;
-        if (s.parity == kParityOdd) t.c_cflag |= PARODD;
-        t.c_iflag |= INPCK;
-    }
-    if (s.stopBits == kTwoStopBits) t.c_cflag |= CSTOPB;
-    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return false;
-    return tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
-void CloseFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-constexpr const char* kTcpPrefix = "tcp://";
-
-// "HOST:PORT" to a connected, non-blocking socket; -1 with the reason ("Connection refused").
-int ConnectTcp(const std::string& hostPort, std::string& error) {
-    const std::size_t colon = hostPort.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == hostPort.size()) {
-        error = "expected tcp://HOST:PORT";
-        return -1;
-    }
-    std::string host = hostPort.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    const std::string port = hostPort.substr(colon + 1);
-    // The resolver would take 99999 as 34463: a port is 1..65535 in decimal digits, nothing else.
-    const bool digits = port.size() <= 5 && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || std::stol(port) < 1 || std::stol(port) > 65535) {
-        error = "port " + port + " is not 1..65535";
-        return -1;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-        error = ::gai_strerror(rc);
-        return -1;
-    }
-    int fd = -1;
-    error = std::strerror(ECONNREFUSED);
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS) {
-            // A device server that does not answer at all is given three seconds.
-            pollfd w{fd, POLLOUT, 0};
-            int soError = ETIMEDOUT;
-            if (::poll(&w, 1, 3000) == 1) {
-                socklen_t len = sizeof soError;
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
-            }
-            rc = soError == 0 ? 0 : -1;
-            errno = soError;
-        }
-        if (rc == 0) {
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            break;
-        }
-        error = std::strerror(errno);
-        ::close(fd);
-        fd = -1;
-    }
-    ::freeaddrinfo(found);
-    return fd;
-}
-
-void DrainPipe(int fd) {
-    char buf[64];
-    while (::read(fd, buf, sizeof buf) > 0) {
-    }
-}
-
-// A packet from the reader: arrival times of the frame's last and first byte, noise bytes skipped
-// before the frame, then the frame. A purge acknowledgement carries noise -1 and the purge number
-// instead of a frame.
-struct PacketHead {
-    std::int64_t at;
-    std::int64_t start;
-    std::int32_t noise;
-    std::uint32_t purge;
-};
-constexpr int kPacketCapacity = static_cast<int>(sizeof(PacketHead)) + kReplyCapacity;
+// Frames the caller has not collected; beyond this the reader drops new ones rather than grow
+// without bound when nobody reads the line.
+constexpr std::size_t kHandedCapacity = 1024;
 
 int FunctionOf(const RequestFrame& r) {
     return r.length >= 5 ? (HexDigitValue(r.text[3]) << 4 | HexDigitValue(r.text[4])) : -1;
@@ -205,40 +90,25 @@ OpenPortResult CommPg::OpenPort(int port, const LinkSettings& settings) {
 }
 
 OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& settings) {
-    if (fd_ >= 0) ClosePort();
+    if (line_) ClosePort();
     path_ = path;
     openError_.clear();
-    socket_ = path.rfind(kTcpPrefix, 0) == 0;
+    socket_ = path.rfind(kTcpPortPrefix, 0) == 0;
     dropped_.store(false);
-    int fd = socket_ ? ConnectTcp(path.substr(std::strlen(kTcpPrefix)), openError_)
-                     : ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (!socket_) openError_ = std::strerror(errno);
-        return OpenPortResult::OpenFailed;
-    }
-    // Not shared: a second opener gets EBUSY (root excepted, as the kernel has it).
-    if (!socket_) ::ioctl(fd, TIOCEXCL);
-    if (!socket_ && !ConfigureLine(fd, settings)) {
-        openError_ = std::strerror(errno ? errno : EINVAL);
-        ::close(fd);
-        return OpenPortResult::SetupFailed;
-    }
-    if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
-        openError_ = std::strerror(errno);
-        ::close(fd);
-        return OpenPortResult::OpenFailed;
-    }
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, frames_) != 0) {
-        openError_ = std::strerror(errno);
-        CloseFd(wakePipe_[0]);
-        CloseFd(wakePipe_[1]);
-        ::close(fd);
-        return OpenPortResult::OpenFailed;
+    LineOpening opening = OpenLineBackend(path, settings);
+    if (!opening.line) {
+        openError_ = opening.error;
+        return opening.result;
     }
     const int bits = 1 + settings.dataBits + (settings.parity != kParityNone ? 1 : 0) +
                      (settings.stopBits == kTwoStopBits ? 2 : 1);
     charTimeUs_ = bits * 1000000 / std::max(settings.baudRate, 1);
-    fd_ = fd;
+    line_ = std::move(opening.line);
+    {
+        std::lock_guard lock(handMutex_);
+        handed_.clear();
+    }
+    woken_ = false;
     quietSince_ = Clock::now();
     echo_ = LineEcho::Unknown;
     owed_.clear();
@@ -253,7 +123,7 @@ OpenPortResult CommPg::OpenDevice(const std::string& path, const LinkSettings& s
 }
 
 bool CommPg::StartReader() {
-    if (fd_ < 0) return false;
+    if (!line_) return false;
     if (reader_.joinable()) return true;
     readerRunning_.store(true);
     try {
@@ -272,10 +142,10 @@ void CommPg::ClosePort() {
         Wake();
         reader_.join();
     }
-    CloseFd(fd_);
-    for (int* p : {wakePipe_, frames_}) {
-        CloseFd(p[0]);
-        CloseFd(p[1]);
+    line_.reset();
+    {
+        std::lock_guard lock(handMutex_);
+        handed_.clear();
     }
     owed_.clear();
     answered_.clear();
@@ -283,10 +153,13 @@ void CommPg::ClosePort() {
 }
 
 void CommPg::Wake() {
-    if (wakePipe_[1] < 0) return;
-    char c = 1;
-    // A full pipe already holds a wake-up; nothing is lost.
-    [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &c, 1);
+    if (!line_) return;
+    line_->Wake();
+    {
+        std::lock_guard lock(wakeMutex_);
+        woken_ = true;
+    }
+    wakeReady_.notify_one();
 }
 
 // ---- the reader thread -------------------------------------------------------------------------
@@ -299,18 +172,19 @@ void CommPg::ReaderLoop() {
     Clock::time_point frameStart{};
     std::uint32_t syncDone = 0;
     char chunk[512];
-    char packet[kPacketCapacity];
-    const auto send = [&](const PacketHead& head, const char* bytes, int n) {
-        std::memcpy(packet, &head, sizeof head);
-        if (n > 0) std::memcpy(packet + sizeof head, bytes, static_cast<std::size_t>(n));
-        // A frame the caller never collects is dropped rather than stalling the line.
-        const int flags = MSG_NOSIGNAL | (head.noise < 0 ? 0 : MSG_DONTWAIT);
-        [[maybe_unused]] ssize_t sent = ::send(frames_[1], packet, sizeof head + static_cast<std::size_t>(n), flags);
+    const auto send = [&](Handed&& h) {
+        {
+            std::lock_guard lock(handMutex_);
+            // A frame the caller never collects is dropped rather than stalling the line.
+            if (h.noise >= 0 && handed_.size() >= kHandedCapacity) return;
+            handed_.push_back(std::move(h));
+        }
+        handReady_.notify_one();
     };
-    const auto take = [&](const char* bytes, ssize_t n) {
+    const auto take = [&](const char* bytes, int n) {
         const auto readAt = Clock::now();
         bytesIn_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_release);
-        for (ssize_t i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             const char c = bytes[i];
             if (c == ':') {
                 // A colon always starts a frame; an unfinished one before it was noise.
@@ -325,8 +199,8 @@ void CommPg::ReaderLoop() {
             // At most 256 bytes are taken; the rest of an overlong frame is read past up to its LF.
             if (length < kReplyCapacity) frame[length++] = c;
             if (c == '\n') {
-                send(PacketHead{Clock::now().time_since_epoch().count(), frameStart.time_since_epoch().count(), noise, 0},
-                     frame, length);
+                send(Handed{Clock::now().time_since_epoch().count(), frameStart.time_since_epoch().count(), noise, 0,
+                            std::string(frame, static_cast<std::size_t>(length))});
                 inFrame = false;
                 length = 0;
                 noise = 0;
@@ -335,39 +209,36 @@ void CommPg::ReaderLoop() {
         partialStart_.store(frameStart.time_since_epoch().count(), std::memory_order_relaxed);
         partialLength_.store(inFrame ? length : 0, std::memory_order_release);
     };
-    // Reads what the port holds now; false when the other end is gone. A serial port in raw mode
-    // reads 0 bytes when nothing waits; but nothing at all after the poll said there was means
-    // the device hung up.
-    const auto readAvailable = [&](bool polled) {
-        for (bool first = true;; first = false) {
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    // Takes what the line gives within the wait, then whatever else it holds now; false when the
+    // other end is gone.
+    const auto readAvailable = [&](int timeoutMs) {
+        for (int wait = timeoutMs;; wait = 0) {
+            const int n = line_->Read(chunk, sizeof chunk, wait);
             if (n > 0) {
                 take(chunk, n);
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-            if (n == 0 && !socket_ && !(polled && first)) return true;
-            // A socket closed by the server, or a serial device that went away (a pseudo-terminal
-            // without its master, a USB adapter pulled out): nothing will come any more.
+            if (n == 0) return true;
             (socket_ ? dropped_ : vanished_).store(true);
             return false;
         }
     };
     while (readerRunning_.load(std::memory_order_acquire)) {
-        const bool gone = dropped_.load() || vanished_.load();
-        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
-        // A line that is gone is not watched any more, only the caller.
-        if (::poll(fds, gone ? 1 : 2, gone ? 50 : -1) < 0) continue;
-        if (fds[0].revents & POLLIN) DrainPipe(wakePipe_[0]);
-        if (!gone && (fds[1].revents & (POLLIN | POLLERR | POLLHUP)))
-            readAvailable(true);
+        if (dropped_.load() || vanished_.load()) {
+            // A line that is gone is not watched any more, only the caller.
+            std::unique_lock lock(wakeMutex_);
+            wakeReady_.wait_for(lock, std::chrono::milliseconds(50), [&] { return woken_; });
+            woken_ = false;
+        } else {
+            readAvailable(-1);
+        }
         const std::uint32_t sync = syncRequest_.load(std::memory_order_acquire);
         if (sync != syncDone) {
             // Everything that came before the request is handed over ahead of the acknowledgement.
-            if (!dropped_.load() && !vanished_.load()) readAvailable(false);
+            if (!dropped_.load() && !vanished_.load()) readAvailable(0);
             syncDone = sync;
             const std::int64_t now = Clock::now().time_since_epoch().count();
-            send(PacketHead{now, now, -1, sync}, nullptr, 0);
+            send(Handed{now, now, -1, sync, {}});
         }
     }
 }
@@ -410,29 +281,28 @@ void CommPg::ReaderLoop() {
 // a corrupt frame, or an answer equal to the one before it.
 
 CommPg::Packet CommPg::Receive(Clock::time_point deadline, Frame& frame, std::uint32_t& ack) {
-    char packet[kPacketCapacity];
-    for (;;) {
-        const ssize_t n = ::recv(frames_[0], packet, sizeof packet, MSG_DONTWAIT);
-        if (n >= static_cast<ssize_t>(sizeof(PacketHead))) {
-            PacketHead head;
-            std::memcpy(&head, packet, sizeof head);
-            if (head.noise < 0) {
-                ack = head.purge;
-                return Packet::Ack;
-            }
-            frame.at = Clock::time_point(Clock::duration(head.at));
-            frame.start = Clock::time_point(Clock::duration(head.start));
-            quietSince_ = std::max(quietSince_, frame.at);
-            frame.noiseBefore = head.noise;
-            frame.bytes.assign(packet + sizeof head, static_cast<std::size_t>(n) - sizeof head);
-            return Packet::Frame;
+    Handed h;
+    {
+        std::unique_lock lock(handMutex_);
+        while (handed_.empty()) {
+            const auto now = Clock::now();
+            if (now >= deadline) return Packet::None;
+            // Waits are whole milliseconds, rounded up, as the line's timings have always had them.
+            handReady_.wait_for(lock, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
         }
-        const auto now = Clock::now();
-        if (now >= deadline) return Packet::None;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
-        pollfd p{frames_[0], POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>((left + 999) / 1000));
+        h = std::move(handed_.front());
+        handed_.pop_front();
     }
+    if (h.noise < 0) {
+        ack = h.sync;
+        return Packet::Ack;
+    }
+    frame.at = Clock::time_point(Clock::duration(h.at));
+    frame.start = Clock::time_point(Clock::duration(h.start));
+    quietSince_ = std::max(quietSince_, frame.at);
+    frame.noiseBefore = h.noise;
+    frame.bytes = std::move(h.bytes);
+    return Packet::Frame;
 }
 
 bool CommPg::NextFrame(Clock::time_point deadline, Frame& frame) {
@@ -672,21 +542,8 @@ bool CommPg::LearnEcho() {
 CommPg::Clock::time_point CommPg::WriteRequest() {
     const auto written = Clock::now();
     owed_.push_back({request_, transaction_, written, written + kLateWindow});
-    const char* p = request_.text;
-    int left = request_.length;
-    while (left > 0) {
-        // A socket whose server went away must not raise SIGPIPE: the request just gets no answer.
-        ssize_t n = socket_ ? ::send(fd_, p, static_cast<std::size_t>(left), MSG_NOSIGNAL)
-                            : ::write(fd_, p, static_cast<std::size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd w{fd_, POLLOUT, 0};
-            if (::poll(&w, 1, static_cast<int>(kReplyTimeout.count())) > 0) continue;
-        }
-        if (n <= 0) break;  // the reply will time out
-        p += n;
-        left -= static_cast<int>(n);
-    }
+    // A request that cannot go out simply gets no answer.
+    line_->Write(request_.text, request_.length, static_cast<int>(kReplyTimeout.count()));
     // The line is busy until the last character has left.
     quietSince_ = std::max(quietSince_, Clock::now() + std::chrono::microseconds(charTimeUs_ * request_.length));
     return written;
@@ -710,7 +567,7 @@ void CommPg::Transact() {
     const int attempts = log_.attempts;
     log_ = {};
     log_.attempts = attempts;
-    if (fd_ < 0 || !readerRunning_.load()) {
+    if (!line_ || !readerRunning_.load()) {
         std::this_thread::sleep_until(gapEnd);
         status_.timedOut = true;
         problem_ = LineProblem::TimedOut;
@@ -935,7 +792,7 @@ std::chrono::milliseconds CommPg::SettleTime() const {
 }
 
 bool CommPg::ConfirmQuiet(std::chrono::milliseconds wait) {
-    if (fd_ < 0 || !readerRunning_.load()) return true;
+    if (!line_ || !readerRunning_.load()) return true;
     const auto deadline = Clock::now() + wait;
     Frame f;
     while (NextFrame(deadline, f)) JudgeSurplus(f);

@@ -1,7 +1,8 @@
 // The one serial port of the program and its reader thread. The GUI thread sends one request at a
 // time and is blocked until the reply has arrived or 500 ms have passed. The reader thread watches
 // the line all the time: it skips whatever comes before a ':', cuts the bytes into frames at LF and
-// hands every frame over through a packet socket, stamped with its arrival time. The waiting
+// hands every frame over through a queue, stamped with its arrival time. The device itself (serial
+// port or TCP device server, POSIX or Windows) is a LineBackend below. The waiting
 // caller alone decides what a frame is: the answer, the line's echo of the request, the late reply
 // of an earlier request, or a copy of an earlier answer from a line that doubles.
 //
@@ -9,14 +10,19 @@
 // taken as a request's answer only when no other request can have produced it.
 #pragma once
 
+#include "link/line_backend.h"
 #include "link/link_settings.h"
 #include "link/modbus_frame.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,12 +56,6 @@ enum class LineNote {
     Vanished,       // the serial device went away
 };
 
-enum class OpenPortResult {
-    Opened,
-    OpenFailed,   // "COM%d Port is open fail"
-    SetupFailed,  // "Link Protocol fail": the port is closed again
-};
-
 // Whether the line returns our own requests (a 2-wire RS-485 adapter with local echo). Learned from
 // the traffic itself each time the port opens.
 enum class LineEcho { Unknown, Echoes, NoEcho };
@@ -73,8 +73,8 @@ struct ExchangeLog {
     int otherStation = 0;     // with LineNote::OtherStation
 };
 
-// The device behind "COM1".."COM8": $KELMORA_COM<n> when set, else /dev/ttyS<n-1>. Empty for a
-// port number outside 1..8.
+// The device behind "COM1".."COM8": $KELMORA_COM<n> when set, else /dev/ttyS<n-1> (\\.\COM<n> on
+// Windows). Empty for a port number outside 1..8.
 std::string PortDevicePath(int port);
 
 class CommPg {
@@ -114,8 +114,8 @@ public:
     bool StartReader();
     // Stops the reader promptly and closes the port. Safe to call when closed.
     void ClosePort();
-    bool IsOpen() const { return fd_ >= 0; }
-    bool IsReady() const { return fd_ >= 0 && readerRunning_.load(); }
+    bool IsOpen() const { return line_ != nullptr; }
+    bool IsReady() const { return line_ && readerRunning_.load(); }
     bool ReaderRunning() const { return readerRunning_.load(); }
 
     // The frame the next Transact sends.
@@ -191,6 +191,15 @@ private:
     };
     enum class Verdict { Answer, Skip, Tentative, Suspect };
     enum class Packet { None, Frame, Ack };
+    // What the reader hands over: a frame with its arrival times and the noise skipped before it,
+    // or (noise -1) the acknowledgement of a sync.
+    struct Handed {
+        std::int64_t at = 0;
+        std::int64_t start = 0;
+        std::int32_t noise = 0;
+        std::uint32_t sync = 0;
+        std::string bytes;
+    };
 
     void ReaderLoop();
     void Wake();
@@ -229,12 +238,18 @@ private:
     // Keeps how long the drive took beyond the characters of request and reply.
     void LearnTurnaround(Clock::duration roundTrip, int replyLength);
 
-    int fd_ = -1;
+    std::unique_ptr<LineBackend> line_;
     bool socket_ = false;
     std::atomic<bool> dropped_{false};
     std::atomic<bool> vanished_{false};
-    int wakePipe_[2] = {-1, -1};  // GUI -> reader: look at the sync request
-    int frames_[2] = {-1, -1};    // reader -> GUI: one packet a frame (or a sync acknowledgement)
+    // Reader -> caller: one entry a frame (or a sync acknowledgement).
+    std::mutex handMutex_;
+    std::condition_variable handReady_;
+    std::deque<Handed> handed_;
+    // Caller -> reader, once the line is gone and the reader no longer waits on it.
+    std::mutex wakeMutex_;
+    std::condition_variable wakeReady_;
+    bool woken_ = false;
     std::thread reader_;
     std::string path_;
     std::string openError_;

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 void ByteWriter::Put(std::uint8_t b) {
     if (b == '\n') out_.push_back('\r');
@@ -131,6 +136,134 @@ std::string ByteReader::GetLine(int capacity) {
     return line;
 }
 
+#ifdef _WIN32
+
+// Files are opened by their UTF-16 names: the narrow names of the Windows API are in the code
+// page of the moment, not UTF-8.
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool Valid() const { return h != INVALID_HANDLE_VALUE; }
+    bool Close() {
+        const bool ok = !Valid() || ::CloseHandle(h) != 0;
+        h = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+};
+
+// A file on a disk: no console, pipe, serial port or printer.
+bool OnDisk(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+} // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes) {
+    const std::wstring name = Wide(path);
+    if (name.empty()) return false;
+    Handle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid() || !OnDisk(file.h)) return false;
+    std::string data;
+    char buffer[65536];
+    while (data.size() < maxBytes) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, maxBytes - data.size()));
+        if (!::ReadFile(file.h, buffer, want, &n, nullptr)) return false;
+        if (n == 0) break;
+        data.append(buffer, n);
+    }
+    out = std::move(data);
+    return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRefusal* why) {
+    namespace fs = std::filesystem;
+    if (why) *why = WriteRefusal::Failed;
+    if (fs::path(path).filename().empty()) return false;
+    std::wstring target = Wide(path);
+    if (target.empty()) return false;
+    // A linked file is written where it lives and the link stays a link; anything but a file on a
+    // disk (a device, a pipe, a folder) is left alone.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!existed) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) return false;
+    } else {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+        Handle current(::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!current.Valid()) {
+            // A link whose file does not exist: the file may be created where it points.
+            if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+            std::error_code ec;
+            const fs::path next = fs::read_symlink(fs::path(target), ec);
+            if (ec || next.empty()) return false;
+            target = (next.is_absolute() ? next : fs::path(target).parent_path() / next).wstring();
+            existed = false;
+        } else {
+            if (!OnDisk(current.h)) return false;
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                wchar_t final[32768];
+                const DWORD n = ::GetFinalPathNameByHandleW(current.h, final, 32768, FILE_NAME_NORMALIZED);
+                if (n == 0 || n >= 32768) return false;
+                target.assign(final, n);
+            }
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (::GetFileInformationByHandle(current.h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+                if (why) *why = WriteRefusal::ReadOnly;
+                return false;
+            }
+        }
+    }
+
+    std::random_device rd;
+    std::wstring temp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && created == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + L".tmp" + std::to_wstring(rd() % 1000000);
+        created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    Handle file(created);
+    if (!file.Valid()) return false;
+
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        ok = ::WriteFile(file.h, bytes.data() + done, chunk, &n, nullptr) && n > 0;
+        done += n;
+    }
+    if (ok) ok = ::FlushFileBuffers(file.h) != 0;
+    if (!file.Close()) ok = false;
+    // Unlike rename() here, MoveFileExW replaces a file that exists.
+    if (ok) ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) ::DeleteFileW(temp.c_str());
+    if (ok && why) *why = WriteRefusal::None;
+    return ok;
+}
+
+#else
+
 bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes) {
     // Not blocking: a FIFO would otherwise wait for a writer forever. Only regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -239,3 +372,5 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRe
     if (ok && why) *why = WriteRefusal::None;
     return ok;
 }
+
+#endif
