@@ -125,12 +125,13 @@ bool ConfigurePort(HANDLE port, const LinkSettings& s) {
     dcb.fNull = FALSE;
     dcb.fAbortOnError = FALSE;
     if (!::SetCommState(port, &dcb)) return false;
-    // A read returns as soon as any byte is there, or after a second with nothing; the caller's
-    // own waits are on the read's event.
+    // A read waits for its first byte as long as it takes (the caller's own waits are on the
+    // read's event, with the wake-up beside it) and returns once the line has been quiet for a
+    // millisecond after the last one: a frame, or the part of it that has come.
     COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = MAXDWORD;
-    t.ReadTotalTimeoutMultiplier = MAXDWORD;
-    t.ReadTotalTimeoutConstant = 1000;
+    t.ReadIntervalTimeout = 1;
+    t.ReadTotalTimeoutMultiplier = 0;
+    t.ReadTotalTimeoutConstant = 0;
     t.WriteTotalTimeoutMultiplier = 0;
     t.WriteTotalTimeoutConstant = 0;
     if (!::SetCommTimeouts(port, &t)) return false;

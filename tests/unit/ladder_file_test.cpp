@@ -313,8 +313,13 @@ TEST_F(LadderFile, AReadOnlyFileIsNotReplaced) {
     h.modified = true;
     const std::string kept = Write("kept.plc", "the old bytes");
     fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> paths = {kept};
+#ifndef _WIN32
+    // And through a link to it (links need rights on Windows that a test does not have).
     fs::create_symlink(kept, Path("link.plc"));
-    for (const std::string& path : {kept, Path("link.plc")}) {
+    paths.push_back(Path("link.plc"));
+#endif
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const FileResult r = SaveLadderDocument(path, h, *p);
         EXPECT_EQ(r.outcome, FileOutcome::ReadOnly);

@@ -11,8 +11,19 @@
 #include <set>
 #include <string>
 
+#ifdef _WIN32
+// The C runtime of Windows sets its environment another way.
+int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
+
 namespace {
 std::string Text(const RequestFrame& f) { return std::string(f.View()); }
+#ifdef _WIN32
+std::string SerialDevice(int port) { return "\\\\.\\COM" + std::to_string(port); }
+#else
+std::string SerialDevice(int port) { return "/dev/ttyS" + std::to_string(port - 1); }
+#endif
 
 // Independent of ComputeLrc: the bytes of a frame, LRC included, sum to 0 modulo 256.
 bool LrcBalances(const std::string& frame) {
@@ -179,11 +190,11 @@ TEST(ExceptionCodes, MessagesForTheDrivesFiveCodesOnly) {
 
 TEST(SerialPort, PortNamesMapToDevices) {
     ::unsetenv("KELMORA_COM2");
-    EXPECT_EQ(PortDevicePath(1 + 1), "/dev/ttyS1");
+    EXPECT_EQ(PortDevicePath(1 + 1), SerialDevice(2));
     ::setenv("KELMORA_COM2", "/tmp/some-pty", 1);
     EXPECT_EQ(PortDevicePath(2), "/tmp/some-pty");
     ::unsetenv("KELMORA_COM2");
-    EXPECT_EQ(PortDevicePath(8), "/dev/ttyS7");
+    EXPECT_EQ(PortDevicePath(8), SerialDevice(8));
     EXPECT_EQ(PortDevicePath(0), "");
     EXPECT_EQ(PortDevicePath(9), "");
 }

@@ -5,10 +5,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -23,7 +27,7 @@ std::string Bytes(std::initializer_list<int> list) {
 class TempDir {
 public:
     TempDir() {
-        path_ = fs::temp_directory_path() / ("kelmora_ts_" + std::to_string(::getpid()) + "_" +
+        path_ = fs::temp_directory_path() / ("kelmora_ts_" + std::to_string(getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
@@ -110,6 +114,42 @@ TEST(WriteFileReplacing, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(back, "ne");
 }
 
+// The same bytes on disk on every system: no CR put before a line feed, nothing cut at a Ctrl-Z, and
+// a save over a file that is there replaces it. (A text-mode stream, and rename(), which does not
+// replace on Windows, each broke one of these.) A read-only file is refused and kept.
+TEST(WriteFileReplacing, BytesReachTheDiskAsTheyAreAndReplaceTheFileThere) {
+    TempDir dir;
+    const std::string path = dir.File("b.vdx");
+    ByteWriter w;
+    w.Put('a');
+    w.Put('\n');
+    w.PutLine("text");
+    w.Put(kCtrlZ);
+    w.Put('z');
+    w.Put('\r');
+    const std::string bytes = w.Bytes();
+    ASSERT_EQ(bytes, std::string("a\r\ntext\r\r\n\x1Az\r"));
+    ASSERT_TRUE(WriteFileReplacing(path, "an older file, longer than the new one\n"));
+    ASSERT_TRUE(WriteFileReplacing(path, bytes));
+    EXPECT_EQ(fs::file_size(path), bytes.size());
+    EXPECT_EQ(Slurp(path), bytes);
+    std::string back;
+    ASSERT_TRUE(ReadFileBytes(path, back));
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(dir.Count(), 1u);
+
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteRefusal why = WriteRefusal::None;
+    EXPECT_FALSE(WriteFileReplacing(path, "x", &why));
+    EXPECT_EQ(why, WriteRefusal::ReadOnly);
+    EXPECT_EQ(Slurp(path), bytes);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifndef _WIN32
+// Setting a file size limit, FIFOs, device nodes and symbolic links as these tests make them are
+// POSIX things.
 TEST(WriteFileReplacing, AFailedWriteKeepsTheOldFile) {
     TempDir dir;
     const std::string path = dir.File("a.plc");
@@ -140,6 +180,8 @@ TEST(WriteFileReplacing, WritesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Slurp(real), "new");
 }
+
+#endif
 
 TEST(WriteFileReplacing, RefusesFoldersAndMissingFolders) {
     TempDir dir;
@@ -193,6 +235,7 @@ TEST(ByteReader, CountsWhatARewriteWouldChange) {
     }
 }
 
+#ifndef _WIN32
 TEST(WriteFileReplacing, OnlyRegularFilesAreWrittenWhateverThePathIs) {
     TempDir dir;
     const std::string fifo = dir.File("fifo"), loop = dir.File("loop"), other = dir.File("other");
@@ -244,3 +287,4 @@ TEST(WriteFileReplacing, OnlyRegularFilesAreWrittenWhateverThePathIs) {
     EXPECT_EQ(out, "unchanged");
     EXPECT_FALSE(ReadFileBytes(loop, out));
 }
+#endif

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The Windows build: cross-builds the core, kelmora-cli, kelmora-drive, vdxres and the unit tests
+# with MinGW-w64 into build-mingw/, runs the unit tests under wine one at a time, then the Windows
+# CLI against the Linux emulator over a COM port mapped in the wine prefix and over TCP, and the
+# Windows emulator over TCP against the Linux CLI; every file must equal the Linux CLI's byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+lock=/tmp/kelmora-build.lock
+
+packages=(cmake ninja-build ccache googletest libcli11-dev nlohmann-json3-dev
+          g++-mingw-w64-x86-64-posix wine wine64 python3)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ---- build: the Linux tools to compare with, and the Windows ones ------------------------------
+if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+flock "$lock" cmake --build build -j2 --target kelmora-cli kelmora-drive
+if [ ! -f build-mingw/CMakeCache.txt ]; then
+    cmake -S . -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+fi
+unit_tests=$(ctest --test-dir build-mingw -N -L unit | sed -n 's/^ *Test *#[0-9]*: //p')
+# shellcheck disable=SC2086
+flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive vdxres $unit_tests
+
+# ---- wine ----------------------------------------------------------------------------------------
+export WINEPREFIX="$root/build-mingw/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers in CI
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+fi
+wineserver -p || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
+trap 'status=$?; jobs -p | xargs -r kill 2>/dev/null; wait 2>/dev/null; wineserver -k 2>/dev/null || true; exit $status' EXIT
+bin=build-mingw/bin
+failed=0
+wine_run() { wine "$@" 2> >(grep -v '^[0-9a-f]*:fixme:' >&2); }
+
+# ---- unit tests, one at a time -------------------------------------------------------------------
+# What a failed run left in the prefix (Windows deletes no read-only file) must not fail the next.
+rm -rf "$WINEPREFIX"/drive_c/users/*/Temp/kelmora_*
+for t in $unit_tests; do
+    if wine_run "$bin/$t.exe" --gtest_brief=1 > "build-mingw/$t.log" 2>&1; then
+        echo "ok   $t"
+    else
+        echo "FAIL $t (build-mingw/$t.log)"; tail -20 "build-mingw/$t.log"; failed=1
+    fi
+done
+
+# ---- the CLI end to end --------------------------------------------------------------------------
+work=$(mktemp -d /tmp/kelmora-win.XXXXXX)
+linux_cli=build/bin/kelmora-cli
+win_cli() { wine_run "$bin/kelmora-cli.exe" "$@"; }
+same() {  # name, file a, file b
+    if cmp -s "$2" "$3" && [ -s "$2" ]; then echo "ok   $1"; else echo "FAIL $1: $2 and $3 differ"; failed=1; fi
+}
+
+# Offline: the same files from both builds.
+"$linux_cli" new params --model 401 -o "$work/lin-new.vdx"
+win_cli new params --model 401 -o "$(winepath -w "$work/win-new.vdx")"
+same "new params" "$work/lin-new.vdx" "$work/win-new.vdx"
+"$linux_cli" new ladder --model 1205 -o "$work/lin-new.plc"
+win_cli new ladder --model 1205 -o "$(winepath -w "$work/win-new.plc")"
+same "new ladder" "$work/lin-new.plc" "$work/win-new.plc"
+win_cli convert "$(winepath -w tests/data/golden_ladder.plc)" "$(winepath -w "$work/win-conv.plc")"
+"$linux_cli" convert tests/data/golden_ladder.plc "$work/lin-conv.plc"
+same "convert ladder" "$work/lin-conv.plc" "$work/win-conv.plc"
+# Saving over a file that is there replaces it (rename() on Windows does not).
+win_cli convert "$(winepath -w tests/data/golden_ladder.plc)" "$(winepath -w "$work/win-conv.plc")"
+same "convert over an existing file" "$work/lin-conv.plc" "$work/win-conv.plc"
+
+# One drive line, three ways: COM5 of the wine prefix mapped to the Linux emulator's
+# pseudo-terminal, the Linux emulator over TCP, and the Windows emulator over TCP.
+drive_case() {  # name, windows port, linux port
+    local name=$1 wport=$2 lport=$3
+    "$linux_cli" read params --port "$lport" --station 1 -o "$work/$name-lin.vdx"
+    win_cli read params --port "$wport" --station 1 -o "$(winepath -w "$work/$name-win.vdx")"
+    same "$name: read params" "$work/$name-lin.vdx" "$work/$name-win.vdx"
+    # A changed file written by one CLI and read back by the other.
+    "$linux_cli" new params --model 201 -o "$work/$name-new.vdx"
+    win_cli write params "$(winepath -w "$work/$name-new.vdx")" --port "$wport" --stations 1 --verify >/dev/null
+    "$linux_cli" read params --port "$lport" --station 1 -o "$work/$name-back-lin.vdx"
+    win_cli read params --port "$wport" --station 1 -o "$(winepath -w "$work/$name-back-win.vdx")"
+    same "$name: write params, read back" "$work/$name-back-lin.vdx" "$work/$name-back-win.vdx"
+    "$linux_cli" read ladder --port "$lport" --station 1 -o "$work/$name-lin.plc"
+    win_cli read ladder --port "$wport" --station 1 -o "$(winepath -w "$work/$name-win.plc")"
+    same "$name: read ladder" "$work/$name-lin.plc" "$work/$name-win.plc"
+    local lscan wscan
+    lscan=$("$linux_cli" scan --port "$lport" --stations 1-3)
+    wscan=$(win_cli scan --port "$wport" --stations 1-3 | tr -d '\r')
+    if [ "$lscan" = "$wscan" ] && [ -n "$lscan" ]; then echo "ok   $name: scan"; else
+        echo "FAIL $name: scan: linux \"$lscan\", windows \"$wscan\""; failed=1; fi
+}
+
+build/bin/kelmora-drive --stations 1,2 --link "$work/pty" > "$work/drive-pty.out" 2>/dev/null &
+tcp_out="$work/drive-tcp.out"
+build/bin/kelmora-drive --stations 1,2 --tcp 127.0.0.1:0 > "$tcp_out" 2>/dev/null &
+wine_run "$bin/kelmora-drive.exe" --stations 1,2 --tcp 127.0.0.1:0 > "$work/drive-win.out" 2>/dev/null &
+for _ in $(seq 100); do
+    [ -L "$work/pty" ] && [ -s "$tcp_out" ] && [ -s "$work/drive-win.out" ] && break
+    sleep 0.1
+done
+mkdir -p "$WINEPREFIX/dosdevices"
+ln -sfn "$work/pty" "$WINEPREFIX/dosdevices/com5"
+drive_case com5 COM5 "$work/pty"
+tcp=$(head -1 "$tcp_out")
+drive_case tcp "$tcp" "$tcp"
+wtcp=$(head -1 "$work/drive-win.out" | tr -d '\r')
+drive_case wine-drive "$wtcp" "$wtcp"
+
+rm -rf "$work"
+rm -f "$WINEPREFIX/dosdevices/com5"
+if [ "$failed" -ne 0 ]; then echo "test-windows: FAILED"; exit 1; fi
+echo "test-windows: all passed"
