@@ -9,7 +9,7 @@ root=$(pwd)
 lock=/tmp/kelmora-build.lock
 
 packages=(cmake ninja-build ccache googletest libcli11-dev nlohmann-json3-dev
-          g++-mingw-w64-x86-64-posix wine wine64 python3)
+          g++-mingw-w64-x86-64-posix wine wine64 socat)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -80,8 +80,9 @@ same "convert ladder" "$work/lin-conv.plc" "$work/win-conv.plc"
 win_cli convert "$(winepath -w tests/data/golden_ladder.plc)" "$(winepath -w "$work/win-conv.plc")"
 same "convert over an existing file" "$work/lin-conv.plc" "$work/win-conv.plc"
 
-# One drive line, three ways: COM5 of the wine prefix mapped to the Linux emulator's
-# pseudo-terminal, the Linux emulator over TCP, and the Windows emulator over TCP.
+# One drive line, four ways: COM5 of the wine prefix mapped to the Linux emulator's
+# pseudo-terminal, the Linux emulator over TCP, the Windows emulator over TCP, and the Windows
+# emulator on COM6, joined by socat to a pseudo-terminal that is COM7 and the Linux CLI's device.
 drive_case() {  # name, windows port, linux port
     local name=$1 wport=$2 lport=$3
     "$linux_cli" read params --port "$lport" --station 1 -o "$work/$name-lin.vdx"
@@ -107,19 +108,25 @@ build/bin/kelmora-drive --stations 1,2 --link "$work/pty" > "$work/drive-pty.out
 tcp_out="$work/drive-tcp.out"
 build/bin/kelmora-drive --stations 1,2 --tcp 127.0.0.1:0 > "$tcp_out" 2>/dev/null &
 wine_run "$bin/kelmora-drive.exe" --stations 1,2 --tcp 127.0.0.1:0 > "$work/drive-win.out" 2>/dev/null &
+socat pty,raw,echo=0,link="$work/com6" pty,raw,echo=0,link="$work/com7" &
+for _ in $(seq 50); do [ -L "$work/com6" ] && [ -L "$work/com7" ] && break; sleep 0.1; done
+mkdir -p "$WINEPREFIX/dosdevices"
+ln -sfn "$work/com6" "$WINEPREFIX/dosdevices/com6"
+ln -sfn "$work/com7" "$WINEPREFIX/dosdevices/com7"
+wine_run "$bin/kelmora-drive.exe" --stations 1,2 --device COM6 > "$work/drive-com.out" 2>/dev/null &
 for _ in $(seq 100); do
-    [ -L "$work/pty" ] && [ -s "$tcp_out" ] && [ -s "$work/drive-win.out" ] && break
+    [ -L "$work/pty" ] && [ -s "$tcp_out" ] && [ -s "$work/drive-win.out" ] && [ -s "$work/drive-com.out" ] && break
     sleep 0.1
 done
-mkdir -p "$WINEPREFIX/dosdevices"
 ln -sfn "$work/pty" "$WINEPREFIX/dosdevices/com5"
 drive_case com5 COM5 "$work/pty"
 tcp=$(head -1 "$tcp_out")
 drive_case tcp "$tcp" "$tcp"
 wtcp=$(head -1 "$work/drive-win.out" | tr -d '\r')
 drive_case wine-drive "$wtcp" "$wtcp"
+drive_case wine-drive-com COM7 "$work/com7"
 
 rm -rf "$work"
-rm -f "$WINEPREFIX/dosdevices/com5"
+rm -f "$WINEPREFIX"/dosdevices/com[567]
 if [ "$failed" -ne 0 ]; then echo "test-windows: FAILED"; exit 1; fi
 echo "test-windows: all passed"

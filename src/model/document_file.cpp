@@ -159,7 +159,12 @@ std::string LadderFileBytes(const DocumentHeader& header, const LadderProgram& p
 
 namespace {
 
+#ifdef __MINGW32__
+// MinGW's printf check is the old runtime's; the build uses the C99 one (%zu).
+void Note(std::vector<std::string>* changes, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+#else
 void Note(std::vector<std::string>* changes, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 void Note(std::vector<std::string>* changes, const char* format, ...) {
     if (!changes) return;
     char text[256];
