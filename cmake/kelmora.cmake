@@ -18,10 +18,15 @@ function(kelmora_link name)
     endif()
 endfunction()
 
-# One test program per source file: tests/<label>/<name>_test.cpp -> <label>_<name>.
+# One test program per source file: tests/<label>/<name>_test.cpp -> <label>_<name>. ONLY names
+# the <name>s to build when not all of them can be.
 function(kelmora_add_tests label)
-    cmake_parse_arguments(T "" "" "LIBS;ENV;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "" "" "LIBS;ENV;DEPENDS;ONLY" ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${label}/*_test.cpp)
+    if(T_ONLY)
+        list(TRANSFORM T_ONLY REPLACE "(.+)" "${CMAKE_CURRENT_SOURCE_DIR}/${label}/\\1_test.cpp")
+        set(test_sources ${T_ONLY})
+    endif()
     file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${label}/support/*.cpp)
     if(support_sources)
         add_library(${label}_support OBJECT ${support_sources})

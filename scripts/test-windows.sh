@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows build: cross-builds the core, kelmora-cli, kelmora-drive, vdxres and the unit tests
-# with MinGW-w64 into build-mingw/, runs the unit tests under wine one at a time, then the Windows
-# CLI against the Linux emulator over a COM port mapped in the wine prefix and over TCP, and the
-# Windows emulator over TCP against the Linux CLI; every file must equal the Linux CLI's byte for byte.
+# The Windows build: cross-builds the core, kelmora-cli, kelmora-drive, vdxres, the unit tests and
+# the offline CLI tests with MinGW-w64 into build-mingw/ and runs them under wine one at a time; then
+# the Windows CLI against the Linux emulator over a COM port mapped in the wine prefix and over TCP,
+# and both CLIs against the Windows emulator over TCP and on a COM port; every file must equal the
+# Linux CLI's byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,7 +31,8 @@ if [ ! -f build-mingw/CMakeCache.txt ]; then
     cmake -S . -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 fi
-unit_tests=$(ctest --test-dir build-mingw -N -L unit | sed -n 's/^ *Test *#[0-9]*: //p')
+# The unit tests and the offline CLI end-to-end tests (the drive commands are run below).
+unit_tests=$(ctest --test-dir build-mingw -N -L 'unit|e2e' | sed -n 's/^ *Test *#[0-9]*: //p')
 # shellcheck disable=SC2086
 flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive vdxres $unit_tests
 
@@ -47,7 +49,7 @@ bin=build-mingw/bin
 failed=0
 wine_run() { wine "$@" 2> >(grep -v '^[0-9a-f]*:fixme:' >&2); }
 
-# ---- unit tests, one at a time -------------------------------------------------------------------
+# ---- unit and offline CLI tests, one at a time -----------------------------------------------------
 # What a failed run left in the prefix (Windows deletes no read-only file) must not fail the next.
 rm -rf "$WINEPREFIX"/drive_c/users/*/Temp/kelmora_*
 for t in $unit_tests; do

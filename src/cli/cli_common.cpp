@@ -15,6 +15,8 @@
 
 bool ParseCommand(CLI::App& app, const std::vector<std::string>& args, int& status) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // Options are --name on every system: on Windows "/x" is a path, not the option x.
+    app.allow_windows_style_options(false);
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp& e) {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -118,6 +120,8 @@ TEST_F(CliConvert, ShowPrintsOnlyWhatTheFileHolds) {
     EXPECT_NE(json.out.find("\"default\":null"), std::string::npos);
 }
 
+#ifndef _WIN32
+// FIFOs, symbolic links and ulimit are POSIX things.
 TEST_F(CliConvert, OnlyRegularFilesAreWrittenWhateverTheTargetIs) {
     ASSERT_EQ(Cli("new params --model 401 -o " + P("a.vdx")).status, 0);
     ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
@@ -190,6 +194,7 @@ TEST_F(CliConvert, AHugeInputIsRefusedInLittleMemoryAndDroppedBytesAreCountedAsO
     EXPECT_NE(r.err.find("12 bytes after the last title line dropped"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(P("out.plc")), golden);
 }
+#endif
 
 TEST_F(CliConvert, ShowEscapesControlCharactersFromTheFile) {
     // A title line holding a terminal's escape sequence and a bell, in a ladder and a parameter file.

@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#ifdef _WIN32
+#include <process.h>
+#endif
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -15,7 +20,7 @@ std::string Slurp(const fs::path& path) {
 
 void CliTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("kelmora_cli_" + std::to_string(::getpid()) + "_" +
+    dir_ = fs::temp_directory_path() / ("kelmora_cli_" + std::to_string(getpid()) + "_" +
                                         info->test_suite_name() + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -28,6 +33,22 @@ CliResult CliTest::Cli(const std::string& args) { return Cli(args, (dir_ / "stdo
 CliResult CliTest::Cli(const std::string& args, const std::string& stdoutPath) {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
     fs::remove(out);
+#ifdef _WIN32
+    // cmd.exe runs it: native separators, and the whole line quoted once more.
+    const std::string program = fs::path(KELMORA_BIN_DIR "/kelmora-cli.exe").make_preferred().string();
+    const std::string command = "\"" + program + " " + args + " >" + stdoutPath + " 2>" + err.string() + "\"";
+    CliResult r;
+    r.status = std::system(command.c_str());
+    // Standard output and error are text streams there: a line ends in CR LF.
+    const auto lines = [](std::string s) {
+        std::string t;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) t += s[i];
+        return t;
+    };
+    r.out = lines(Slurp(out));
+    r.err = lines(Slurp(err));
+#else
     const std::string command = std::string(KELMORA_BIN_DIR) + "/kelmora-cli " + args + " >" +
                                 stdoutPath + " 2>" + err.string();
     CliResult r;
@@ -35,6 +56,7 @@ CliResult CliTest::Cli(const std::string& args, const std::string& stdoutPath) {
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     r.out = Slurp(out);
     r.err = Slurp(err);
+#endif
     return r;
 }
 
