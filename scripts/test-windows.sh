@@ -43,7 +43,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers in CI
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
 fi
-wineserver -p || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
+wineserver -p >/dev/null 2>&1 || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
 trap 'status=$?; jobs -p | xargs -r kill 2>/dev/null; wait 2>/dev/null; wineserver -k 2>/dev/null || true; exit $status' EXIT
 bin=build-mingw/bin
 failed=0
