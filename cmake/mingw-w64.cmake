@@ -19,6 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
+# A Qt 6 kit for MinGW given as -DCMAKE_PREFIX_PATH=<kit> (with -DQT_HOST_PATH=<a Qt 6 of the same
+# version for this machine>, for moc and uic) is searched as a root of its own.
+if(CMAKE_PREFIX_PATH)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+endif()
+
 # Tests are started by wine from ctest or the test script.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 

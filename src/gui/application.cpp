@@ -17,7 +17,7 @@ int RunApplication(int& argc, char** argv, const std::function<void()>& start,
 }
 
 int RunWithoutWindows(int& argc, char** argv, const std::function<int()>& work) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // setenv is not on every system
     // A script reads our own messages on standard error, not the toolkit's remarks about the desktop.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));

@@ -7,7 +7,8 @@
 
 namespace gui {
 
-// Loads "libvdxres.so" (beside the program first, then the loader's search order). On failure
+// Loads "libvdxres.so" ("vdxres.dll" on Windows) beside the program first, then along the
+// loader's search order. On failure
 // returns false and puts the loader's message in error.
 bool LoadResourceLibrary(std::string& error);
 
