@@ -39,6 +39,8 @@ CliResult CliTest::Cli(const std::string& args, const std::string& stdoutPath) {
     const std::string command = "\"" + program + " " + args + " >" + stdoutPath + " 2>" + err.string() + "\"";
     CliResult r;
     r.status = std::system(command.c_str());
+    // 9009 is cmd.exe's "cannot run it"; under wine a start fails so now and then. Once more.
+    if (r.status == 9009) r.status = std::system(command.c_str());
     // Standard output and error are text streams there: a line ends in CR LF.
     const auto lines = [](std::string s) {
         std::string t;
