@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <timeapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +34,15 @@ std::string ErrorText(DWORD code) {
 }
 
 DWORD WaitTime(int timeoutMs) { return timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs); }
+
+// The line's waits are milliseconds (the gap, a probe's silence, the end of a reply); the system's
+// own tick is 15.6 ms unless a program asks for finer while it needs it.
+struct FineTimer {
+    FineTimer() { ::timeBeginPeriod(1); }
+    ~FineTimer() { ::timeEndPeriod(1); }
+    FineTimer(const FineTimer&) = delete;
+    FineTimer& operator=(const FineTimer&) = delete;
+};
 
 // ---- serial port -------------------------------------------------------------------------------
 
@@ -97,6 +107,7 @@ private:
     HANDLE readDone_;
     HANDLE writeDone_;
     HANDLE wake_;
+    FineTimer timer_;
     OVERLAPPED readOv_{};
     bool pending_ = false;
     char in_[512];
@@ -202,6 +213,7 @@ private:
     SOCKET socket_;
     WSAEVENT readable_;
     HANDLE wake_;
+    FineTimer timer_;
 };
 
 } // namespace
