@@ -306,9 +306,9 @@ int main(int argc, char** argv) {
 
     DriveServer server(options);
     std::string error;
-    for (const auto& [station, file] : startFiles) {
+    for (const auto& start : startFiles) {
         server.WithBus([&](DriveBus& bus) {
-            if (!StartFrom(*bus.Station(station), file, error)) error = "--params: " + error;
+            if (!StartFrom(*bus.Station(start.first), start.second, error)) error = "--params: " + error;
         });
         if (!error.empty()) {
             std::fprintf(stderr, "kelmora-drive: %s\n", error.c_str());
