@@ -130,6 +130,19 @@ TEST_F(TrendWindowTest, SaveCsvWritesWhatTheWindowHoldsAndAsksBeforeReplacing) {
     ASSERT_TRUE(ReadFileBytes(path + ".csv", bytes));
     EXPECT_EQ(bytes, "keep");
     EXPECT_EQ(host().fileDialogs.size(), 3u);
+
+    // Yes over a read-only file: it stays as it was, and the message says why.
+    std::filesystem::permissions(path + ".csv", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    host().filePaths.push_back(path + ".csv");
+    Answer(gui::Answer::Yes);
+    Answer(gui::Answer::Ok);
+    w.Press(own::kTrendSaveCsv);
+    ASSERT_EQ(host().messages.size(), 3u);
+    EXPECT_EQ(host().messages[2].text, "The file is read-only; it was not replaced.");
+    ASSERT_TRUE(ReadFileBytes(path + ".csv", bytes));
+    EXPECT_EQ(bytes, "keep");
+    std::filesystem::permissions(path + ".csv", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     w.Destroy();
 }
 

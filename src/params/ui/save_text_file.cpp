@@ -27,9 +27,10 @@ bool SaveTextFileAs(const std::string& title, const std::string& filter, const s
                 continue;
         }
         folder = path.parent_path().string();
-        if (WriteFileReplacing(path.string(), text())) return true;
-        gui::MessageBox(ResText(res::kStrErrorOpeningFile), ResText(res::kStrErrorMessage),
-                        gui::MbOk | gui::MbIconError);
+        WriteRefusal why = WriteRefusal::None;
+        if (WriteFileReplacing(path.string(), text(), &why)) return true;
+        gui::MessageBox(ResText(why == WriteRefusal::ReadOnly ? res::kStrFileReadOnly : res::kStrErrorOpeningFile),
+                        ResText(res::kStrErrorMessage), gui::MbOk | gui::MbIconError);
         return false;
     }
 }
