@@ -170,14 +170,29 @@ TEST_F(CliConvert, OnlyRegularFilesAreWrittenWhateverTheTargetIs) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(CliConvert, AHugeInputIsRefusedInLittleMemoryAndDroppedBytesAreCountedAsOnDisk) {
     // A gigabyte (sparse) behind a good header: refused with its true size, in far less memory
     // than the file.
     const std::string golden = Slurp(kGolden);
     Write("huge.plc", golden);
     fs::resize_file(P("huge.plc"), 1ull << 30);
-    const std::string command = "ulimit -v 400000; " + std::string(KELMORA_BIN_DIR) + "/kelmora-cli convert " +
-                                P("huge.plc") + " " + P("out.plc") + " 2>" + P("err");
+    // A sanitizer maps terabytes of shadow memory at start, which no address-space limit allows:
+    // there the refusal is checked without the limit.
+    const std::string limit = kSanitized ? "" : "ulimit -v 400000; ";
+    const std::string command = limit + std::string(KELMORA_BIN_DIR) + "/kelmora-cli convert " + P("huge.plc") + " " +
+                                P("out.plc") + " 2>" + P("err");
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
     EXPECT_NE(Slurp(P("err")).find("1073741824 bytes; no ladder, parameter or compare file is larger than"),
