@@ -356,6 +356,17 @@ void DriveServer::ApplyTrips(Clock::time_point now) {
     }
 }
 
+void DriveServer::BeginLoop() {
+    {
+        std::lock_guard lock(mutex_);
+        bus_.Advance(Clock::now());
+    }
+    started_ = Clock::now();
+    std::stable_sort(options_.trips.begin(), options_.trips.end(),
+                     [](const DriveTrip& a, const DriveTrip& b) { return a.after < b.after; });
+    ApplyTrips(started_);
+}
+
 #ifndef _WIN32
 std::size_t DriveServer::WriteOut(const char* bytes, std::size_t n) {
     ssize_t sent = listen_ >= 0 ? ::send(fd_, bytes, n, MSG_NOSIGNAL) : ::write(fd_, bytes, n);
@@ -368,14 +379,7 @@ void DriveServer::Loop() {
     // per wake-up would add up to a visible delay per reply.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     char buf[512];
-    {
-        std::lock_guard lock(mutex_);
-        bus_.Advance(Clock::now());
-    }
-    started_ = Clock::now();
-    std::stable_sort(options_.trips.begin(), options_.trips.end(),
-                     [](const DriveTrip& a, const DriveTrip& b) { return a.after < b.after; });
-    ApplyTrips(started_);
+    BeginLoop();
     auto nextModel = Clock::now() + std::chrono::milliseconds(50);
     while (running_.load()) {
         auto now = Clock::now();

@@ -90,6 +90,8 @@ private:
     void Loop();
     // Trips the drives whose time has come.
     void ApplyTrips(std::chrono::steady_clock::time_point now);
+    // What both loops do before their first wait: the drives' clock, the start, the trips due.
+    void BeginLoop();
     void TakeBytes(const char* data, std::size_t n, std::chrono::steady_clock::time_point now);
     void Schedule(BusReply reply, std::chrono::steady_clock::time_point requestEnd);
     // A TCP client came or went: nothing it asked for or half-sent goes to anyone else.

@@ -124,14 +124,7 @@ void DriveServer::Loop() {
     // Waits of a millisecond mean a millisecond, not the default tick of 15.6 ms.
     ::timeBeginPeriod(1);
     char buf[512];
-    {
-        std::lock_guard lock(mutex_);
-        bus_.Advance(Clock::now());
-    }
-    started_ = Clock::now();
-    std::stable_sort(options_.trips.begin(), options_.trips.end(),
-                     [](const DriveTrip& a, const DriveTrip& b) { return a.after < b.after; });
-    ApplyTrips(started_);
+    BeginLoop();
     auto nextModel = Clock::now() + std::chrono::milliseconds(50);
     const auto closeClient = [&] {
         ::closesocket(Sock(client_));
