@@ -11,16 +11,7 @@ lock=/tmp/kelmora-build.lock
 
 packages=(cmake ninja-build ccache googletest libcli11-dev nlohmann-json3-dev
           g++-mingw-w64-x86-64-posix wine wine64 socat)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/install-packages.sh" "${packages[@]}"
 
 # ---- build: the Linux tools to compare with, and the Windows ones ------------------------------
 if [ ! -f build/CMakeCache.txt ]; then
