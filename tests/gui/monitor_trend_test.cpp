@@ -38,6 +38,20 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Tick();
     }
+    // The all-stations monitor of stations 1 and 3, and the trend of its page.
+    void OpenPageTrend(MonitorMINVDialog*& d, TrendWindow*& w) {
+        OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& sel) {
+            sel.Press(MonitorSELDialog::kAll);
+            sel.Type(MonitorSELDialog::kStationText, "1,3");
+            sel.Press(gui::IdOk);
+        });
+        ASSERT_TRUE(frame_->Click(cmd::Monitor));
+        d = Client().Online().AllStations().Dialog();
+        ASSERT_NE(d, nullptr);
+        d->Press(MonitorMINVDialog::kTrend);
+        w = Client().Online().Trends().Find({1, 3});
+        ASSERT_NE(w, nullptr);
+    }
     static int Points(TrendWindow& w, int station) {
         return w.Plots().PointCount(w.Line(TrendQuantity::OutputFrequency, station));
     }
@@ -108,17 +122,9 @@ TEST_F(MonitorTrendTest, OneStationEachTickAddsAPointAsTheMotorRamps) {
 
 TEST_F(MonitorTrendTest, AllStationsThePageTrendHasEveryMonitoredStation) {
     Start({1, 3}, "1,3");
-    OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) {
-        d.Press(MonitorSELDialog::kAll);
-        d.Type(MonitorSELDialog::kStationText, "1,3");
-        d.Press(gui::IdOk);
-    });
-    ASSERT_TRUE(frame_->Click(cmd::Monitor));
-    MonitorMINVDialog* d = Client().Online().AllStations().Dialog();
-    ASSERT_NE(d, nullptr);
-    d->Press(MonitorMINVDialog::kTrend);
-    TrendWindow* w = Client().Online().Trends().Find({1, 3});
-    ASSERT_NE(w, nullptr);
+    MonitorMINVDialog* d = nullptr;
+    TrendWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPageTrend(d, w));
     EXPECT_EQ(w->CaptionText(), "Trend - Stations: 001, 003");
     SetRegister(3, kRegFrequencyCommand, 4000);
     SetRegister(3, kRegCommandWord, kCmdRun);
@@ -145,17 +151,9 @@ namespace {
 // and is live again when a monitor polls its station.
 TEST_F(MonitorTrendTest, TheWindowGrowsWithItsPlotsAndSaysWhenItsMonitorStopped) {
     Start({1, 3}, "1,3");
-    OnDialog(MonitorSELDialog::kTemplate, [](gui::Dialog& d) {
-        d.Press(MonitorSELDialog::kAll);
-        d.Type(MonitorSELDialog::kStationText, "1,3");
-        d.Press(gui::IdOk);
-    });
-    ASSERT_TRUE(frame_->Click(cmd::Monitor));
-    MonitorMINVDialog* d = Client().Online().AllStations().Dialog();
-    ASSERT_NE(d, nullptr);
-    d->Press(MonitorMINVDialog::kTrend);
-    TrendWindow* w = Client().Online().Trends().Find({1, 3});
-    ASSERT_NE(w, nullptr);
+    MonitorMINVDialog* d = nullptr;
+    TrendWindow* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPageTrend(d, w));
     SetRegister(3, kRegFrequencyCommand, 4000);
     SetRegister(3, kRegCommandWord, kCmdRun);
     for (int tick = 0; tick < 4; ++tick) TickLater();
