@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+from emulator import drive_line
 from pymodbus.client import ModbusSerialClient
 from pymodbus.framer.ascii_framer import ModbusAsciiFramer
 
@@ -111,23 +112,12 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         link = os.path.join(tmp, "line")
-        drive = subprocess.Popen([os.path.join(args.bindir, "kelmora-drive"), "--link", link, "--baud", str(BAUD),
-                                  "--turnaround", str(args.turnaround)], stdout=subprocess.DEVNULL)
-        try:
-            for _ in range(100):
-                if os.path.exists(link):
-                    break
-                time.sleep(0.05)
-            else:
-                raise SystemExit("kelmora-drive made no line")
+        with drive_line(args.bindir, link, ["--baud", str(BAUD), "--turnaround", str(args.turnaround)]):
             theirs = pymodbus_read(link)
             theirs_runs, run_count = pymodbus_read_runs(link)
             ours = bench_reads(args.bindir, link, args.turnaround)
             cli = cli_read(args.bindir, link, os.path.join(tmp, "a.vdx"), [])
             cli_single = cli_read(args.bindir, link, os.path.join(tmp, "b.vdx"), ["--one-by-one"])
-        finally:
-            drive.terminate()
-            drive.wait()
 
     def service(runs):
         return ours["BM_ServiceParameterRead/runs:%d/turnaround:%d" % (runs, args.turnaround)]

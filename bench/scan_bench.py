@@ -11,6 +11,8 @@ import sys
 import tempfile
 import time
 
+from emulator import drive_line
+
 DRIVES = [1, 77, 254]
 CASES = ["38400/2", "38400/40", "9600/2", "9600/40"]
 
@@ -18,23 +20,12 @@ CASES = ["38400/2", "38400/40", "9600/2", "9600/40"]
 def scan(bindir, baud, turnaround):
     with tempfile.TemporaryDirectory() as tmp:
         link = os.path.join(tmp, "line")
-        drive = subprocess.Popen([os.path.join(bindir, "kelmora-drive"), "--link", link, "--baud", str(baud),
-                                  "--turnaround", str(turnaround), "--stations", ",".join(map(str, DRIVES))],
-                                 stdout=subprocess.DEVNULL)
-        try:
-            for _ in range(100):
-                if os.path.exists(link):
-                    break
-                time.sleep(0.05)
-            else:
-                raise SystemExit("kelmora-drive made no line")
+        with drive_line(bindir, link, ["--baud", str(baud), "--turnaround", str(turnaround),
+                                       "--stations", ",".join(map(str, DRIVES))]):
             t0 = time.monotonic()
             out = subprocess.run([os.path.join(bindir, "kelmora-cli"), "scan", "--port", link, "--baud", str(baud)],
                                  capture_output=True, text=True).stdout
             took = time.monotonic() - t0
-        finally:
-            drive.terminate()
-            drive.wait()
     found = [int(line.split()[0]) for line in out.splitlines() if line[:3].isdigit()]
     return took, found
 

@@ -14,17 +14,12 @@ import sys
 import tempfile
 import time
 
+from emulator import start_drive
+
 
 def start_bus(bindir, tmp, name, drives, baud):
     link = os.path.join(tmp, name)
-    proc = subprocess.Popen([os.path.join(bindir, "kelmora-drive"), "--link", link, "--baud", str(baud),
-                             "--stations", "1-%d" % drives], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if os.path.exists(link):
-            return proc, link
-        time.sleep(0.05)
-    proc.terminate()
-    raise SystemExit("kelmora-drive made no line for " + name)
+    return start_drive(bindir, link, ["--baud", str(baud), "--stations", "1-%d" % drives], quiet=True), link
 
 
 def cli(bindir, *args):
