@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -311,8 +312,11 @@ int RunMonitor(const std::vector<std::string>& args) {
 
 // ---- run, stop, clear-ladder -------------------------------------------------------------------
 
+// What an action on one station ended with, as the command's exit status.
+int Ended(Line& line, DriveOutcome o, int station) { return o == DriveOutcome::Ok ? kExitOk : line.Fail(o, station); }
+
 int RunOneStation(const std::vector<std::string>& args, const char* name, const char* summary,
-                  DriveOutcome (*act)(DriveService&, int)) {
+                  const std::function<int(Line&, int)>& act) {
     CLI::App app(summary, name);
     LineOptions lineOptions;
     int station = 1;
@@ -322,42 +326,33 @@ int RunOneStation(const std::vector<std::string>& args, const char* name, const 
     if (!ParseCommand(app, args, status)) return status;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
-    const DriveOutcome o = act(line.service, station);
-    if (o != DriveOutcome::Ok) return line.Fail(o, station);
-    return kExitOk;
+    return act(line, station);
 }
 
 int RunRun(const std::vector<std::string>& args) {
-    CLI::App app("start the drive's ladder program", "run");
-    LineOptions lineOptions;
-    int station = 1;
-    AddLineOptions(app, lineOptions);
-    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
-    int status = kExitOk;
-    if (!ParseCommand(app, args, status)) return status;
-    Line line;
-    if (!line.Open(lineOptions)) return kExitFailed;
-    // A drive whose run commands do not come from the PLC (1-00 not 3) takes the run and does
-    // nothing with it: say so instead.
-    DriveOutcome o = line.service.Exchange(ReadParameter(station, {1, 0}));
-    if (o != DriveOutcome::Ok) return line.Fail(o, station);
-    if (const int source = line.service.Word(0); source != 3) {
-        char text[200];
-        std::snprintf(text, sizeof text, "station %03d: the drive's PLC ladder is disabled (1-00 is %d, not 3). ",
-                      station, source);
-        return CliFail(text + ResText(res::kStrEnablePlcHint));
-    }
-    o = line.service.RunLadder(station, true);
-    if (o != DriveOutcome::Ok) return line.Fail(o, station);
-    return kExitOk;
+    return RunOneStation(args, "run", "start the drive's ladder program", [](Line& line, int station) {
+        // A drive whose run commands do not come from the PLC (1-00 not 3) takes the run and does
+        // nothing with it: say so instead.
+        const DriveOutcome o = line.service.Exchange(ReadParameter(station, {1, 0}));
+        if (o != DriveOutcome::Ok) return line.Fail(o, station);
+        if (const int source = line.service.Word(0); source != 3) {
+            char text[200];
+            std::snprintf(text, sizeof text, "station %03d: the drive's PLC ladder is disabled (1-00 is %d, not 3). ",
+                          station, source);
+            return CliFail(text + ResText(res::kStrEnablePlcHint));
+        }
+        return Ended(line, line.service.RunLadder(station, true), station);
+    });
 }
 int RunStop(const std::vector<std::string>& args) {
-    return RunOneStation(args, "stop", "stop the drive's ladder program",
-                         [](DriveService& s, int station) { return s.RunLadder(station, false); });
+    return RunOneStation(args, "stop", "stop the drive's ladder program", [](Line& line, int station) {
+        return Ended(line, line.service.RunLadder(station, false), station);
+    });
 }
 int RunClear(const std::vector<std::string>& args) {
-    return RunOneStation(args, "clear-ladder", "clear the drive's ladder program",
-                         [](DriveService& s, int station) { return s.ClearLadder(station); });
+    return RunOneStation(args, "clear-ladder", "clear the drive's ladder program", [](Line& line, int station) {
+        return Ended(line, line.service.ClearLadder(station), station);
+    });
 }
 
 // ---- backup and restore ------------------------------------------------------------------------
