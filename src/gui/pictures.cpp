@@ -1,11 +1,7 @@
 #include "gui/pictures.h"
 
-#include "gui/impl.h"
+#include "gui/pointer_shapes.h"
 #include "gui/resource_library.h"
-
-#include <QBitmap>
-#include <QCursor>
-#include <QPixmap>
 
 #include <map>
 
@@ -16,14 +12,8 @@ std::map<std::string, Bitmap>& Pictures() {
     static std::map<std::string, Bitmap> m;
     return m;
 }
-struct PointerEntry {
-    Bitmap bitmap;
-    int hotX, hotY;
-    bool keyed = false;
-    Color key;
-};
-std::map<int, PointerEntry>& Pointers() {
-    static std::map<int, PointerEntry> m;
+std::map<int, PointerShape>& Pointers() {
+    static std::map<int, PointerShape> m;
     return m;
 }
 } // namespace
@@ -39,24 +29,18 @@ Bitmap Picture(const std::string& name) {
 }
 
 void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY) {
-    Pointers()[id] = PointerEntry{bitmap, hotX, hotY, false, Color{}};
+    Pointers()[id] = PointerShape{bitmap, hotX, hotY, false, Color{}};
 }
 
 void RegisterPointer(int id, const Bitmap& bitmap, int hotX, int hotY, Color transparent) {
-    Pointers()[id] = PointerEntry{bitmap, hotX, hotY, true, transparent};
+    Pointers()[id] = PointerShape{bitmap, hotX, hotY, true, transparent};
 }
 
 bool HasPointer(int id) { return Pointers().count(id) != 0; }
 
-QCursor PointerCursor(int id) {
+const PointerShape* FindPointerShape(int id) {
     auto it = Pointers().find(id);
-    if (it == Pointers().end()) return QCursor(Qt::ArrowCursor);
-    const PointerEntry& e = it->second;
-    QPixmap pixmap = QPixmap::fromImage(e.bitmap.Impl()->image);
-    if (e.keyed)
-        pixmap.setMask(QBitmap::fromImage(e.bitmap.Impl()->image.createMaskFromColor(
-            qRgb(e.key.r, e.key.g, e.key.b), Qt::MaskInColor)));
-    return QCursor(pixmap, e.hotX, e.hotY);
+    return it == Pointers().end() ? nullptr : &it->second;
 }
 
 } // namespace gui

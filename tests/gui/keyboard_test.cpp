@@ -6,7 +6,7 @@
 #include "app/documents.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "ladder/ui/ladder_find_dialog.h"
 #include "ladder/ui/my_edit_child.h"
 #include "ops/ui/bus_traffic_window.h"

@@ -3,7 +3,7 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "link/register_map.h"
 #include "link/ui/link_dialogs.h"
 #include "ops/ui/all_station_cycle.h"

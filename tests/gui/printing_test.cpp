@@ -6,7 +6,7 @@
 #include "app/my_frame.h"
 #include "app/documents.h"
 #include "app/type_dialog.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "gui/keys.h"
 #include "ladder/ui/my_edit_child.h"
 #include "model/document_file.h"

@@ -13,6 +13,7 @@ A DEPS file holds lines of the form (anything after '#' is a comment):
     public: <header> ...     the only headers other folders may include (all, when absent)
     circle: <piece> ...      a circle of this folder's pieces that is known and not yet cut
     qt: yes                  Qt headers may be included here
+    win32: yes | <file> ...  Windows API headers may be included here (in the folder or the files)
 
 Usage: include_rules.py SRC_DIR
 """
@@ -25,6 +26,8 @@ SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>")
 QT_HEADER = re.compile(r"^Q[A-Za-z]|^Qt[A-Za-z]*/|^q[a-z]+\.h$")
+WIN32_HEADER = re.compile(r"^(windows|win[a-z0-9]*|ws2[a-z0-9]*|commctrl|commdlg|shellapi|shlobj|shlwapi|"
+                          r"objbase|ole2|mmsystem|timeapi|dwmapi|uxtheme|cderr)\.h$", re.IGNORECASE)
 # The core is one library cut by subject, not layered: its folders may know each other's tables
 # (the parameter file holds a parameter set, the parameter set names registers). Circles between
 # folders are refused on every other floor.
@@ -41,6 +44,7 @@ class Table:
         self.exceptions = {}  # file -> line
         self.public = None
         self.qt = False
+        self.win32 = set()  # file names, or "yes" for the whole folder
         self.circles = []  # (set of pieces, line)
 
 
@@ -67,6 +71,8 @@ def read_table(folder, path, shown, errors):
                 table.circles.append(({f"{folder}/{w}" for w in words}, where))
             elif key == "qt" and words == ["yes"]:
                 table.qt = True
+            elif key == "win32" and words:
+                table.win32.update(words)
             else:
                 errors.append(f"{where}: not a rule: {raw.strip()}")
     if table.floor is None:
@@ -189,6 +195,11 @@ def check(src):
                 if QT_HEADER.search(angled.group(1)) and table and not table.qt:
                     errors.append(f"{where}: #include <{angled.group(1)}>: Qt is not allowed in "
                                   f"'{folder}' (only where the rule table says 'qt: yes'; src/{folder}/DEPS)")
+                name = path.rsplit("/", 1)[-1]
+                if WIN32_HEADER.search(angled.group(1)) and table and not (
+                        "yes" in table.win32 or name in table.win32):
+                    errors.append(f"{where}: #include <{angled.group(1)}>: the Windows API is not allowed "
+                                  f"in '{path}' (only where the rule table says 'win32:'; src/{folder}/DEPS)")
                 continue
             quoted = QUOTED.match(line)
             if not quoted:

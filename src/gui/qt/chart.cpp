@@ -1,7 +1,7 @@
 #include "gui/chart.h"
 
 #include "gui/dialog.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,7 +1,7 @@
 #include "gui/frame.h"
 
 #include "gui/host.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "gui/keys.h"
 #include "gui/resource_library.h"
 

@@ -1,7 +1,7 @@
 #include "gui/print_job.h"
 
 #include "gui/host.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

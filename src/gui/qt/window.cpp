@@ -1,7 +1,7 @@
 #include "gui/window.h"
 
 #include "gui/host.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "gui/keys.h"
 #include "gui/resource_library.h"
 
@@ -309,17 +309,6 @@ bool Window::GrabToPng(const std::string& path) {
     QWidget* w = impl_->widget;
     if (!w) return false;
     return w->grab().save(ToQ(path), "PNG");
-}
-
-std::vector<DrawnText> Window::PaintedTexts() {
-    std::vector<DrawnText> texts;
-    const Rect client = ClientRect();
-    Bitmap aside(std::max(1, client.Width()), std::max(1, client.Height()), Color::Rgb(255, 255, 255));
-    Surface surface(aside);
-    surface.RecordTexts(&texts);
-    Paint(surface, Rect{0, 0, client.Width(), client.Height()});
-    surface.RecordTexts(nullptr);
-    return texts;
 }
 
 // ---- Client and child --------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "gui/dialog.h"
 
 #include "gui/host.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "gui/pictures.h"
 #include "gui/resource_library.h"
 

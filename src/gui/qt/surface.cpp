@@ -1,7 +1,7 @@
 #include "gui/surface.h"
 
 #include "gui/host.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 
 #include <QFontMetrics>
 
