@@ -1,6 +1,8 @@
 #include "cli/cli_common.h"
 
 #include "model/document_file.h"
+#include "model/parameter_text.h"
+#include "params/parameter_set.h"
 #include "model/text_stream.h"
 #include "params/drive_models.h"
 
@@ -10,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 bool ParseCommand(CLI::App& app, const std::vector<std::string>& args, int& status) {
@@ -192,4 +196,45 @@ const char* const kTitleLabels[kTitleFieldCount] = {"Title", "Company",  "Progra
 std::string ModelLabel(int code) {
     const std::string name = ModelName(code);
     return std::to_string(code) + (name.empty() ? " (unknown model)" : " (" + name + ")");
+}
+
+namespace {
+std::string LowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+} // namespace
+
+std::string OutputNameProblem(const std::string& path, FileKind kind) {
+    const std::string ext = LowerExtension(path);
+    switch (kind) {
+    case FileKind::Ladder:
+        return ext == ".plc" ? "" : path + ": a ladder program is written as .plc";
+    case FileKind::Parameters:
+        return ext == ".vdx" || ext == ".txt" ? "" : path + ": a parameter file is written as .vdx or .txt (its text form)";
+    case FileKind::Comparison:
+        return ext == ".cmp" ? "" : path + ": a comparison is written as .cmp";
+    case FileKind::Unknown: break;
+    }
+    return "";
+}
+
+std::string MissingFolderProblem(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return "";
+    return path + ": there is no folder " + folder.string() + " to write it in";
+}
+
+FileResult SaveParameterDocument(const std::string& path, DocumentHeader& header, const LadderProgram& program,
+                                 const ParameterDocument& params) {
+    if (LowerExtension(path) != ".txt" || params.IsComparison()) return SaveDocument(path, header, program, params);
+    FileResult r;
+    WriteRefusal refusal = WriteRefusal::None;
+    if (!WriteFileReplacing(path, ParameterTextBytes(header, params), &refusal)) {
+        r.outcome = refusal == WriteRefusal::ReadOnly ? FileOutcome::ReadOnly : FileOutcome::CannotWrite;
+        r.messageId = refusal == WriteRefusal::ReadOnly ? res::kStrFileReadOnly : res::kStrErrorOpeningFile;
+    }
+    return r;
 }

@@ -1,7 +1,9 @@
 // Small helpers shared by the commands of kelmora-cli: command lines, messages, JSON output.
 #pragma once
 
+#include "model/document_file.h"
 #include "model/ladder_program.h"
+#include "model/parameter_text.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,16 @@
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the command could not do its work
 constexpr int kExitUsage = 2;   // the command line was wrong
+// compare and every --dry-run, as diff does: 0 equal, 1 differences found, and 3 when they could not
+// finish, so that a failure is never taken for a difference.
+constexpr int kExitDiffers = 1;
+constexpr int kExitTrouble = 3;
+// The status of a compare or dry run from the command's own status and what it found.
+inline int DiffStatus(int status, int differences) {
+    if (status == kExitUsage) return kExitUsage;
+    if (status != kExitOk) return kExitTrouble;
+    return differences ? kExitDiffers : kExitOk;
+}
 
 namespace CLI {
 class App;
@@ -57,6 +69,20 @@ bool OutputWritten();
 // The --model argument: a model the catalogue knows (selectableOnly: one New offers). Otherwise
 // the known codes are listed on standard error and false returned.
 bool ParseModelCode(const std::string& text, bool selectableOnly, std::int32_t& code);
+
+// ---- the files a command writes -----------------------------------------------------------------
+
+// What an output file's name says it holds: .plc a ladder program, .vdx a parameter file, .txt the
+// parameter file's text form, .cmp a comparison (case ignored). Empty when path fits kind, else the
+// reason for a usage error ("x.json: a parameter file is written as .vdx or .txt").
+std::string OutputNameProblem(const std::string& path, FileKind kind);
+
+// Empty when the folder path is to be written in exists, else the reason ("x/y.vdx: no folder x").
+std::string MissingFolderProblem(const std::string& path);
+
+// Saves a parameter document as its name says: the text form for .txt, else the .vdx bytes.
+FileResult SaveParameterDocument(const std::string& path, DocumentHeader& header, const LadderProgram& program,
+                                 const ParameterDocument& params);
 
 // Names of the title block's fields: JSON keys and listing labels, in the block's order.
 extern const char* const kTitleKeys[kTitleFieldCount];

@@ -81,10 +81,16 @@ int RunRead(const std::vector<std::string>& args) {
     AddLineOptions(app, lineOptions);
     app.add_option("what", what, "params or ladder")->required()->check(CLI::IsMember({"params", "ladder"}));
     app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
-    app.add_option("-o,--output", out, "the .vdx or .plc file")->required();
+    app.add_option("-o,--output", out, "the .plc file of a ladder, the .vdx (or .txt text form) of parameters")
+        ->required();
     app.add_option("--password", password, "the drive's password, for a ladder read");
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    // Refused before the drive is read: a ladder under a parameter file's name, a missing folder.
+    if (const std::string why = OutputNameProblem(out, what == "ladder" ? FileKind::Ladder : FileKind::Parameters);
+        !why.empty())
+        return CliFail(why, kExitUsage);
+    if (const std::string why = MissingFolderProblem(out); !why.empty()) return CliFail(why, kExitUsage);
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     StationIdentity id;
@@ -106,12 +112,11 @@ int RunRead(const std::vector<std::string>& args) {
 }
 
 
-int RunWrite(const std::vector<std::string>& args) {
+int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
     CLI::App app("write a parameter file or a ladder program to drives", "write");
     LineOptions lineOptions;
     std::string what, path, stations;
     bool broadcast = false;
-    WriteChoices c;
     AddLineOptions(app, lineOptions);
     app.add_option("what", what, "params or ladder")->required()->check(CLI::IsMember({"params", "ladder"}));
     app.add_option("file", path, "the .vdx or .plc file")->required();
@@ -153,9 +158,17 @@ int RunWrite(const std::vector<std::string>& args) {
     return ladder ? WriteProgram(line, list, *file.program, c) : WriteParams(line, list, file, c);
 }
 
+int RunWrite(const std::vector<std::string>& args) {
+    WriteChoices c;
+    int differing = 0;
+    c.differing = &differing;
+    const int status = WriteCommand(args, c);
+    return c.dryRun ? DiffStatus(status, differing) : status;
+}
+
 // ---- compare with a drive ----------------------------------------------------------------------
 
-int RunDriveCompareImpl(const std::vector<std::string>& args) {
+int DriveCompare(const std::vector<std::string>& args, int& differ) {
     CLI::App app("the differences between a drive's parameters and a file", "compare");
     LineOptions lineOptions;
     std::string path;
@@ -176,7 +189,6 @@ int RunDriveCompareImpl(const std::vector<std::string>& args) {
     const DriveOutcome o = ReadSet(line, station, id, values);
     if (o != DriveOutcome::Ok) return line.Fail(o, station);
     const int outside = ReportOutOfRange(line, station, values);
-    int differ = 0;
     for (ParameterCode code : ParameterReadOrder()) {
         const std::int32_t inFile = file.params->set.Row(code).setting, onDrive = ValueIn(values, code);
         if (inFile == onDrive) continue;
@@ -192,7 +204,7 @@ int RunDriveCompareImpl(const std::vector<std::string>& args) {
             std::printf("%-6s%-52s file %-10s drive %s\n", CodeName(code).c_str(), ParameterName(code).c_str(),
                         ValueText(code, inFile).c_str(), ValueText(code, onDrive).c_str());
     }
-    if (!json) std::printf("%d %s differ\n", differ, differ == 1 ? "parameter" : "parameters");
+    if (!json) std::printf("%d %s\n", differ, differ == 1 ? "parameter differs" : "parameters differ");
     if (outside) return CliFail("station " + std::to_string(station) + ": " + std::to_string(outside) +
                                 (outside == 1 ? " value" : " values") + " read outside the range a drive holds");
     return kExitOk;
@@ -447,4 +459,10 @@ const CliRegistration kRestore({"restore", "restore DIR --port PORT --station N 
 
 } // namespace
 
-int RunDriveCompare(const std::vector<std::string>& args) { return RunDriveCompareImpl(args); }
+// Exit status as diff's: 0 the drive holds the file's values, 1 it differs, 3 the comparison
+// could not be made (or read values outside their range, which no drive holds).
+int RunDriveCompare(const std::vector<std::string>& args) {
+    int differ = 0;
+    const int status = DriveCompare(args, differ);
+    return DiffStatus(status, differ);
+}

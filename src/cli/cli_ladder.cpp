@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "model/document_file.h"
 #include "model/ladder_program.h"
+#include "model/parameter_text.h"
 #include "model/res_text.h"
 #include "model/text_stream.h"
 #include "params/drive_models.h"
@@ -421,9 +422,13 @@ void ShowJson(const std::string& path, const DocumentHeader& header, const Ladde
 // The kind of a file by its header; CannotOpen and NotThisFormat are reported here.
 bool PeekKind(const std::string& path, FileKind& kind) {
     std::string raw;
-    if (!ReadFileBytes(path, raw, kHeaderBytes)) {
+    if (!ReadFileBytes(path, raw, 64)) {
         CliFail(path + ": " + ResText(res::kStrErrorOpeningFile));
         return false;
+    }
+    if (IsParameterText(raw)) {
+        kind = FileKind::Parameters;
+        return true;
     }
     ByteReader in(raw);
     char first[kHeaderBytes];
@@ -473,9 +478,10 @@ int RunNewLadder(const std::vector<std::string>& args) {
     CLI::App app("write a new, empty ladder file of a drive model", "new ladder");
     std::string model, out;
     app.add_option("--model", model, "the drive's horsepower code")->required();
-    app.add_option("-o", out, "the file to write")->required();
+    app.add_option("-o", out, "the file to write (.plc)")->required();
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    if (const std::string why = OutputNameProblem(out, FileKind::Ladder); !why.empty()) return CliFail(why, kExitUsage);
     int32_t code = 0;
     if (!ParseModelCode(model, true, code)) return kExitUsage;
 
@@ -503,6 +509,8 @@ int RunConvert(const std::vector<std::string>& args) {
 
     FileKind kind;
     if (!PeekKind(in, kind)) return kExitFailed;
+    // The output's name says what it holds: never a ladder under a parameter file's name.
+    if (const std::string why = OutputNameProblem(out, kind); !why.empty()) return CliFail(why, kExitUsage);
     if (kind != FileKind::Ladder) {
         const auto& hooks = RegisteredParameterHooks();
         return hooks.convert ? hooks.convert(in, out, kind) : NotSupportedYet(in, kind);

@@ -5,6 +5,7 @@
 #include "model/document_file.h"
 #include "model/ladder_program.h"
 #include "model/parameter_file.h"
+#include "model/parameter_text.h"
 #include "model/res_text.h"
 #include "model/text_stream.h"
 #include "params/comparison.h"
@@ -52,7 +53,7 @@ std::string VersionText(int version) {
 // The version digits of a file's header, for telling which conversion ran.
 int PeekVersion(const std::string& path) {
     std::string raw;
-    if (!ReadFileBytes(path, raw, 64)) return kCurrentFileVersion;
+    if (!ReadFileBytes(path, raw, 64) || IsParameterText(raw)) return kCurrentFileVersion;
     ByteReader in(raw);
     char header[kHeaderBytes];
     in.GetBytes(reinterpret_cast<std::uint8_t*>(header), kHeaderBytes);
@@ -72,9 +73,11 @@ struct OpenParameters {
 
 // Loads as Open does; reports failures and an old file's conversion.
 bool LoadParameters(const std::string& path, OpenParameters& open, LoadResult& result) {
-    result = LoadDocument(path, open.header, *open.program, *open.params);
+    std::string why;
+    result = LoadParameterDocument(path, open.header, *open.program, *open.params, why);
     if (!result.Ok()) {
-        if (result.fileBytes) CliFail(path + ": " + TooLargeText(result.fileBytes));
+        if (!why.empty()) CliFail(path + ": " + why);
+        else if (result.fileBytes) CliFail(path + ": " + TooLargeText(result.fileBytes));
         else CliFail(path + ": " + ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
         return false;
     }
@@ -86,7 +89,7 @@ bool LoadParameters(const std::string& path, OpenParameters& open, LoadResult& r
 }
 
 int SaveParameters(const std::string& path, OpenParameters& open) {
-    FileResult r = SaveDocument(path, open.header, *open.program, *open.params);
+    FileResult r = SaveParameterDocument(path, open.header, *open.program, *open.params);
     if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
     return kExitOk;
 }
@@ -144,7 +147,7 @@ void PrintCompareList(const ParameterDocument& doc, int rows, bool withDefaults)
             if (columns[c]) line += " " + PadRight(Trimmed(values[c]), static_cast<std::size_t>(widths[c]));
         std::printf("%s\n", Trimmed(line).c_str());
     }
-    std::printf("%d %s differ\n", rows, rows == 1 ? "row" : "rows");
+    std::printf("%d %s\n", rows, rows == 1 ? "row differs" : "rows differ");
 }
 
 void ShowParametersText(const std::string& path, const OpenParameters& open, int rows, int version,
@@ -283,7 +286,11 @@ int ConvertParameterFile(const std::string& in, const std::string& out, FileKind
     LoadResult result;
     if (!LoadParameters(in, open, result)) return kExitFailed;
     const int status = SaveParameters(out, open);
-    if (status == kExitOk) ReportRewrite(in, inBytes, out, result.converted || !result.changes.empty());
+    // Between the file and its text form every byte differs by design; only a rewrite in the same
+    // form has something to say.
+    std::string outBytes;
+    const bool sameForm = ReadFileBytes(out, outBytes, 64) && IsParameterText(outBytes) == IsParameterText(inBytes);
+    if (status == kExitOk && sameForm) ReportRewrite(in, inBytes, out, result.converted || !result.changes.empty());
     return status;
 }
 
@@ -293,9 +300,11 @@ int RunNewParams(const std::vector<std::string>& args) {
     bool hz60 = false;
     app.add_option("--model", model, "the drive's horsepower code")->required();
     app.add_flag("--60hz", hz60, "the 60 Hz defaults (default 50 Hz)");
-    app.add_option("-o", out, "the file to write")->required();
+    app.add_option("-o", out, "the file to write (.vdx, or .txt for the text form)")->required();
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    if (const std::string why = OutputNameProblem(out, FileKind::Parameters); !why.empty())
+        return CliFail(why, kExitUsage);
     int32_t code = 0;
     if (!ParseModelCode(model, true, code)) return kExitUsage;
 
@@ -308,10 +317,18 @@ int RunNewParams(const std::vector<std::string>& args) {
     return SaveParameters(out, open);
 }
 
+int CompareFiles(const std::vector<std::string>& args, int& rows);
+
 int RunCompare(const std::vector<std::string>& args) {
     // A drive on one side: the drive commands read it.
     for (const std::string& arg : args)
         if (arg == "--drive" || arg.rfind("--drive=", 0) == 0) return RunDriveCompare(args);
+    int rows = 0;
+    const int status = CompareFiles(args, rows);
+    return DiffStatus(status, rows);
+}
+
+int CompareFiles(const std::vector<std::string>& args, int& rows) {
     const char* usage =
         "compare A.vdx B.vdx [-o OUT.cmp]\n       kelmora-cli compare --defaults --model CODE [--60hz] F1 [F2 [F3]] [-o OUT.cmp]";
     CLI::App app("list the parameters that differ between two files, or between files and the defaults", "compare");
@@ -325,6 +342,8 @@ int RunCompare(const std::vector<std::string>& args) {
     app.add_option("files", files, "the parameter files");
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    if (const std::string why = out.empty() ? "" : OutputNameProblem(out, FileKind::Comparison); !why.empty())
+        return CliFail(why, kExitUsage);
 
     OpenParameters open;
     CompareMode mode;
@@ -351,7 +370,7 @@ int RunCompare(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kelmora-cli: note: an older parameter file was converted on load\n");
     open.header.modelCode = modelCode;
     open.header.Use50HzDefaults = use50Hz;
-    const int rows = BuildCompareTexts(*open.params);
+    rows = BuildCompareTexts(*open.params);
     if (mode == CompareMode::FilesWithDefault)
         std::printf("defaults: model %s, %s\n\n", ModelLabel(modelCode).c_str(), use50Hz ? "50 Hz" : "60 Hz");
     PrintCompareList(*open.params, rows, true);

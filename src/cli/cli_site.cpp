@@ -662,8 +662,9 @@ int RunSiteRestore(const std::vector<std::string>& args) {
     app.add_flag("--no-verify", noVerify, "do not read back what was written");
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
+    const int failedStatus = dryRun ? kExitTrouble : kExitFailed;
     Site site;
-    if (!LoadSite(path, site)) return kExitFailed;
+    if (!LoadSite(path, site)) return failedStatus;
     std::map<std::size_t, std::set<int>> picked;
     if (!ParseChoices(site, choices, picked)) return kExitUsage;
     const auto chosen = [&](std::size_t b, int station) {
@@ -671,7 +672,7 @@ int RunSiteRestore(const std::vector<std::string>& args) {
     };
     // Every golden file of the chosen drives passes the checks of a write before the first request.
     GoldenFiles golden;
-    if (!LoadGolden(site, chosen, true, golden)) return kExitFailed;
+    if (!LoadGolden(site, chosen, true, golden)) return failedStatus;
     CatchInterrupt();
     WriteChoices c;
     c.verify = !noVerify;
@@ -764,12 +765,14 @@ int RunSiteRestore(const std::vector<std::string>& args) {
                     would == 1 ? "drive" : "drives", same);
     else
         std::printf("%d %s restored, %d as the golden files\n", written, written == 1 ? "drive" : "drives", same);
-    if (!OutputWritten()) return kExitFailed;
-    if (failed.empty()) return kExitOk;
+    // A dry run answers as diff does: 1 when a drive would be written, 3 when one could not be looked at.
+    const auto ended = [&](int status) { return dryRun ? DiffStatus(status, would) : status; };
+    if (!OutputWritten()) return ended(kExitFailed);
+    if (failed.empty()) return ended(kExitOk);
     std::string list;
     for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
-    return CliFail(std::to_string(failed.size()) + (failed.size() == 1 ? " drive" : " drives") + " not restored: " + list +
-                   (gStop.load() ? " (stopped by Ctrl+C)" : ""));
+    return ended(CliFail(std::to_string(failed.size()) + (failed.size() == 1 ? " drive" : " drives") + " not restored: " + list +
+                         (gStop.load() ? " (stopped by Ctrl+C)" : "")));
 }
 
 } // namespace

@@ -198,7 +198,7 @@ int SaveSet(const std::string& path, const StationIdentity& id, const ParameterV
     ResetParameterDocument(*file.params, id.modelCode, file.header.Use50HzDefaults);
     const auto& order = ParameterReadOrder();
     for (std::size_t i = 0; i < order.size(); ++i) file.params->set.Row(order[i]).setting = values[i];
-    const FileResult r = SaveDocument(path, file.header, *file.program, *file.params);
+    const FileResult r = SaveParameterDocument(path, file.header, *file.program, *file.params);
     if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
     return kExitOk;
 }
@@ -212,10 +212,12 @@ bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file, s
         else CliFail(path + ": " + text);
         return false;
     };
-    const LoadResult result = LoadDocument(path, file.header, *file.program, *file.params);
-    if (!result.Ok()) return refuse(ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
+    std::string reason;
+    const LoadResult result = LoadParameterDocument(path, file.header, *file.program, *file.params, reason);
+    if (!result.Ok())
+        return refuse(!reason.empty() ? reason : ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
     if (file.header.kind != kind || (kind == DocumentKind::InverterParameters && file.params->IsComparison()))
-        return refuse(kind == DocumentKind::PlcLadder ? "not a ladder program (.plc)" : "not a parameter file (.vdx)");
+        return refuse(kind == DocumentKind::PlcLadder ? "not a ladder program (.plc)" : "not a parameter file (.vdx or .txt)");
     if (notes) {
         *notes = result.changes;
         if (result.converted) notes->push_back("written by an older version of the program and converted on load");
@@ -423,6 +425,7 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
                 continue;
             }
             std::printf("%s: %d %s would change\n", line.Who(station).c_str(), changes, changes == 1 ? "parameter" : "parameters");
+            if (c.differing && changes) ++*c.differing;
             continue;
         }
         bool converted = false;
@@ -503,9 +506,10 @@ int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgr
         }
         const int upperLimit = line.service.Word(0);
         if (c.dryRun) {
+            const bool same = SameOnDrive(program, *current, upperLimit);
             std::printf("%s: the ladder program and blocks %s\n", line.Who(station).c_str(),
-                        SameOnDrive(program, *current, upperLimit) ? "are the same, nothing would change"
-                                                                   : "differ and would be replaced");
+                        same ? "are the same, nothing would change" : "differ and would be replaced");
+            if (c.differing && !same) ++*c.differing;
             continue;
         }
         ProgressBar bar(line.bars, line.stop);

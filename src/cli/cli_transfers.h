@@ -118,6 +118,8 @@ constexpr const char* kBackupLadder = "ladder.plc";
 struct WriteChoices {
     bool verify = false, dryRun = false, onlyChanged = false, force = false;
     std::string backup, password;
+    // A dry run counts here the stations that would change.
+    int* differing = nullptr;
 };
 
 int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c);

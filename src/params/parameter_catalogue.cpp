@@ -2,6 +2,7 @@
 
 #include "model/res_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -295,6 +296,30 @@ std::string FormatValue(int32_t value, ValueFormat format) {
     whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
     std::string text = whole + "." + digits.substr(digits.size() - decimals);
     return value < 0 ? "-" + text : text;
+}
+
+bool ParseValueStrict(std::string_view text, ValueFormat format, int32_t& value) {
+    const int decimals = DecimalsOf(format);
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++at;
+    long long v = 0;
+    int digits = 0, fraction = -1;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && fraction < 0 && decimals > 0 && digits > 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 9) return false;
+        v = v * 10 + (c - '0');
+        if (fraction >= 0 && ++fraction > decimals) return false;
+    }
+    if (digits == 0 || fraction == 0) return false;
+    for (int missing = decimals - std::max(fraction, 0); missing > 0; --missing) v *= 10;
+    if (v > 2147483647LL) return false;
+    value = static_cast<int32_t>(negative ? -v : v);
+    return true;
 }
 
 int32_t ParseValue(std::string_view text, ValueFormat format) {

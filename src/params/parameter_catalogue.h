@@ -92,6 +92,10 @@ std::string LimitsText(ParameterCode code);
 std::string FormatValue(int32_t value, ValueFormat format);
 // The scaled value of an entered text: with 2 decimals "12" and "12." give 1200, ".5" gives 50.
 int32_t ParseValue(std::string_view text, ValueFormat format);
+// A typed value of the command line or a text file: an optional '-', digits and, for a format with
+// decimals, a point and at most that many decimals; nothing else, no blanks, at most 9 digits.
+// False for any other text (unlike ParseValue, which forgives as the edit boxes do).
+bool ParseValueStrict(std::string_view text, ValueFormat format, int32_t& value);
 
 // "3-01": as the selectors list codes.
 std::string CodeName(ParameterCode code);

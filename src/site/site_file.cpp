@@ -1,6 +1,7 @@
 #include "site/site_file.h"
 
 #include "model/document_file.h"
+#include "model/parameter_text.h"
 #include "params/drive_models.h"
 #include "params/parameter_set.h"
 
@@ -89,14 +90,15 @@ void CheckGolden(Reader& r, const std::string& where, const std::string& path, D
     DocumentHeader header;
     auto program = std::make_unique<LadderProgram>();
     auto params = std::make_unique<ParameterDocument>();
-    const LoadResult loaded = LoadDocument(path, header, *program, *params);
+    std::string why;
+    const LoadResult loaded = LoadParameterDocument(path, header, *program, *params, why);
     if (!loaded.Ok()) {
-        r.Error(where, path + ": not a file this program reads");
+        r.Error(where, path + ": " + (why.empty() ? std::string("not a file this program reads") : why));
         return;
     }
     if (header.kind != kind || (kind == DocumentKind::InverterParameters && params->IsComparison())) {
         r.Error(where, path + (kind == DocumentKind::PlcLadder ? ": not a ladder program (.plc)"
-                                                               : ": not a parameter file (.vdx)"));
+                                                               : ": not a parameter file (.vdx or .txt)"));
         return;
     }
     if (header.modelCode != modelCode)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -33,7 +34,7 @@ std::string With(std::string bytes, std::size_t at, const std::string& put) {
 TEST_F(CliConvert, EveryChangeIsSaidAndASecondConversionChangesNothing) {
     ASSERT_EQ(Cli("new params --model 401 --60hz -o " + P("p.vdx")).status, 0);
     ASSERT_EQ(Cli("new params --model 401 -o " + P("q.vdx")).status, 0);
-    ASSERT_EQ(Cli("compare " + P("p.vdx") + " " + P("q.vdx") + " -o " + P("c.cmp")).status, 0);
+    ASSERT_EQ(Cli("compare " + P("p.vdx") + " " + P("q.vdx") + " -o " + P("c.cmp")).status, 1);
     const std::string golden = Slurp(kGolden), vdx = Slurp(P("p.vdx")), cmp = Slurp(P("c.cmp"));
 
     std::vector<std::string> fixtures = {
@@ -65,27 +66,42 @@ TEST_F(CliConvert, EveryChangeIsSaidAndASecondConversionChangesNothing) {
         }
     }
 
-    int converted = 0;
+    int converted = 0, texts = 0;
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
         SCOPED_TRACE("fixture " + std::to_string(i));
         Write("in.bin", fixtures[i]);
-        const CliResult first = Cli("convert " + P("in.bin") + " " + P("once.bin"));
+        // The output is named for what it holds.
+        const std::string ext = fixtures[i][0] == 'V' ? ".vdx" : fixtures[i][0] == 'M' ? ".cmp" : ".plc";
+        const std::string onceName = "once" + ext, twiceName = "twice" + ext;
+        const CliResult first = Cli("convert " + P("in.bin") + " " + P(onceName));
         if (first.status != 0) {
             // A program with a coil used twice is not written, as Save As refuses it; it says so.
             EXPECT_NE(first.err.find("Double Used !!"), std::string::npos) << first.err;
             continue;
         }
         ++converted;
-        const std::string once = Slurp(P("once.bin"));
+        const std::string once = Slurp(P(onceName));
         if (once != fixtures[i]) {
             EXPECT_FALSE(first.err.empty()) << "a silent change";
         }
-        const CliResult second = Cli("convert " + P("once.bin") + " " + P("twice.bin"));
+        const CliResult second = Cli("convert " + P(onceName) + " " + P(twiceName));
         ASSERT_EQ(second.status, 0) << second.err;
         EXPECT_EQ(second.err, "");
-        EXPECT_EQ(Slurp(P("twice.bin")), once);
+        EXPECT_EQ(Slurp(P(twiceName)), once);
+        if (ext != ".vdx") continue;
+        // The text form and back gives the file's bytes again, damaged fields and all, and the text
+        // made from that file is the same text.
+        ++texts;
+        ASSERT_EQ(Cli("convert " + P(onceName) + " " + P("t.txt")).status, 0);
+        const CliResult back = Cli("convert " + P("t.txt") + " " + P("back.vdx"));
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(back.err, "");
+        EXPECT_EQ(Slurp(P("back.vdx")), once);
+        ASSERT_EQ(Cli("convert " + P("back.vdx") + " " + P("t2.txt")).status, 0);
+        EXPECT_EQ(Slurp(P("t2.txt")), Slurp(P("t.txt")));
     }
     EXPECT_GT(converted, 60);
+    EXPECT_GT(texts, 20);
 
     // What is said names the change.
     Write("count.plc", fixtures[4]);
@@ -100,7 +116,7 @@ TEST_F(CliConvert, EveryChangeIsSaidAndASecondConversionChangesNothing) {
 TEST_F(CliConvert, ShowPrintsOnlyWhatTheFileHolds) {
     ASSERT_EQ(Cli("new params --model 401 --60hz -o " + P("a.vdx")).status, 0);
     ASSERT_EQ(Cli("new params --model 401 -o " + P("b.vdx")).status, 0);
-    ASSERT_EQ(Cli("compare " + P("a.vdx") + " " + P("b.vdx") + " -o " + P("ab.cmp")).status, 0);
+    ASSERT_EQ(Cli("compare " + P("a.vdx") + " " + P("b.vdx") + " -o " + P("ab.cmp")).status, 1);
 
     const CliResult vdx = Cli("show " + P("a.vdx"));
     ASSERT_EQ(vdx.status, 0) << vdx.err;
@@ -124,48 +140,56 @@ TEST_F(CliConvert, ShowPrintsOnlyWhatTheFileHolds) {
 // FIFOs, symbolic links and ulimit are POSIX things.
 TEST_F(CliConvert, OnlyRegularFilesAreWrittenWhateverTheTargetIs) {
     ASSERT_EQ(Cli("new params --model 401 -o " + P("a.vdx")).status, 0);
-    ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
-    const std::vector<std::string> commands = {
-        "convert " + kGolden + " ",
-        "new ladder --model 401 -o ",
-        "new params --model 401 -o ",
-        "compare " + P("a.vdx") + " " + P("a.vdx") + " -o ",
+    // Each output named as what it holds; compare answers a failure with 3, as diff's trouble.
+    const struct {
+        std::string command, ext;
+        int failed;
+    } commands[] = {
+        {"convert " + kGolden + " ", ".plc", 1},
+        {"new ladder --model 401 -o ", ".plc", 1},
+        {"new params --model 401 -o ", ".vdx", 1},
+        {"convert " + P("a.vdx") + " ", ".txt", 1},
+        {"compare " + P("a.vdx") + " " + P("a.vdx") + " -o ", ".cmp", 3},
     };
-    for (const std::string& command : commands) {
-        SCOPED_TRACE(command);
+    for (const auto& [command, ext, failed] : commands) {
+        SCOPED_TRACE(command + ext);
         // A dangling link is written through: the file it names is made.
         fs::remove(P("made"));
-        fs::remove(P("link"));
-        fs::create_symlink(P("made"), P("link"));
-        const CliResult linked = Cli(command + P("link"));
+        fs::remove(P("link" + ext));
+        fs::create_symlink(P("made"), P("link" + ext));
+        const CliResult linked = Cli(command + P("link" + ext));
         EXPECT_EQ(linked.status, 0) << linked.err;
-        EXPECT_TRUE(fs::is_symlink(P("link")));
+        EXPECT_TRUE(fs::is_symlink(P("link" + ext)));
         EXPECT_TRUE(fs::is_regular_file(P("made")));
 
         // A FIFO, also behind a link, is refused with the file message and left as it is.
-        fs::remove(P("to_pipe"));
-        fs::create_symlink(P("pipe"), P("to_pipe"));
-        for (const char* target : {"pipe", "to_pipe"}) {
+        if (!fs::exists(P("pipe" + ext))) {
+            ASSERT_EQ(::mkfifo(P("pipe" + ext).c_str(), 0600), 0);
+        }
+        fs::remove(P("to_pipe" + ext));
+        fs::create_symlink(P("pipe" + ext), P("to_pipe" + ext));
+        for (const std::string& target : {"pipe" + ext, "to_pipe" + ext}) {
             const CliResult refused = Cli(command + P(target));
-            EXPECT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.status, failed);
             EXPECT_NE(refused.err.find("Error opening file !!"), std::string::npos) << refused.err;
         }
-        EXPECT_TRUE(fs::is_fifo(P("pipe")));
+        EXPECT_TRUE(fs::is_fifo(P("pipe" + ext)));
 
         // A read-only file, also behind a link, is refused and keeps its bytes and its mark.
-        fs::remove(P("locked"));
-        fs::remove(P("to_locked"));
-        Write("locked", "kept");
-        fs::permissions(P("locked"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        fs::create_symlink(P("locked"), P("to_locked"));
-        for (const char* target : {"locked", "to_locked"}) {
+        const std::string locked = "locked" + ext, toLocked = "to_locked" + ext;
+        fs::remove(P(locked));
+        fs::remove(P(toLocked));
+        Write(locked, "kept");
+        fs::permissions(P(locked), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::create_symlink(P(locked), P(toLocked));
+        for (const std::string& target : {locked, toLocked}) {
             const CliResult refused = Cli(command + P(target));
-            EXPECT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.status, failed);
             EXPECT_NE(refused.err.find(P(target) + ": The file is read-only; it was not replaced."), std::string::npos)
                 << refused.err;
         }
-        EXPECT_EQ(Slurp(P("locked")), "kept");
-        EXPECT_EQ(fs::status(P("locked")).permissions() & fs::perms::all,
+        EXPECT_EQ(Slurp(P(locked)), "kept");
+        EXPECT_EQ(fs::status(P(locked)).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 }
@@ -233,4 +257,94 @@ TEST_F(CliConvert, ShowEscapesControlCharactersFromTheFile) {
     }
     EXPECT_NE(Cli("show " + P("esc.plc")).out.find("\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos);
     EXPECT_NE(Cli("show " + P("esc.vdx")).out.find("\\x1B[31mred\\x9B"), std::string::npos);
+}
+
+// The text form of parameter files: each .vdx of the test data and every model's new file to text
+// and back byte for byte; a hand-edited text converts; a text that would lose or invent a value is
+// refused with its line; an output named for another kind is refused before anything is written.
+TEST_F(CliConvert, ParameterFilesGoToTheirTextFormAndBackByteForByte) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(KELMORA_TEST_DATA))
+        if (entry.path().extension() == ".vdx") files.push_back(entry.path().string());
+    ASSERT_FALSE(files.empty());
+    for (const char* model : {"201", "401", "1205"}) {
+        const std::string path = P(std::string("new") + model + ".vdx");
+        ASSERT_EQ(Cli(std::string("new params --60hz --model ") + model + " -o " + path).status, 0);
+        files.push_back(path);
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        // A file of an older version is converted on load: its bytes as this program writes them.
+        ASSERT_EQ(Cli("convert " + file + " " + P("canon.vdx")).status, 0);
+        const CliResult text = Cli("convert " + file + " " + P("t.txt"));
+        ASSERT_EQ(text.status, 0) << text.err;
+        const CliResult back = Cli("convert " + P("t.txt") + " " + P("back.vdx"));
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(back.err, "");
+        EXPECT_EQ(Slurp(P("back.vdx")), Slurp(P("canon.vdx")));
+        ASSERT_EQ(Cli("convert " + P("back.vdx") + " " + P("t2.txt")).status, 0);
+        EXPECT_EQ(Slurp(P("t2.txt")), Slurp(P("t.txt")));
+    }
+
+    // The form itself: a header with the model, one "code = value  # name" a line, CR LF.
+    ASSERT_EQ(Cli("convert " + kOldFile + " " + P("old.txt")).status, 0);
+    const std::string text = Slurp(P("old.txt"));
+    EXPECT_EQ(text.substr(0, text.find("0-01")), "# kelmora parameter file, text form 1\r\n"
+                                                  "model = 401  # DRV4-001\r\n"
+                                                  "0-00 = 0  # Control Mode\r\n");
+    EXPECT_NE(text.find("\r\n3-11 = 5.0  # DC Injection Brake Level (%)\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nstation 2 = Mixer\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nprint title = Old plant\r\n"), std::string::npos) << text;
+
+    // Hand edits: another value, LF line ends, a comment line, blanks around the value.
+    std::string edited = text;
+    edited.replace(edited.find("3-11 = 5.0"), 10, "3-11 =   12.5 ");
+    for (std::size_t at; (at = edited.find("\r\n")) != std::string::npos;) edited.erase(at, 1);
+    edited.insert(edited.find("0-00"), "# changed for the new pump\n\n");
+    Write("edited.txt", edited);
+    ASSERT_EQ(Cli("convert " + P("edited.txt") + " " + P("edited.vdx")).status, 0);
+    ASSERT_EQ(Cli("convert " + P("edited.vdx") + " " + P("edited2.txt")).status, 0);
+    EXPECT_NE(Slurp(P("edited2.txt")).find("\r\n3-11 = 12.5  # DC Injection Brake Level (%)\r\n"), std::string::npos);
+    EXPECT_NE(Cli("show " + P("edited.txt")).out.find("model: 401 (DRV4-001)"), std::string::npos);
+
+    const auto lineOf = [&](const std::string& part) {
+        return std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(text.find(part)), '\n') + 1);
+    };
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const struct {
+        std::string bytes, said;
+    } bad[] = {
+        {replaced("3-11 = 5.0", "3-11 = 5.05"), "line " + lineOf("3-11 =") + ": 3-11: \"5.05\" is not a value"},
+        {replaced("3-11 = 5.0", "3-11 = 123456.0"), "line " + lineOf("3-11 =") + ": 3-11: 123456.0 does not fit a parameter file"},
+        {replaced("3-11 = 5.0  # DC Injection Brake Level (%)\r\n", ""), "no line for parameter 3-11"},
+        {replaced("3-11 = 5.0", "3-10 = 5.0"), "line " + lineOf("3-11 =") + ": \"3-10\" again (first on line"},
+        {replaced("3-11 = 5.0", "3-11: 5.0"), "not \"KEY = VALUE\""},
+        {replaced("3-11 = 5.0", "speed = 5.0"), "unknown key \"speed\""},
+        {replaced("model = 401", "model = four"), "model: \"four\" is not a model code"},
+        {replaced("model = 401  # DRV4-001\r\n", ""), "no \"model = CODE\" line"},
+        {replaced("print title = Old plant", "print title = " + std::string(40, 'x')), "longer than 26 characters"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.said);
+        Write("bad.txt", b.bytes);
+        const CliResult r = Cli("convert " + P("bad.txt") + " " + P("bad.vdx"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("bad.txt: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(b.said), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(P("bad.vdx")));
+    }
+
+    for (const std::string& args : {"convert " + kOldFile + " " + P("a.json"), "convert " + kGolden + " " + P("x.vdx"),
+                                    "convert " + kOldFile + " " + P("x.plc"), "new ladder --model 401 -o " + P("x.txt"),
+                                    "new params --model 401 -o " + P("x.plc")}) {
+        SCOPED_TRACE(args);
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(" is written as ."), std::string::npos) << r.err;
+    }
+    for (const char* name : {"a.json", "x.vdx", "x.plc", "x.txt"}) EXPECT_FALSE(fs::exists(P(name))) << name;
 }

@@ -88,7 +88,7 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     const std::uint16_t before = Param(2, 3, 2);
     ASSERT_NE(before, 4321);
     CliResult dry = Cli("write params " + P("one.vdx") + " --stations 2 --dry-run" + port);
-    ASSERT_EQ(dry.status, 0) << dry.err;
+    ASSERT_EQ(dry.status, 1) << dry.err;  // as diff: something would change
     EXPECT_TRUE(Has(dry.out, "station 002: 3-02")) << dry.out;
     EXPECT_TRUE(Has(dry.out, ": 10.0 -> 432.1")) << dry.out;
     EXPECT_TRUE(Has(dry.out, "1 parameter would change")) << dry.out;
@@ -104,10 +104,11 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
 
     // The backup holds the value before the write; a comparison of the drive with it shows it.
     CliResult cmp = Cli("compare --drive 2 " + P("keep/station-002.vdx") + port);
-    ASSERT_EQ(cmp.status, 0) << cmp.err;
+    ASSERT_EQ(cmp.status, 1) << cmp.err;
     EXPECT_TRUE(Has(cmp.out, "3-02")) << cmp.out;
-    EXPECT_TRUE(Has(cmp.out, "1 parameter differ")) << cmp.out;
+    EXPECT_TRUE(Has(cmp.out, "1 parameter differs")) << cmp.out;
     cmp = Cli("compare --drive 1 " + P("one.vdx") + port);
+    EXPECT_EQ(cmp.status, 0) << cmp.err;
     EXPECT_TRUE(Has(cmp.out, "0 parameters differ")) << cmp.out;
 
     // A drive of another horsepower code takes nothing.
@@ -290,6 +291,9 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
         {"scan --port tcp://127.0.0.1:99999", "the port must be a number of 1..65535"},
         {"scan --port tcp://127.0.0.1:0", "the port must be a number of 1..65535"},
         {"scan --port tcp://:4001", "no host"},
+        {"read ladder --station 1 -o " + P("x.vdx") + port, "x.vdx: a ladder program is written as .plc"},
+        {"read params --station 1 -o " + P("x.plc") + port, "a parameter file is written as .vdx or .txt"},
+        {"read params --station 1 -o " + P("no/x.vdx") + port, "there is no folder"},
     };
     for (const auto& u : usage) {
         SCOPED_TRACE(u.args);
@@ -395,7 +399,7 @@ TEST_F(CliDrive, ReadValuesOutsideTheirRangeAreNamed) {
     EXPECT_TRUE(Has(r.err, "station 001: 1-04: the drive holds 2200, outside 0~1")) << r.err;
     EXPECT_TRUE(fs::exists(P("odd.vdx"))) << "written as read";
     r = Cli("compare --drive 1 " + P("odd.vdx") + port);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(Has(r.err, "1-04: the drive holds 2200")) << r.err;
     EXPECT_TRUE(Has(r.out, "0 parameters differ")) << r.out;
     SetParam(1, 1, 4, 1);

@@ -60,7 +60,7 @@ TEST_F(CliParams, CompareFilesAndWriteTheCompareFile) {
     EXPECT_NE(same.out.find("0 rows differ"), std::string::npos) << same.out;
 
     CliResult diff = Cli("compare " + P("a.vdx") + " " + P("b.vdx") + " -o " + P("ab.cmp"));
-    ASSERT_EQ(diff.status, 0) << diff.err;
+    ASSERT_EQ(diff.status, 1) << diff.err;  // as diff: differences found
     EXPECT_NE(diff.out.find("7 rows differ"), std::string::npos) << diff.out;
     EXPECT_NE(diff.out.find(" 3-00 Frequency Upper Limit (Hz)"), std::string::npos);
     EXPECT_EQ(Slurp(P("ab.cmp")).substr(0, 18), std::string("MVELDRVer:1.70007\x02", 18));
@@ -72,13 +72,14 @@ TEST_F(CliParams, CompareFilesAndWriteTheCompareFile) {
 
     // Against the defaults: a 60 Hz file differs from the 50 Hz defaults only.
     CliResult d50 = Cli("compare --defaults --model 201 " + P("b.vdx"));
-    ASSERT_EQ(d50.status, 0) << d50.err;
+    ASSERT_EQ(d50.status, 1) << d50.err;
     EXPECT_NE(d50.out.find("7 rows differ"), std::string::npos) << d50.out;
     CliResult d60 = Cli("compare --defaults --model 201 --60hz " + P("b.vdx") + " " + P("b.vdx"));
     EXPECT_NE(d60.out.find("0 rows differ"), std::string::npos) << d60.out;
+    EXPECT_EQ(d60.status, 0);
 
     CliResult missing = Cli("compare " + P("a.vdx") + " " + P("gone.vdx"));
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 3);  // could not compare: never taken for a difference
     EXPECT_NE(missing.err.find("Error opening file !!"), std::string::npos);
     EXPECT_EQ(Cli("compare --defaults --model 999 " + P("a.vdx")).status, 2);
 }

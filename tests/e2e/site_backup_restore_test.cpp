@@ -123,7 +123,7 @@ TEST_F(SiteTest, RestoreWritesOnlyTheDrivesThatDifferAndVerifiesThem) {
 
     // A dry run says what would change and writes nothing.
     CliResult r = Cli("site restore " + P("site.json") + " --stations line2:1-2 --dry-run");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;  // as diff: drives would be written
     EXPECT_EQ(r.out, "bus line2 station 001 \"conveyor\": would write differs (1)\n"
                      "    3-02  Acceleration Time #1 (Seconds)               golden 10.0       drive 77.7\n"
                      "bus line2 station 002 \"lift\": would write differs (2)\n"

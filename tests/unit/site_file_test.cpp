@@ -97,7 +97,7 @@ TEST_F(SiteFileTest, EveryErrorNamesItsEntry) {
         {bus(R"({"station": 1, "name": "x", "model": 401, "params": "golden/pump.vdx"})"),
          {"bus \"a\" station 001 \"x\": " + G("pump.vdx") + ": made for model 201, the station expects 401"}},
         {bus(R"({"station": 1, "name": "x", "model": 201, "params": "golden/pump.plc", "ladder": "golden/pump.vdx"})"),
-         {"bus \"a\" station 001 \"x\": " + G("pump.plc") + ": not a parameter file (.vdx)",
+         {"bus \"a\" station 001 \"x\": " + G("pump.plc") + ": not a parameter file (.vdx or .txt)",
           "bus \"a\" station 001 \"x\": " + G("pump.vdx") + ": not a ladder program (.plc)"}},
         {bus(R"({"station": 1, "name": "x", "model": 999})"),
          {"bus \"a\" station 001 \"x\": unknown model code 999 (one of 1205, 201, 202, 203, 205, 208, 210, 401, 402, 403, "
