@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -234,15 +235,21 @@ const char* PollState(DriveOutcome o) {
     }
 }
 
-// One row a station a poll; the values are null when the poll failed.
-nlohmann::ordered_json SampleJson(int station, DriveOutcome o, const MonitorSample& s) {
-    const auto now = std::chrono::system_clock::now();
-    const double time = std::chrono::duration<double>(now.time_since_epoch()).count();
-    nlohmann::ordered_json row = {{"station", station}, {"time", std::round(time * 1000) / 1000}, {"state", PollState(o)}};
-    const bool ok = o == DriveOutcome::Ok;
+double NowSeconds() {
+    const double time = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::round(time * 1000) / 1000;
+}
+
+// One row a station a poll; the values are null when the poll failed (state names why, "line lost"
+// while the line is being reopened).
+nlohmann::ordered_json SampleJson(int station, DriveOutcome o, const MonitorSample& s, bool plcRunning,
+                                  const char* state = nullptr) {
+    nlohmann::ordered_json row = {{"station", station}, {"time", NowSeconds()}, {"state", state ? state : PollState(o)}};
+    const bool ok = o == DriveOutcome::Ok && !state;
     const double voltage = s.live[kLiveOutputVoltage] / 10.0, current = s.live[kLiveOutputCurrent] / 10.0;
     const auto value = [&](const char* key, nlohmann::ordered_json v) { row[key] = ok ? std::move(v) : nullptr; };
     value("run", s.Running());
+    value("plc", plcRunning ? "run" : "stop");
     value("direction", s.Reverse() ? "reverse" : "forward");
     value("setFreq", s.live[kLiveSetFrequency] / 100.0);
     value("outFreq", s.live[kLiveOutputFrequency] / 100.0);
@@ -286,34 +293,83 @@ int RunMonitor(const std::vector<std::string>& args) {
     if (!line.Open(lineOptions)) return kExitFailed;
     bool header = true;
     int failed = 0;
+    const auto emit = [&](const nlohmann::ordered_json& row, DriveOutcome o, const MonitorSample& sample, bool plc) {
+        if (csv) {
+            std::string names, values;
+            for (const auto& [key, value] : row.items()) {
+                names += (names.empty() ? "" : ",") + key;
+                values += (values.empty() ? "" : ",") + CsvField(value);
+            }
+            if (header) std::printf("%s\n", names.c_str());
+            std::printf("%s\n", values.c_str());
+            header = false;
+        } else if (json) {
+            std::printf("%s\n", row.dump().c_str());
+        } else if (o != DriveOutcome::Ok || row["run"].is_null()) {
+            std::printf("%03d %s\n", row["station"].get<int>(), row["state"].get<std::string>().c_str());
+        } else {
+            std::printf("%03d %-4s %-7s PLC %-4s set %6.2f Hz out %6.2f Hz %6.1f A %6.1f V %4d V fault %d%s%s\n",
+                        row["station"].get<int>(),
+                        sample.FaultCode() ? ResText(res::kStrTripped).c_str() : sample.Running() ? "RUN" : "STOP",
+                        row["direction"].get<std::string>().c_str(), plc ? "RUN" : "STOP", row["setFreq"].get<double>(),
+                        row["outFreq"].get<double>(), row["current"].get<double>(), row["voltage"].get<double>(),
+                        row["busVoltage"].get<int>(), sample.FaultCode(), sample.FaultCode() ? " " : "",
+                        FaultLabel(sample.FaultCode()).c_str());
+        }
+    };
+    // What happened to the line itself: a line of its own in the listing, an object with "event"
+    // in JSON, standard error beside CSV, so that a log shows the gap and why.
+    const auto event = [&](const std::string& what, const std::string& detail) {
+        if (json)
+            std::printf("%s\n", nlohmann::ordered_json{{"time", NowSeconds()}, {"event", what}, {"detail", detail}}.dump().c_str());
+        else if (!csv)
+            std::printf("%s: %s\n", what.c_str(), detail.c_str());
+        std::fprintf(stderr, "kelmora-cli: %s: %s: %s\n", lineOptions.port.c_str(), what.c_str(), detail.c_str());
+    };
+    // A device server that restarts or an adapter pulled out leaves the line dead: it is closed and
+    // opened again, waiting 1, 2, 4 .. 30 s between the tries, and the monitor goes on.
+    using Clock = std::chrono::steady_clock;
+    bool lost = false;
+    int backoff = 1;
+    Clock::time_point lostAt, nextTry;
     for (int cycle = 0; count == 0 || cycle < count; ++cycle) {
         if (cycle) std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        if (!lost && (line.comm.Dropped() || line.comm.Vanished())) {
+            lost = true;
+            lostAt = Clock::now();
+            nextTry = lostAt;
+            backoff = 1;
+            line.comm.ClosePort();
+            event("line lost", line.comm.IsSocket() || lineOptions.port.rfind("tcp://", 0) == 0
+                                   ? "the device server closed the connection; reopening"
+                                   : "the serial device went away; reopening");
+        }
+        if (lost && Clock::now() >= nextTry) {
+            std::string why;
+            if (line.Open(lineOptions, &why)) {
+                lost = false;
+                const auto gap = std::chrono::duration<double>(Clock::now() - lostAt).count();
+                char text[64];
+                std::snprintf(text, sizeof text, "after %.1f s", gap);
+                event("line reopened", text);
+            } else {
+                nextTry = Clock::now() + std::chrono::seconds(backoff);
+                backoff = std::min(backoff * 2, 30);
+            }
+        }
         // A silent station does not stop the others: its row says so and the exit status at the end.
         for (int station : list) {
             MonitorSample sample;
-            const DriveOutcome o = line.service.PollMonitor(station, sample);
-            if (o != DriveOutcome::Ok) line.Fail(o, station), ++failed;
-            const nlohmann::ordered_json row = SampleJson(station, o, sample);
-            if (csv) {
-                std::string names, values;
-                for (const auto& [key, value] : row.items()) {
-                    names += (names.empty() ? "" : ",") + key;
-                    values += (values.empty() ? "" : ",") + CsvField(value);
-                }
-                if (header) std::printf("%s\n", names.c_str());
-                std::printf("%s\n", values.c_str());
-                header = false;
-            } else if (json) {
-                std::printf("%s\n", row.dump().c_str());
-            } else if (o != DriveOutcome::Ok) {
-                std::printf("%03d %s\n", station, PollState(o));
+            if (lost) {
+                ++failed;
+                emit(SampleJson(station, DriveOutcome::TimedOut, sample, false, "line lost"), DriveOutcome::TimedOut,
+                     sample, false);
             } else {
-                std::printf("%03d %-4s %-7s set %6.2f Hz out %6.2f Hz %6.1f A %6.1f V %4d V fault %d%s%s\n", station,
-                            sample.FaultCode() ? ResText(res::kStrTripped).c_str() : sample.Running() ? "RUN" : "STOP",
-                            row["direction"].get<std::string>().c_str(),
-                            row["setFreq"].get<double>(), row["outFreq"].get<double>(), row["current"].get<double>(),
-                            row["voltage"].get<double>(), row["busVoltage"].get<int>(), sample.FaultCode(),
-                            sample.FaultCode() ? " " : "", FaultLabel(sample.FaultCode()).c_str());
+                bool plc = false;
+                DriveOutcome o = line.service.ReadLadderRunning(station, plc);
+                if (o == DriveOutcome::Ok) o = line.service.PollMonitor(station, sample);
+                if (o != DriveOutcome::Ok) line.Fail(o, station), ++failed;
+                emit(SampleJson(station, o, sample, plc), o, sample, plc);
             }
             // A full disk or a closed pipe ends the monitor at once instead of losing rows.
             if (!OutputWritten()) return kExitFailed;
@@ -324,21 +380,39 @@ int RunMonitor(const std::vector<std::string>& args) {
 
 // ---- run, stop, clear-ladder -------------------------------------------------------------------
 
-// What an action on one station ended with, as the command's exit status.
-int Ended(Line& line, DriveOutcome o, int station) { return o == DriveOutcome::Ok ? kExitOk : line.Fail(o, station); }
+// What an action on one station did, read back from the drive: "station 002: the PLC ladder
+// program runs" (or stopped), so a script's log shows the drive's state, not only the request.
+int Ended(Line& line, DriveOutcome o, int station, const char* did) {
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    bool running = false;
+    o = line.service.ReadLadderRunning(station, running);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    std::printf("%s: %s; the PLC ladder program %s\n", line.Who(station).c_str(), did, running ? "runs" : "is stopped");
+    return kExitOk;
+}
+
+struct OneStation {
+    LineOptions line;
+    int station = 1;
+};
+
+// The options every one-station action takes; extra adds the action's own. False with the status.
+bool ParseOneStation(CLI::App& app, const std::vector<std::string>& args, OneStation& one, int& status) {
+    AddLineOptions(app, one.line);
+    app.add_option("--station", one.station, "the station")->required()->check(CLI::Range(1, 254));
+    status = kExitOk;
+    return ParseCommand(app, args, status);
+}
 
 int RunOneStation(const std::vector<std::string>& args, const char* name, const char* summary,
                   const std::function<int(Line&, int)>& act) {
     CLI::App app(summary, name);
-    LineOptions lineOptions;
-    int station = 1;
-    AddLineOptions(app, lineOptions);
-    app.add_option("--station", station, "the station")->required()->check(CLI::Range(1, 254));
+    OneStation one;
     int status = kExitOk;
-    if (!ParseCommand(app, args, status)) return status;
+    if (!ParseOneStation(app, args, one, status)) return status;
     Line line;
-    if (!line.Open(lineOptions)) return kExitFailed;
-    return act(line, station);
+    if (!line.Open(one.line)) return kExitFailed;
+    return act(line, one.station);
 }
 
 int RunRun(const std::vector<std::string>& args) {
@@ -353,18 +427,75 @@ int RunRun(const std::vector<std::string>& args) {
                           station, source);
             return CliFail(text + ResText(res::kStrEnablePlcHint));
         }
-        return Ended(line, line.service.RunLadder(station, true), station);
+        return Ended(line, line.service.RunLadder(station, true), station, "run sent");
     });
 }
 int RunStop(const std::vector<std::string>& args) {
     return RunOneStation(args, "stop", "stop the drive's ladder program", [](Line& line, int station) {
-        return Ended(line, line.service.RunLadder(station, false), station);
+        return Ended(line, line.service.RunLadder(station, false), station, "stop sent");
     });
 }
+
+// The name of the copy clear-ladder keeps: in the current folder, with the station and local time.
+std::string ErasedCopyName(int station) {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    char name[64];
+    std::snprintf(name, sizeof name, "erased-station-%03d-", station);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S.plc", &local);
+    return std::string(name) + when;
+}
+
 int RunClear(const std::vector<std::string>& args) {
-    return RunOneStation(args, "clear-ladder", "clear the drive's ladder program", [](Line& line, int station) {
-        return Ended(line, line.service.ClearLadder(station), station);
-    });
+    CLI::App app("clear the drive's ladder program, keeping a copy of it first", "clear-ladder");
+    OneStation one;
+    std::string keep, password;
+    bool yes = false;
+    app.add_option("--keep", keep, "the .plc file for the copy of the erased program (default erased-station-NNN-TIME.plc)");
+    app.add_option("--password", password, "the drive's password, for reading the program it holds");
+    app.add_flag("--yes", yes, "clear without asking (for scripts; the copy is still kept)");
+    int status = kExitOk;
+    if (!ParseOneStation(app, args, one, status)) return status;
+    if (keep.empty()) keep = ErasedCopyName(one.station);
+    if (const std::string why = OutputNameProblem(keep, FileKind::Ladder); !why.empty()) return CliFail(why, kExitUsage);
+    if (const std::string why = MissingFolderProblem(keep); !why.empty()) return CliFail(why, kExitUsage);
+    // Erasing a drive's program is asked on a terminal; without one only --yes does it.
+    const bool terminal = isatty(0) != 0;
+    if (!yes && !terminal)
+        return CliFail("clear-ladder erases the drive's program: give --yes to do it without a question", kExitUsage);
+    Line line;
+    if (!line.Open(one.line)) return kExitFailed;
+    const int station = one.station;
+    StationIdentity id;
+    auto program = std::make_unique<LadderProgram>();
+    DriveOutcome o = line.service.ReadIdentity(station, id);
+    if (o == DriveOutcome::Ok) o = ReadProgram(line, station, password, *program);
+    if (o != DriveOutcome::Ok) {
+        line.Fail(o, station);
+        return CliFail(line.Who(station) + ": not cleared, as its program could not be kept");
+    }
+    if (SaveProgram(keep, *program, id.modelCode) != kExitOk)
+        return CliFail(line.Who(station) + ": not cleared, as its program could not be kept");
+    std::printf("%s: the ladder program kept in %s\n", line.Who(station).c_str(), keep.c_str());
+    if (!yes) {
+        std::fprintf(stderr, "Clear the ladder program of %s? [y/N] ", line.Who(station).c_str());
+        std::fflush(stderr);
+        char answer[16] = {};
+        if (!std::fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y')) {
+            std::printf("%s: not cleared\n", line.Who(station).c_str());
+            return kExitFailed;
+        }
+    }
+    o = line.service.ClearLadder(station);
+    if (o != DriveOutcome::Ok) return line.Fail(o, station);
+    std::printf("%s: the ladder program cleared\n", line.Who(station).c_str());
+    return kExitOk;
 }
 
 // ---- backup and restore ------------------------------------------------------------------------
@@ -450,8 +581,8 @@ const CliRegistration kMonitor({"monitor",
                                 "poll the live values of drives", RunMonitor});
 const CliRegistration kRun({"run", "run --port PORT --station N", "start the drive's ladder program", RunRun});
 const CliRegistration kStop({"stop", "stop --port PORT --station N", "stop the drive's ladder program", RunStop});
-const CliRegistration kClear({"clear-ladder", "clear-ladder --port PORT --station N", "clear the drive's ladder program",
-                              RunClear});
+const CliRegistration kClear({"clear-ladder", "clear-ladder --port PORT --station N [--keep FILE] [--yes]",
+                              "clear the drive's ladder program, keeping a copy", RunClear});
 const CliRegistration kBackup({"backup", "backup --port PORT --station N -o DIR [--password P]",
                                "save parameters, ladder and blocks of one drive", RunBackup});
 const CliRegistration kRestore({"restore", "restore DIR --port PORT --station N [--verify] [--force]",

@@ -186,7 +186,7 @@ TEST_F(CliDrive, MonitorRowsEveryStationEveryPollWithItsState) {
     int rows = 0;
     while (std::getline(lines, line)) {
         const nlohmann::json j = nlohmann::json::parse(line);
-        for (const char* key : {"station", "time", "state", "run", "direction", "setFreq", "outFreq", "current",
+        for (const char* key : {"station", "time", "state", "run", "plc", "direction", "setFreq", "outFreq", "current",
                                 "voltage", "power", "torque", "busVoltage", "fault", "faultText"})
             EXPECT_TRUE(j.contains(key)) << key << " in " << line;
         const int station = rows % 3 + 1;
@@ -206,7 +206,7 @@ TEST_F(CliDrive, MonitorRowsEveryStationEveryPollWithItsState) {
     r = Cli("monitor --stations 2 --count 1 --csv" + port);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-              "station,time,state,run,direction,setFreq,outFreq,current,voltage,power,torque,busVoltage,fault,faultText");
+              "station,time,state,run,plc,direction,setFreq,outFreq,current,voltage,power,torque,busVoltage,fault,faultText");
     EXPECT_TRUE(Has(r.out, "\n2,")) << r.out;
     EXPECT_TRUE(Has(r.out, ",7,Fault 7\n")) << r.out;
     r = Cli("monitor --stations 2 --count 1" + port);
@@ -231,16 +231,35 @@ TEST_F(CliDrive, RunStopClearAndTrace) {
     server->WithBus([&](DriveBus& b) { running = b.Station(2)->LadderRunning(); });
     EXPECT_FALSE(running);
     SetParam(2, 1, 0, 3);
-    ASSERT_EQ(Cli("run --station 2" + port).status, 0);
+    r = Cli("run --station 2" + port);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "station 002: run sent; the PLC ladder program runs\n");
     server->WithBus([&](DriveBus& b) { running = b.Station(2)->LadderRunning(); });
     EXPECT_TRUE(running);
+    r = Cli("monitor --stations 2 --count 1" + port);
+    EXPECT_TRUE(Has(r.out, "002 STOP forward PLC RUN ")) << r.out;
     r = Cli("stop --station 2 --trace" + port);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "station 002: stop sent; the PLC ladder program is stopped\n");
     server->WithBus([&](DriveBus& b) { running = b.Station(2)->LadderRunning(); });
     EXPECT_FALSE(running);
     EXPECT_TRUE(Has(r.err, "st 002 fn 03 read 0x0087 (15-01")) << r.err;
     EXPECT_TRUE(Has(r.err, "st 002 fn 06 write 0x0330 = 0  ok")) << r.err;
-    EXPECT_EQ(Cli("clear-ladder --station 2" + port).status, 0);
+    // clear-ladder keeps the program it erases; without a terminal it needs --yes.
+    const std::string golden = std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc";
+    ASSERT_EQ(Cli("write ladder " + golden + " --stations 2" + port).status, 0);
+    ASSERT_EQ(Cli("read ladder --station 2 -o " + P("before.plc") + port).status, 0);
+    const int before = server->RequestsHandled();
+    r = Cli("clear-ladder --station 2 --keep " + P("kept.plc") + port + " </dev/null");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "give --yes")) << r.err;
+    EXPECT_EQ(server->RequestsHandled(), before);
+    r = Cli("clear-ladder --station 2 --yes --keep " + P("kept.plc") + port);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "station 002: the ladder program kept in " + P("kept.plc") +
+                         "\nstation 002: the ladder program cleared\n");
+    EXPECT_EQ(Slurp(P("kept.plc")), Slurp(P("before.plc")));
+    EXPECT_EQ(Cli("write ladder " + P("kept.plc") + " --stations 2 --dry-run" + port).status, 1) << "it was cleared";
 
     r = Cli("read params --station 1 --trace -o " + P("t.vdx") + port);
     ASSERT_EQ(r.status, 0) << r.err;
