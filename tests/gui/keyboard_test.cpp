@@ -1,6 +1,13 @@
 // Keys typed as a person types them: key events of the toolkit sent to the widget that has the
 // keyboard focus, with the scripted dialogs up and holding the keyboard while they are open, so
 // that a key-up lands in a dialog the key-down opened, as it does on a desktop.
+#ifndef KELMORA_GUI_BACKEND_qt
+#include <gtest/gtest.h>
+
+TEST(KeyboardTest, NeedsTheQtBackend) {
+    GTEST_SKIP() << "these tests press keys on the focused Qt widget; the Win32 backend has no key sender in the test support yet";
+}
+#else
 #include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/documents.h"
@@ -233,3 +240,4 @@ TEST_F(KeyboardTest, DialogsAskedForTakeTheKeyboard) {
 }
 
 } // namespace
+#endif

@@ -3,7 +3,6 @@
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
-#include "gui/qt/impl.h"
 #include "link/register_map.h"
 #include "link/ui/link_dialogs.h"
 #include "ops/ui/all_station_cycle.h"
@@ -14,10 +13,6 @@
 #include "params/ui/trend_window.h"
 #include "res/own/own_templates.h"
 #include "support/linked_document.h"
-
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
 
 #include <chrono>
 #include <thread>
@@ -77,12 +72,11 @@ TEST_F(MonitorTrendTest, OneStationEachTickAddsAPointAsTheMotorRamps) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->CaptionText(), "Trend - Station: 001");
     // Trend again, from the monitor in front: the open trend comes to the front with the keyboard.
-    const auto active = [](gui::Window& x) { return QApplication::activeWindow() == x.Impl()->widget->window(); };
-    d->Impl()->widget->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return active(*d); }));
+    d->Activate();
+    ASSERT_TRUE(WaitFor([&] { return d->IsActive(); }));
     d->Press(MonitorINVDialog::kTrend);
     EXPECT_EQ(Client().Online().Trends().Find({1}), w);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return active(*w); }));
+    EXPECT_TRUE(WaitFor([&] { return w->IsActive(); }));
     int points = Points(*w, 1);
     EXPECT_EQ(points, 1);  // the poll that opened the monitor
     double output = LastOutput(*w, 1);

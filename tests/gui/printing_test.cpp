@@ -1,5 +1,12 @@
 // Print title, print settings, printing to a PDF file and the print preview, driven through the
 // frame's commands as a person would.
+#ifndef KELMORA_GUI_BACKEND_qt
+#include <gtest/gtest.h>
+
+TEST(PrintingTest, NeedsTheQtBackend) {
+    GTEST_SKIP() << "these tests read the Qt MDI sub-windows, the page pictures and wheel events of the Qt backend";
+}
+#else
 #include "shell/app_document.h"
 #include "app/command_table.h"
 #include "app/my_edit_client.h"
@@ -645,3 +652,4 @@ TEST_F(PrintingTest, CommandLineWritesThePdfWithoutAWindow) {
 }
 
 } // namespace
+#endif

@@ -26,4 +26,13 @@ int RunWithoutWindows(int& argc, char** argv, const std::function<int()>& work) 
     return work();
 }
 
+struct Toolkit::Impl {
+    QApplication app;
+    Impl(int& argc, char** argv) : app(argc, argv) {}
+};
+
+Toolkit::Toolkit(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+Toolkit::~Toolkit() = default;
+void Toolkit::RunQueued() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 } // namespace gui

@@ -1,30 +1,31 @@
 #include "gui_test.h"
 
 #include "app/type_dialog.h"
+#include "gui/application.h"
 #include "gui/resource_library.h"
 #include "res/vdxres_format.h"
 
-#include <QApplication>
-
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
-class QtEnvironment : public ::testing::Environment {
+class ToolkitEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "kelmora-tests";
         static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
+        app_ = std::make_unique<gui::Toolkit>(argc, argv);
         gui::AttachResourceTables(&kelmora_vdxres);
     }
     void TearDown() override { app_.reset(); }
 
 private:
-    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<gui::Toolkit> app_;
 };
 
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 } // namespace
 
 void GuiTest::SetUp() {
@@ -43,7 +44,17 @@ void GuiTest::TearDown() {
 }
 
 void GuiTest::Drain() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int i = 0; i < 5; ++i) gui::Toolkit::RunQueued();
+}
+
+bool GuiTest::WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        gui::Toolkit::RunQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string GuiTest::Grab(gui::Window& window, const std::string& name) {

@@ -28,6 +28,8 @@ protected:
     void ScriptModelSelect(const std::string& model, int kind, int frequency = 0);
     // Lets posted notifications run.
     void Drain();
+    // Lets events run until done() holds or five seconds have passed; returns done().
+    bool WaitFor(const std::function<bool()>& done);
     // Saves what a window shows under build/screens/<name>.png and returns the path.
     std::string Grab(gui::Window& window, const std::string& name);
     // The whole program's frame, started as at a normal start but without the logo's wait.
