@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -68,6 +69,21 @@ void ReportRewrite(const std::string& in, const std::string& inBytes, const std:
     std::string outBytes;
     if (!ReadFileBytes(out, outBytes) || outBytes == inBytes) return;
     std::fprintf(stderr, "kelmora-cli: %s: rewritten in this program's byte form\n", in.c_str());
+}
+
+std::string ProgramVersion() { return std::string("kelmora-cli ") + KELMORA_VERSION; }
+
+std::string LocalTimeText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    char text[48];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    return text;
 }
 
 int CliFail(std::string_view text, int status) {

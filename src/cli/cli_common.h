@@ -10,6 +10,12 @@
 #include <string_view>
 #include <vector>
 
+// "kelmora-cli 1.1": what wrote a report, in its header and in JSON.
+std::string ProgramVersion();
+// The local time with its offset from UTC, "2026-12-15 01:02:03 +0100", as a reader of a report
+// on site expects it.
+std::string LocalTimeText();
+
 // Exit statuses.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the command could not do its work

@@ -225,6 +225,9 @@ void Inspect(Line& line, const SiteBus& bus, const SiteStation& s, const Golden&
     c.bus = bus.name;
     c.station = s.number;
     c.name = s.name;
+    c.port = bus.port;
+    c.goldenParams = s.params;
+    c.goldenLadder = s.ladder;
     show("station " + std::to_string(s.number) + " " + s.name);
     if (!line.service.Probe(s.number)) {
         c.state = gStop.load() ? DriveState::Failed : DriveState::Missing;
@@ -239,6 +242,8 @@ void Inspect(Line& line, const SiteBus& bus, const SiteStation& s, const Golden&
         c.reason = line.FailText(o, s.number);
         return;
     }
+    c.model = id.modelCode;
+    c.version = id.version;
     if (id.modelCode != s.modelCode) {
         c.state = DriveState::OtherModel;
         c.reason = "model " + ModelLabel(id.modelCode) + ", expected " + ModelLabel(s.modelCode);
@@ -277,7 +282,8 @@ std::vector<DriveCheck> CheckSite(const Site& site, const GoldenFiles& golden,
             if (!chosen(b, s.number)) continue;
             DriveCheck c;
             if (!open || gStop.load()) {
-                c.bus = bus.name, c.station = s.number, c.name = s.name;
+                c.bus = bus.name, c.station = s.number, c.name = s.name, c.port = bus.port;
+                c.goldenParams = s.params, c.goldenLadder = s.ladder;
                 c.state = DriveState::Failed;
                 c.reason = open ? "stopped (Ctrl+C) before it was reached" : why;
             } else {
@@ -296,6 +302,11 @@ nlohmann::ordered_json CheckJson(const DriveCheck& c) {
     nlohmann::ordered_json j = {{"bus", c.bus},         {"station", c.station},
                                 {"name", JsonText(c.name)}, {"state", DriveStateText(c)},
                                 {"reason", JsonText(c.reason)}};
+    j["port"] = JsonText(c.port);
+    j["model"] = c.model ? nlohmann::ordered_json(c.model) : nullptr;
+    j["version"] = c.model ? nlohmann::ordered_json(c.version) : nullptr;
+    j["goldenParams"] = c.goldenParams.empty() ? nullptr : nlohmann::ordered_json(JsonText(c.goldenParams));
+    j["goldenLadder"] = c.goldenLadder.empty() ? nullptr : nlohmann::ordered_json(JsonText(c.goldenLadder));
     if (c.paramsChecked) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const ParameterDifference& d : c.params)
@@ -331,12 +342,14 @@ int RunSiteCheck(const std::vector<std::string>& args) {
     GoldenFiles golden;
     if (!LoadGolden(site, all, false, golden)) return kExitFailed;
     CatchInterrupt();
-    const std::string time = Now();
+    const std::string time = Now(), localTime = LocalTimeText();
     const std::vector<DriveCheck> checks = CheckSite(site, golden, all);
     int bad = 0;
     for (const DriveCheck& c : checks) bad += c.state != DriveState::Same;
     if (json) {
-        nlohmann::ordered_json doc = {{"site", JsonText(path)}, {"time", time}, {"drives", nlohmann::ordered_json::array()}};
+        nlohmann::ordered_json doc = {{"site", JsonText(path)},     {"program", ProgramVersion()},
+                                      {"time", time},               {"localTime", localTime},
+                                      {"drives", nlohmann::ordered_json::array()}};
         for (const DriveCheck& c : checks) doc["drives"].push_back(CheckJson(c));
         std::printf("%s\n", doc.dump(2).c_str());
     } else {
@@ -349,7 +362,7 @@ int RunSiteCheck(const std::vector<std::string>& args) {
         std::printf("%zu of %zu drives as commissioned\n", checks.size() - static_cast<std::size_t>(bad), checks.size());
     }
     if (!html.empty()) {
-        if (!WriteFileReplacing(html, SiteCheckHtml(path, time, checks))) return CliFail(html + ": cannot be written");
+        if (!WriteFileReplacing(html, SiteCheckHtml(path, localTime, checks, ProgramVersion()))) return CliFail(html + ": cannot be written");
     }
     if (!OutputWritten()) return kExitFailed;
     return bad ? kExitFailed : kExitOk;
@@ -529,7 +542,7 @@ int RunSiteBackup(const std::vector<std::string>& args) {
     const fs::path root = fs::canonical(dir, ec);
     if (ec) return CliFail(dir + ": cannot make the folder");
     CatchInterrupt();
-    const std::string started = Now();
+    const std::string started = Now(), startedLocal = LocalTimeText();
     std::vector<std::vector<DriveBackup>> perBus(site.buses.size());
     {
         BusProgress progress(site);
@@ -559,7 +572,8 @@ int RunSiteBackup(const std::vector<std::string>& args) {
     for (auto& bus : perBus)
         for (auto& r : bus) all.push_back(std::move(r));
 
-    nlohmann::ordered_json manifest = {{"site", JsonText(path)}, {"started", started}, {"finished", Now()},
+    nlohmann::ordered_json manifest = {{"site", JsonText(path)}, {"program", ProgramVersion()}, {"started", started},
+                                       {"startedLocal", startedLocal}, {"finished", Now()},
                                        {"stopped", gStop.load()}, {"drives", nlohmann::ordered_json::array()}};
     std::vector<std::string> failed;
     int saved = 0;

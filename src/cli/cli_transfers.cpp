@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 // ---- the line ----------------------------------------------------------------------------------
 
@@ -26,6 +27,13 @@ void AddLineOptions(CLI::App& app, LineOptions& line) {
         ->check(CLI::Validator([](std::string& text) { return CheckPortText(text); }, "PORT"));
     app.add_option("--baud", line.baud, "4800, 9600, 19200 or 38400")
         ->check(CLI::IsMember({4800, 9600, 19200, 38400}));
+    // As a site file's bus has them: the drives' communication settings (13-02, 13-03) must match.
+    app.add_option("--data-bits", line.dataBits, "7 or 8 (default 8)")->check(CLI::IsMember({7, 8}));
+    app.add_option("--parity", line.parity, "none, odd or even (default none)")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int>{{"none", kParityNone}, {"odd", kParityOdd},
+                                                                         {"even", kParityEven}}));
+    app.add_option("--stop-bits", line.stopBits, "1 or 2 (default 1)")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, int>{{"1", kOneStopBit}, {"2", kTwoStopBits}}));
     app.add_flag("--trace", line.trace, "print every exchange decoded on standard error");
     app.add_flag("--one-by-one", line.oneByOne, "read parameters one request each");
     app.add_option("--probe-timeout", line.probeTimeout,

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
         Help(stderr);
         return kExitUsage;
     }
+    if (args[0] == "--version") {
+        std::printf("%s\n", ProgramVersion().c_str());
+        return kExitOk;
+    }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return Help(stdout);
 
     std::size_t consumed = 0;

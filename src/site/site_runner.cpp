@@ -138,7 +138,8 @@ std::string DifferenceSummary(const DriveCheck& c) {
 }
 } // namespace
 
-std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks) {
+std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks,
+                          const std::string& program) {
     int same = 0;
     for (const DriveCheck& c : checks) same += c.state == DriveState::Same;
     std::string h = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Site check " + Html(sitePath) +
@@ -150,9 +151,11 @@ std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, 
                     ".same{background:#dfd}.differs{background:#fed}.missing,.failed,.other{background:#fcc}\n"
                     "a{color:inherit}\nh2{font-size:1.15em;margin-top:1.5em}\n"
                     "</style></head><body>\n<h1>Site check</h1>\n<p>Site file " +
-                    Html(sitePath) + "<br>Checked " + Html(time) + "<br><b>" + std::to_string(same) + " of " +
+                    Html(sitePath) + "<br>Checked " + Html(time) + (program.empty() ? "" : " by " + Html(program)) +
+                    "<br><b>" + std::to_string(same) + " of " +
                     std::to_string(checks.size()) + " drives as commissioned</b></p>\n";
-    h += "<table><tr><th>Bus</th><th>Station</th><th>Name</th><th>State</th><th>Detail</th></tr>\n";
+    h += "<table><tr><th>Bus</th><th>Port</th><th>Station</th><th>Name</th><th>Model</th><th>Version</th>"
+         "<th>Golden files</th><th>State</th><th>Detail</th></tr>\n";
     for (const DriveCheck& c : checks) {
         const char* cls = c.state == DriveState::Same      ? "same"
                           : c.state == DriveState::Differs ? "differs"
@@ -164,8 +167,16 @@ std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, 
                                       ? "<a href=\"#" + anchor + "\">" + Html(DriveStateText(c)) + "</a>"
                                       : Html(DriveStateText(c));
         const std::string detail = c.state == DriveState::Differs ? DifferenceSummary(c) : c.reason;
-        h += "<tr class=\"" + std::string(cls) + "\"><td>" + Html(c.bus) + "</td><td class=\"num\">" + Station3(c.station) +
-             "</td><td>" + Html(c.name) + "</td><td class=\"state\">" + state + "</td><td>" + Html(detail) + "</td></tr>\n";
+        std::string golden;
+        for (const std::string* g : {&c.goldenParams, &c.goldenLadder})
+            if (!g->empty()) golden += (golden.empty() ? "" : "<br>") + Html(*g);
+        char version[16] = "";
+        if (c.model) std::snprintf(version, sizeof version, "%d.%02d", c.version / 100, c.version % 100);
+        h += "<tr class=\"" + std::string(cls) + "\"><td>" + Html(c.bus) + "</td><td>" + Html(c.port) +
+             "</td><td class=\"num\">" + Station3(c.station) + "</td><td>" + Html(c.name) + "</td><td>" +
+             (c.model ? std::to_string(c.model) : std::string()) + "</td><td>" + version + "</td><td>" +
+             (golden.empty() ? std::string("none") : golden) + "</td><td class=\"state\">" + state + "</td><td>" +
+             Html(detail) + "</td></tr>\n";
     }
     h += "</table>\n";
     for (const DriveCheck& c : checks) {

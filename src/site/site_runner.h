@@ -70,6 +70,12 @@ struct DriveCheck {
     bool ladderChecked = false;
     bool ladderSame = true;
     bool blocksSame = true;
+    // For the report: the bus's port, the drive's identity as read (0 when not read), and the
+    // golden files (empty for none).
+    std::string port;
+    int model = 0;
+    int version = 0;
+    std::string goldenParams, goldenLadder;
     int Differences() const {
         return static_cast<int>(params.size()) + (ladderChecked && !ladderSame) + (ladderChecked && !blocksSame);
     }
@@ -79,4 +85,6 @@ struct DriveCheck {
 std::string DriveStateText(const DriveCheck& check);
 
 // The check of a site as one HTML page with its styles inside, for a maintenance ticket.
-std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks);
+// program names what made it ("kelmora-cli 1.1"), time is the local time of the check.
+std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks,
+                          const std::string& program = "");

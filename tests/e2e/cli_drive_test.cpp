@@ -313,6 +313,9 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
         {"read ladder --station 1 -o " + P("x.vdx") + port, "x.vdx: a ladder program is written as .plc"},
         {"read params --station 1 -o " + P("x.plc") + port, "a parameter file is written as .vdx or .txt"},
         {"read params --station 1 -o " + P("no/x.vdx") + port, "there is no folder"},
+        {"scan --stations 1 --parity mark" + port, "--parity"},
+        {"scan --stations 1 --stop-bits 1.5" + port, "--stop-bits"},
+        {"scan --stations 1 --data-bits 9" + port, "--data-bits"},
     };
     for (const auto& u : usage) {
         SCOPED_TRACE(u.args);
@@ -322,8 +325,8 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
     }
     EXPECT_EQ(server->RequestsHandled(), before) << "a typo reached the line";
 
-    // A valid list with a range either way round.
-    CliResult r = Cli("scan --stations 2-1,2" + port);
+    // A valid list with a range either way round; the line's framing as a site's bus takes it.
+    CliResult r = Cli("scan --stations 2-1,2 --parity even --stop-bits 2 --data-bits 7" + port);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "001  201") && Has(r.out, "002  201")) << r.out;
 

@@ -86,7 +86,7 @@ protected:
 
     void Drift() {
         SetParam(*line2, 1, {3, 2}, kDrift302);
-        ASSERT_EQ(Cli("clear-ladder --station 2 --port " + port2).status, 0);
+        ASSERT_EQ(Cli("clear-ladder --station 2 --yes --keep " + P("erased.plc") + " --port " + port2).status, 0);
     }
 
     static std::uint16_t Param(DriveServer& bus, int station, ParameterCode code) {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <regex>
+
 namespace {
 
 // A scan probes every station number of every bus (an unexpected drive can sit anywhere): the
@@ -47,6 +49,13 @@ TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
                              "<td>3-02</td><td>Acceleration Time #1 (Seconds)</td><td class=\"num\">10.0</td><td class=\"num\">77.7</td>",
                              "\"state\">other model</td>", "\"state\">missing</td>", "Connection refused", "2 of 7 drives"})
         EXPECT_TRUE(Has(html, part)) << part;
+    // Its header and rows say what made it, when (local time), and what each drive is and is held to.
+    for (const std::string& part : {std::string(" by kelmora-cli "), std::string("<td>") + port2 + "</td>",
+                                    std::string("<td>201</td><td>2.30</td><td>"), std::string("golden/conveyor.vdx<br>"),
+                                    std::string("golden/conveyor.plc</td>"), std::string("<td>none</td>")})
+        EXPECT_TRUE(Has(html, part)) << part;
+    EXPECT_TRUE(std::regex_search(html, std::regex("Checked \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4} by")))
+        << html.substr(0, 1200);
 
     const CliResult j = Cli("site check --json " + P("site.json"));
     EXPECT_EQ(j.status, 1);
@@ -56,7 +65,14 @@ TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
     for (const auto& d : doc["drives"]) states.push_back(d["bus"].get<std::string>() + ":" + d["state"].get<std::string>());
     EXPECT_EQ(states, (std::vector<std::string>{"line1:same", "line1:same", "line1:other model", "line1:missing",
                                                  "line2:differs (1)", "line2:differs (2)", "down:failed"}));
+    EXPECT_EQ(doc["program"].get<std::string>().rfind("kelmora-cli ", 0), 0u);
+    EXPECT_TRUE(doc.contains("localTime"));
     const auto& conveyor = doc["drives"][4];
+    EXPECT_EQ(conveyor["port"], port2);
+    EXPECT_EQ(conveyor["model"], 201);
+    EXPECT_EQ(conveyor["version"], 230);
+    EXPECT_TRUE(Has(conveyor["goldenParams"].get<std::string>(), "golden/conveyor.vdx"));
+    EXPECT_TRUE(doc["drives"][3]["model"].is_null()) << "the missing drive was not read";
     ASSERT_EQ(conveyor["parameters"].size(), 1u);
     EXPECT_EQ(conveyor["parameters"][0]["code"], "3-02");
     EXPECT_EQ(conveyor["parameters"][0]["golden"], "10.0");
