@@ -1,6 +1,7 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (the posix thread model, for std::thread).
 #   cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-# Builds the core, kelmora-cli, kelmora-drive, vdxres and the unit and e2e tests; no Qt here.
+# Builds the core, kelmora-cli, kelmora-drive, vdxres, the desktop program on the Win32 backend of
+# the window layer, and the unit, e2e and window tests.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -28,8 +29,9 @@ endif()
 # Tests are started by wine from ctest or the test script.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 
-# Debian has no Qt for MinGW: the desktop program is off unless a Qt 6 kit is given. Benchmarks and
-# fuzzers need what Debian has only for Linux.
-set(KELMORA_GUI OFF CACHE BOOL "Build the Qt program: needs -DCMAKE_PREFIX_PATH=<a Qt 6 kit for MinGW>")
+# Debian has no Qt for MinGW: the desktop program is built on the Win32 API unless a Qt 6 kit is
+# given (then -DKELMORA_GUI_BACKEND=qt picks it). Benchmarks and fuzzers need what Debian has only
+# for Linux.
+set(KELMORA_GUI ON CACHE BOOL "Build the desktop program and its window tests")
 set(KELMORA_BENCH OFF CACHE BOOL "" FORCE)
 set(KELMORA_FUZZ OFF CACHE BOOL "" FORCE)

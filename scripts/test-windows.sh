@@ -10,7 +10,7 @@ root=$(pwd)
 lock=/tmp/kelmora-build.lock
 
 packages=(cmake ninja-build ccache googletest libcli11-dev nlohmann-json3-dev
-          g++-mingw-w64-x86-64-posix wine wine64 socat)
+          g++-mingw-w64-x86-64-posix wine wine64 socat xvfb fonts-liberation)
 bash "$root/scripts/install-packages.sh" "${packages[@]}"
 
 # ---- build: the Linux tools to compare with, and the Windows ones ------------------------------
@@ -22,10 +22,16 @@ if [ ! -f build-mingw/CMakeCache.txt ]; then
     cmake -S . -B build-mingw -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 fi
+# A build folder from before the desktop program was built here.
+cmake -B build-mingw -DKELMORA_GUI=ON >/dev/null
 # The unit tests and the offline CLI end-to-end tests (the drive commands are run below).
 unit_tests=$(ctest --test-dir build-mingw -N -L 'unit|e2e' | sed -n 's/^ *Test *#[0-9]*: //p')
+# The window tests that run under wine. Not here yet: gui_all_station_monitor (its column of station
+# 3 does not show the trip, the terminals and the function data under wine), and the tests not yet
+# tried under wine; gui_keyboard and gui_printing read Qt widgets and skip themselves on this backend.
+gui_tests="gui_templates gui_ladder_window gui_trend_window gui_parameter_list"
 # shellcheck disable=SC2086
-flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive vdxres $unit_tests
+flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive vdxres kelmora $unit_tests $gui_tests
 
 # ---- wine ----------------------------------------------------------------------------------------
 export WINEPREFIX="$root/build-mingw/wine"
@@ -50,6 +56,42 @@ for t in $unit_tests; do
         echo "FAIL $t (build-mingw/$t.log)"; tail -20 "build-mingw/$t.log"; failed=1
     fi
 done
+
+# ---- the desktop program and its window tests, on a private X display --------------------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"build-mingw/xvfb.display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s build-mingw/xvfb.display ] && break; sleep 0.1; done
+export DISPLAY=":$(cat build-mingw/xvfb.display)"
+# A crash ends the run instead of waiting for someone to close the debugger's window.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+size=$(stat -c %s "$bin/kelmora.exe")
+wine "$bin/kelmora.exe" >/dev/null 2>&1 &
+gui=$!
+sleep 8
+if kill -0 "$gui" 2>/dev/null; then
+    echo "ok   kelmora.exe starts and waits for commands ($size bytes, no Qt DLL)"
+    kill "$gui" 2>/dev/null || true
+else
+    echo "FAIL kelmora.exe ended by itself or crashed"; failed=1
+fi
+wait "$gui" 2>/dev/null || true
+# Without the resource library beside it the program stops with the loader's message.
+nolib=$(mktemp -d /tmp/kelmora-nolib.XXXXXX)
+cp "$bin/kelmora.exe" "$nolib/"
+if out=$(timeout 60 wine "$nolib/kelmora.exe" 2>&1); then
+    echo "FAIL kelmora.exe without vdxres.dll did not fail"; failed=1
+elif [[ "$out" == *vdxres.dll* ]]; then echo "ok   kelmora.exe without vdxres.dll names it"; else
+    echo "FAIL kelmora.exe without vdxres.dll: \"$out\""; failed=1; fi
+rm -rf "$nolib"
+for t in $gui_tests; do
+    if timeout 600 wine "$bin/$t.exe" --gtest_brief=1 > "build-mingw/$t.log" 2>&1; then
+        echo "ok   $t: $(sed -n 's/^\[  PASSED  \] //p' "build-mingw/$t.log")"
+    else
+        echo "FAIL $t (build-mingw/$t.log)"; tail -20 "build-mingw/$t.log"; failed=1
+    fi
+done
+kill "$xvfb" 2>/dev/null || true
+unset DISPLAY
 
 # ---- the CLI end to end --------------------------------------------------------------------------
 work=$(mktemp -d /tmp/kelmora-win.XXXXXX)

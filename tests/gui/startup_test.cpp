@@ -1,6 +1,13 @@
 // Start-up of the real program binary.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+TEST(Startup, NeedsAPosixShell) {
+    GTEST_SKIP() << "starts the program through a POSIX shell and its timeout; scripts/test-windows.sh "
+                    "starts kelmora.exe under wine instead";
+}
+#else
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,3 +58,4 @@ TEST(Startup, TheLibraryTextsAreNotInTheProgramFile) {
         EXPECT_EQ(program.find(text), std::string::npos) << text;
     }
 }
+#endif

@@ -984,10 +984,14 @@ void Dialog::Type(int id, const std::string& text) {
     const ControlInfo* info = dialog_->Info(id);
     if (!c || !info) return;
     if (info->kind == vdxres::ControlKind::Edit) {
-        // As typed, key by key: the limit and the input check apply.
+        // As typed in one go: the limit cuts it and the input check takes it whole or not at all.
         Quiet quiet(*dialog_);
-        SetWindowTextW(c, L"");
-        for (wchar_t ch : Wide(text)) SendMessageW(c, WM_CHAR, WPARAM(ch), 1);
+        std::wstring w = Wide(text);
+        const LRESULT limit = SendMessageW(c, EM_GETLIMITTEXT, 0, 0);
+        if (limit > 0 && LRESULT(w.size()) > limit) w.resize(std::size_t(limit));
+        std::string typed = Utf8(w);
+        if (info->check && info->check(typed) == InputCheck::Invalid) typed.clear();
+        SetWindowTextW(c, Wide(typed).c_str());
     } else if (info->kind == vdxres::ControlKind::ComboEdit) {
         Quiet quiet(*dialog_);
         SetWindowTextW(c, Wide(text).c_str());

@@ -17,7 +17,7 @@ struct PrintJobImpl {
     // A printer: its DC once chosen.
     HDC printer = nullptr;
     std::wstring outputFile; // where a printer that writes files puts this job
-    // No printer that writes PDF: the pages go to enhanced metafiles (page n > 1: "<stem>-n.emf").
+    // A file named .emf: the pages go to enhanced metafiles (page n > 1: "<stem>-n.emf").
     bool metafile = false;
     std::string metafilePath;
     int dpi = 600;
@@ -125,12 +125,13 @@ void PrintJob::UsePdfFile(const std::string& path, const std::string& documentNa
         impl_->printer = CreateDCW(L"WINSPOOL", pdf.c_str(), nullptr, nullptr);
         impl_->outputFile = Wide(path);
     }
-    if (!impl_->printer) {
-        // Without a printer that writes PDF the pages are kept as enhanced metafiles.
+    if (emf) {
+        // Pages kept as enhanced metafiles: what was drawn can be read back without a printer.
         impl_->metafile = true;
-        impl_->metafilePath = emf ? path : path + ".emf";
+        impl_->metafilePath = path;
         impl_->page = Printable(dpi);
     }
+    // Otherwise, with no printer that writes PDF, Begin fails: nothing would write the file asked for.
 }
 
 bool PrintJob::ChoosePrinter(Window* parent, const std::string& documentName, const std::string& pdfPath) {
