@@ -269,6 +269,8 @@ void DriveServer::TakeBytes(const char* data, std::size_t n, Clock::time_point n
             std::lock_guard lock(mutex_);
             answer = bus_.Handle(partial_, end);
         }
+        // The station asked, for its own turnaround: the two hex digits after the ':'.
+        const int station = partial_.size() > 3 ? static_cast<int>(std::strtol(partial_.substr(1, 2).c_str(), nullptr, 16)) : 0;
         partial_.clear();
         if (!answer.echo.empty()) {
             // The adapter echoes each byte as it goes out: the echo ends with the request.
@@ -277,13 +279,15 @@ void DriveServer::TakeBytes(const char* data, std::size_t n, Clock::time_point n
             echo.bytes = std::move(answer.echo);
             Enqueue(std::move(echo));
         }
-        if (answer.reply) Schedule(std::move(*answer.reply), end);
+        if (answer.reply) Schedule(std::move(*answer.reply), station, end);
     }
 }
 
-void DriveServer::Schedule(BusReply reply, Clock::time_point requestEnd) {
+void DriveServer::Schedule(BusReply reply, int station, Clock::time_point requestEnd) {
     Pending p;
-    p.start = requestEnd + options_.turnaround + reply.delay;
+    const auto own = options_.stationTurnarounds.find(station);
+    const auto turnaround = own != options_.stationTurnarounds.end() ? own->second : options_.turnaround;
+    p.start = requestEnd + turnaround + reply.delay;
     p.bytes = std::move(reply.bytes);
     p.repeatAfter = reply.repeatAfter;
     Enqueue(std::move(p));

@@ -35,6 +35,8 @@ struct DriveServerOptions {
     int baudRate = 38400;
     bool pacing = true;
     std::chrono::milliseconds turnaround{2};
+    // Stations that take another time than turnaround to answer (a mixed bus).
+    std::map<int, std::chrono::milliseconds> stationTurnarounds;
     std::string device;    // empty: open a pseudo-terminal (not on Windows: give a COM port or tcp)
     // A symlink to the pseudo-terminal, made on Start, removed on Stop. Only a missing path or a
     // link to a pseudo-terminal (one an earlier run left) is replaced; anything else is refused.
@@ -93,7 +95,7 @@ private:
     // What both loops do before their first wait: the drives' clock, the start, the trips due.
     void BeginLoop();
     void TakeBytes(const char* data, std::size_t n, std::chrono::steady_clock::time_point now);
-    void Schedule(BusReply reply, std::chrono::steady_clock::time_point requestEnd);
+    void Schedule(BusReply reply, int station, std::chrono::steady_clock::time_point requestEnd);
     // A TCP client came or went: nothing it asked for or half-sent goes to anyone else.
     void ForgetConnection();
     bool MakeLink(std::string* error);

@@ -50,7 +50,9 @@ const char kUsage[] =
     "                      tcp://HOST:PORT to use is printed)\n"
     "  --baud N            4800, 9600, 19200 or 38400 (default 38400), for the reply pacing\n"
     "  --no-pacing         send replies at once instead of at 10 bits a character\n"
-    "  --turnaround MS     time between request and reply, 0..10000 (default 2)\n"
+    "  --turnaround MS[@STATION]\n"
+    "                      time between request and reply, 0..10000 (default 2), of every\n"
+    "                      drive or of the one at STATION (a mixed bus); repeatable\n"
     "  --model CODE[@STATION]\n"
     "                      drive horsepower code, parameter 15-00 (default 201), of every\n"
     "                      drive or of the one at STATION; repeatable\n"
@@ -210,9 +212,18 @@ int main(int argc, char** argv) {
         } else if (a == "--no-pacing") {
             options.pacing = false;
         } else if (a == "--turnaround") {
-            int ms = 0;
-            number(ms, 0, 10000);
-            options.turnaround = std::chrono::milliseconds(ms);
+            const std::string v = value();
+            std::string time;
+            int station = 0, ms = 0;
+            const bool one = v.find('@') != std::string::npos;
+            if (one ? !AtStation(v, time, station) || !Number(time.c_str(), 0, 10000, ms)
+                    : !Number(v.c_str(), 0, 10000, ms)) {
+                std::fprintf(stderr, "kelmora-drive: --turnaround: \"%s\" is not MS or MS@STATION (0..10000, 1..254)\n",
+                             v.c_str());
+                return 2;
+            }
+            if (one) options.stationTurnarounds[station] = std::chrono::milliseconds(ms);
+            else options.turnaround = std::chrono::milliseconds(ms);
         } else if (a == "--model") {
             const std::string v = value();
             std::string code;
@@ -292,6 +303,7 @@ int main(int argc, char** argv) {
     std::vector<int> own;
     for (const auto& [station, model] : models) own.push_back(station);
     for (const auto& [station, file] : startFiles) own.push_back(station);
+    for (const auto& [station, time] : options.stationTurnarounds) own.push_back(station);
     for (int station : own) {
         if (std::find(options.stations.begin(), options.stations.end(), station) == options.stations.end()) {
             std::fprintf(stderr, "kelmora-drive: station %d is not on the bus\n", station);

@@ -80,9 +80,10 @@ public:
     // SetRequest + TransactRetried.
     const ReplyStatus& Send(const RequestFrame& frame, int attempts = 3);
     // A station probe: Send, but an attempt that hears nothing at all ends as soon as the silence
-    // proves nobody answers (ProbeSilence(), twice that for the second attempt) instead of after
-    // 500 ms. Anything heard, even a corrupt frame, means someone is there: the attempt then waits
-    // the full time-out, and so do the ones after it.
+    // proves nobody answers (ProbeSilence()) instead of after 500 ms. Anything heard, even a
+    // corrupt frame, means someone is there: the attempt then waits the full time-out, and so do
+    // the ones after it. A good frame that answers something else (another station's late probe
+    // reply) proves nobody here.
     const ReplyStatus& SendProbe(const RequestFrame& frame, int attempts);
     // How long a probe's first attempt listens to silence: the probe's and its reply's characters
     // at the line's speed, plus the turnaround and latency seen on this line (a small allowance
@@ -90,6 +91,13 @@ public:
     std::chrono::microseconds ProbeSilence() const { return core_.ProbeSilence(); }
     // 0 derives it from the line again.
     void SetProbeSilence(std::chrono::milliseconds fixed) { core_.SetProbeSilence(fixed); }
+    // A probe's reply names its station: one that came after its attempt stopped listening (while
+    // another station was asked, or after the last) proves that station present all the same.
+    // The stations so proven since the last call, each once, in the order their replies came.
+    std::vector<int> TakeLateProbeStations() { return core_.TakeLateProbeStations(); }
+    // Waits until every attempt still owed has had `within` since it went out for its reply,
+    // judging what comes meanwhile as late replies (which TakeLateProbeStations then names).
+    void AwaitLateReplies(std::chrono::milliseconds within) { core_.AwaitLateReplies(within); }
 
     // Told after every TransactRetried (and so every Send), on the calling thread, with the request
     // and the line as the transaction left it. Keep it short: the line waits for it.

@@ -57,6 +57,7 @@ void LineCore::Attach(LineDriver* driver, int charTimeUs, bool socket) {
     echo_ = LineEcho::Unknown;
     owed_.clear();
     answered_.clear();
+    lateProbes_.clear();
     roundTrips_ = {};
     turnarounds_ = {};
     turnaroundNext_ = 0;
@@ -67,6 +68,7 @@ void LineCore::Attach(LineDriver* driver, int charTimeUs, bool socket) {
 void LineCore::Detach() {
     owed_.clear();
     answered_.clear();
+    lateProbes_.clear();
     doubled_ = false;
 }
 
@@ -122,6 +124,11 @@ bool LineCore::SettleOwed(const Frame& frame, std::uint64_t except) {
         // A reply cannot begin before its request went out.
         if (it->transaction == except || it->sent > frame.start) continue;
         if (CouldAnswer(it->request, bytes, length)) {
+            // A good probe reply names its station: that drive is there, however late it spoke.
+            const int station = it->request.Station();
+            if (FunctionOf(it->request) == kDiagnostics && !CheckReply(bytes, length).badFrame &&
+                std::find(lateProbes_.begin(), lateProbes_.end(), station) == lateProbes_.end())
+                lateProbes_.push_back(station);
             owed_.erase(it);
             return true;
         }
@@ -271,22 +278,25 @@ bool LineCore::LearnEcho() {
     transaction_ = ++transactions_;
     const auto written = WriteRequest();
     bool answered = true;
+    bool secondCopy = false;
     const auto deadline = written + kReplyTimeout;
     Frame f;
     while (NextFrame(deadline, f)) {
         const char* bytes = f.bytes.data();
         const int length = static_cast<int>(f.bytes.size());
-        if (asked.View() == f.bytes) {
-            // The drive's own reply, after our echo and slower than we waited.
-            echo_ = LineEcho::Echoes;
-            break;
+        if (asked.View() == f.bytes && !secondCopy) {
+            // A second copy of the asked request: the drive's reply after the line's echo, or a
+            // doubling line's copy of the reply. Answered either way; which line this is, the
+            // read tells.
+            secondCopy = true;
+            continue;
         }
         const ReplyFit fit = FitReply(request_, bytes, length);
         if (fit == ReplyFit::Identical) {
-            // The line echoes: the one copy we had was our own request coming back. The drive's
-            // reply may still come; it stays owed.
+            // The line echoes: the one copy we had was our own request coming back, unless a
+            // second came. The drive's reply may still come; it stays owed.
             echo_ = LineEcho::Echoes;
-            answered = false;
+            answered = secondCopy;
             break;
         }
         if (fit == ReplyFit::Answer) {
@@ -367,10 +377,15 @@ void LineCore::Transact() {
     // 3. Send, and wait at most 500 ms for the answer; a probe that hears nothing, less.
     const std::uint64_t bytesBefore = driver_->BytesIn();
     std::uint64_t echoBytes = 0;
+    // Bytes of whole good frames that answered something else: they prove nobody here.
+    std::uint64_t explainedBytes = 0;
+    bool frameGrace = false;
     auto written = WriteRequest();
     writtenAt_ = written;
     if (probing_ && silentSince_ == Clock::time_point{}) silentSince_ = written;
-    auto deadline = written + (probing_ ? std::chrono::duration_cast<Clock::duration>(ProbeSilence() * log_.attempts)
+    // Every attempt of a probe listens as briefly: a reply later than that still names its
+    // station (TakeLateProbeStations), and the scan asks that one again.
+    auto deadline = written + (probing_ ? std::chrono::duration_cast<Clock::duration>(ProbeSilence())
                                         : Clock::duration(kReplyTimeout));
     // Nobody answers station 0: give the drives the frame and a pause to take it, no more.
     if (request_.Station() == kBroadcastStation)
@@ -392,8 +407,16 @@ void LineCore::Transact() {
                 break;
             }
             if (probing_ && driver_->Now() >= deadline &&
-                driver_->BytesIn() - bytesBefore > echoBytes) {
-                // Something came that was no echo: someone is there, and gets the full time.
+                driver_->BytesIn() - bytesBefore > echoBytes + explainedBytes) {
+                if (!frameGrace && driver_->PartialLength() > 0) {
+                    // A frame is on its way: if it turns out to be another station's late reply it
+                    // proves nobody here. Let it end before deciding.
+                    frameGrace = true;
+                    deadline = driver_->Now() + std::chrono::microseconds(20LL * charTimeUs_) + kGap;
+                    continue;
+                }
+                // Something came that was no echo and answered nothing else: someone is there, and
+                // gets the full time.
                 probing_ = false;
                 silentSince_ = {};
                 deadline = written + kReplyTimeout;
@@ -417,10 +440,13 @@ void LineCore::Transact() {
         if (f.start < written) {
             log_.noiseBytes += f.noiseBefore;
             if (JudgeSurplus(f)) ++log_.lateDropped;
+            explainedBytes += f.bytes.size();
             continue;
         }
         const int echoesBefore = log_.echoesSkipped;
+        const int foreignBefore = log_.foreignDropped + log_.lateDropped;
         Verdict v = Judge(f, echoSeen);
+        if (log_.foreignDropped + log_.lateDropped != foreignBefore) explainedBytes += f.bytes.size();
         if (log_.echoesSkipped != echoesBefore || v == Verdict::Tentative)
             echoBytes += f.bytes.size() + static_cast<std::size_t>(f.noiseBefore);
         if (v == Verdict::Suspect) {
@@ -515,11 +541,42 @@ std::chrono::microseconds LineCore::ProbeSilence() const {
     if (probeSilenceFixed_.count() > 0) return probeSilenceFixed_;
     // The probe and its reply are 17 characters each.
     const auto wire = std::chrono::microseconds(static_cast<long long>(charTimeUs_) * 2 * 17);
-    std::chrono::microseconds seen{0};
-    for (const auto t : turnarounds_) seen = std::max(seen, t);
+    // What every reply on this line takes beyond its characters (an adapter's latency): the
+    // quickest of the last answers, so that one slow drive does not slow the probe of every
+    // station after it. A drive slower than the probe listens is still found: its late reply
+    // names it (TakeLateProbeStations).
+    std::chrono::microseconds seen = std::chrono::microseconds::max();
+    for (std::size_t k = 0; k < turnarounds_.size() && k < turnaroundNext_; ++k) seen = std::min(seen, turnarounds_[k]);
+    if (turnaroundNext_ == 0) seen = {};
+    seen = std::min<std::chrono::microseconds>(seen, kProbeLatencyMax);
     // A drive answers within a few milliseconds; a device server on the network adds its own.
     const std::chrono::microseconds allowance = socket_ ? std::chrono::milliseconds(40) : std::chrono::milliseconds(6);
     return wire + std::max(allowance, seen + seen / 2 + std::chrono::microseconds(1000));
+}
+
+std::vector<int> LineCore::TakeLateProbeStations() {
+    std::vector<int> stations;
+    stations.swap(lateProbes_);
+    return stations;
+}
+
+void LineCore::AwaitLateReplies(std::chrono::milliseconds within) {
+    if (!driver_ || !driver_->Ready()) return;
+    for (;;) {
+        DropExpired();
+        Clock::time_point until{};
+        for (const Owed& o : owed_) until = std::max(until, o.sent + within);
+        if (until <= driver_->Now()) break;
+        Frame f;
+        if (NextFrame(until, f)) {
+            log_.noiseBytes += f.noiseBefore;
+            if (JudgeSurplus(f)) ++log_.lateDropped;
+        }
+    }
+    // What has come already is judged too.
+    Frame f;
+    while (NextFrame(driver_->Now(), f))
+        if (JudgeSurplus(f)) ++log_.lateDropped;
 }
 
 const ReplyStatus& LineCore::SendProbe(const RequestFrame& frame, int attempts) {

@@ -154,6 +154,10 @@ public:
     static constexpr std::chrono::milliseconds kCopyWindow{250};
     // After a request to station 0, which no drive answers, the drives' time to take it.
     static constexpr std::chrono::milliseconds kBroadcastPause{100};
+    // The most a probe listens for beyond the characters for the latency learned from the line
+    // (the caller's fixed time aside): longer would slow every silent station of a scan, while a
+    // slower drive is found by its late reply anyway.
+    static constexpr std::chrono::milliseconds kProbeLatencyMax{10};
 
     // Starts on a line just opened: nothing owed, nothing learned. charTimeUs is one character at
     // the line's speed; a socket is given more time for its network.
@@ -167,6 +171,8 @@ public:
     const ReplyStatus& SendProbe(const RequestFrame& frame, int attempts);
     std::chrono::microseconds ProbeSilence() const;
     void SetProbeSilence(std::chrono::milliseconds fixed) { probeSilenceFixed_ = fixed; }
+    std::vector<int> TakeLateProbeStations();
+    void AwaitLateReplies(std::chrono::milliseconds within);
     bool ConfirmQuiet(std::chrono::milliseconds wait);
     std::chrono::milliseconds SettleTime() const;
 
@@ -260,6 +266,8 @@ private:
     std::chrono::milliseconds probeSilenceFixed_{0};
     // Set for the attempts of a probe that still listen to silence only.
     bool probing_ = false;
+    // Stations whose probe reply came late, not yet taken.
+    std::vector<int> lateProbes_;
     // The attempt of the transaction that went out first and was met by silence, for the round
     // trip of a reply that came only during a later attempt.
     Clock::time_point silentSince_{};

@@ -56,7 +56,7 @@ DriveOutcome DriveService::Settle() {
 
 // ---- link --------------------------------------------------------------------------------------
 
-bool DriveService::Probe(int station) {
+bool DriveService::QuickProbe(int station) {
     // One transaction of two attempts: a late reply to the first still counts for the second. A
     // silent station is given up as soon as its silence proves it absent.
     const RequestFrame frame = ProbeStation(station);
@@ -65,18 +65,44 @@ bool DriveService::Probe(int station) {
     return !status.timedOut && !status.badFrame;
 }
 
+bool DriveService::ProbeInFull(int station) {
+    const RequestFrame frame = ProbeStation(station);
+    const ReplyStatus& status = comm_.Send(frame, kAttempts);
+    if (trace_) trace_(frame, comm_);
+    return !status.timedOut && !status.badFrame;
+}
+
+bool DriveService::Probe(int station) { return !Scan({station}, {}).empty(); }
+
 std::vector<int> DriveService::Scan(const std::vector<int>& stations, const ProgressFn& progress, bool* cancelled) {
     std::vector<int> found;
-    if (cancelled) *cancelled = false;
+    bool stopped = false;
+    // Stragglers of earlier commands prove nothing about this list.
+    comm_.TakeLateProbeStations();
+    const auto has = [](const std::vector<int>& v, int s) { return std::find(v.begin(), v.end(), s) != v.end(); };
+    // A station whose probe reply came after its probe had stopped listening is there: asked again
+    // with the time a slow drive needs, it is found (or shown not to answer within the time-out).
+    const auto confirmLate = [&] {
+        for (int s : comm_.TakeLateProbeStations())
+            if (has(stations, s) && !has(found, s) && ProbeInFull(s)) found.push_back(s);
+    };
     const int total = static_cast<int>(stations.size());
     for (int i = 0; i < total; ++i) {
         const int station = stations[static_cast<std::size_t>(i)];
         if (!Step(progress, {TransferPhase::Probe, i + 1, total, station, {}})) {
-            if (cancelled) *cancelled = true;
+            stopped = true;
             break;
         }
-        if (Probe(station)) found.push_back(station);
+        if (QuickProbe(station)) found.push_back(station);
+        confirmLate();
     }
+    if (!stopped) {
+        // The last probes' replies may still be on their way.
+        comm_.AwaitLateReplies(CommPg::kReplyTimeout);
+        confirmLate();
+    }
+    if (cancelled) *cancelled = stopped;
+    std::sort(found.begin(), found.end());
     return found;
 }
 

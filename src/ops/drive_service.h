@@ -134,11 +134,14 @@ public:
     // One probe of the last request's station, whose answer comes after any such frame.
     DriveOutcome Settle();
 
-    // The link probe (function 08) in two single attempts: true when the station answered at all,
-    // a refusal included.
+    // Whether the station is there: Scan of that one station.
     bool Probe(int station);
-    // Probes each station in turn; those that answered, in order. Cancelled by the callback keeps
-    // those found so far (cancelled tells).
+    // Probes each station in turn (function 08, two quick attempts); those that answered at all, a
+    // refusal included, in ascending order. A probe listens only as long as a quick drive takes,
+    // but presence is never traded for speed: a probe reply that comes later names its station,
+    // which is then asked again with the ordinary time-out, and the scan ends only once the late
+    // replies of its last probes could have come. So every drive that answers within the time-out
+    // is found. Cancelled by the callback keeps those found so far (cancelled tells).
     std::vector<int> Scan(const std::vector<int>& stations, const ProgressFn& progress, bool* cancelled = nullptr);
 
     DriveOutcome ReadIdentity(int station, StationIdentity& identity);
@@ -173,6 +176,10 @@ public:
 
 private:
     DriveOutcome Outcome() const;
+    // One probe in two attempts that listen to silence only briefly.
+    bool QuickProbe(int station);
+    // A probe with the ordinary time-out and attempts, for a station whose late reply was heard.
+    bool ProbeInFull(int station);
 
     CommPg& comm_;
     TraceFn trace_;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,18 +17,22 @@ namespace {
 
 class CliLine : public CliTest {
 protected:
-    // Unpaced unless a turnaround is given: then paced at 38400 baud as a real line.
-    void Start(std::vector<int> stations, const std::vector<const char*>& faults, int pacedTurnaround = -1) {
+    // Paced at 38400 baud as a real line, the drives answering after turnaround ms (those in own
+    // after their own time); unpaced only where a test asks for it.
+    void Start(std::vector<int> stations, const std::vector<const char*>& faults, int turnaround = 2,
+               const std::map<int, int>& own = {}, bool paced = true) {
         DriveServerOptions o;
         o.stations = std::move(stations);
-        o.pacing = pacedTurnaround >= 0;
-        o.turnaround = std::chrono::milliseconds(o.pacing ? pacedTurnaround : 1);
+        o.pacing = paced;
+        o.turnaround = std::chrono::milliseconds(turnaround);
+        for (const auto& [station, ms] : own) o.stationTurnarounds[station] = std::chrono::milliseconds(ms);
         for (const char* text : faults) {
             FaultRule f;
             std::string error;
             ASSERT_TRUE(ParseFaultRule(text, f, &error)) << error;
             o.faults.push_back(f);
         }
+        if (server) server->Stop();
         server = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server->Start(&error)) << error;
@@ -41,7 +46,6 @@ protected:
     std::string port;
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -82,37 +86,56 @@ TEST_F(CliLine, ACopyNeverStandsInForALostReply) {
     }
 }
 
-// One doubled probe reply is no echo: the stations after it are still found.
+// One doubled probe reply is no echo: the stations after it are still found, paced or not.
 TEST_F(CliLine, ADoubledProbeReplyHidesNoStation) {
-    Start({1, 2, 3}, {"twice:0@1*1"});
-    const CliResult r = Cli("scan --stations 1-3" + port);
-    EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* station : {"001  201", "002  201", "003  201"}) EXPECT_TRUE(Has(r.out, station)) << r.out;
+    for (const bool paced : {true, true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "unpaced");
+        Start({1, 2, 3}, {"twice:0@1*1"}, paced ? 2 : 1, {}, paced);
+        const CliResult r = Cli("scan --stations 1-3" + port);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "001  201 (DRV2-001)  Ver: 2.30\n002  201 (DRV2-001)  Ver: 2.30\n003  201 (DRV2-001)  Ver: 2.30\n");
+    }
 }
 
-// The whole bus in seconds: a silent station is given up once its silence proves it absent.
+// A probe listens only as long as a quick drive takes, yet every drive that answers within the
+// time-out is found: its late reply names it, while later stations are probed or after the last.
+TEST_F(CliLine, EveryDriveThatAnswersWithinTheTimeOutIsFound) {
+    struct Case {
+        int turnaround;
+        std::map<int, int> own;
+    } cases[] = {{0, {}}, {20, {}}, {60, {}}, {100, {}}, {300, {}}, {450, {}}, {2, {{5, 300}, {6, 60}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("turnaround " + std::to_string(c.turnaround) + (c.own.empty() ? "" : ", mixed"));
+        Start({2, 5, 6}, {}, c.turnaround, c.own);
+        const auto t0 = std::chrono::steady_clock::now();
+        const CliResult r = Cli("scan --stations 1-7" + port);
+        const auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "002  201 (DRV2-001)  Ver: 2.30\n005  201 (DRV2-001)  Ver: 2.30\n006  201 (DRV2-001)  Ver: 2.30\n");
+        // Each slow drive costs about its own full probe and two reads, not full time-outs.
+        EXPECT_LT(took, std::chrono::milliseconds(2000 + 10 * std::max(c.turnaround, 100)));
+    }
+}
+
+// The whole bus in seconds: a silent station is given up once its silence proves it absent, and a
+// slow drive on it adds about its own probe, not a second pass over the bus.
 TEST_F(CliLine, AScanOfTheWholeBusFindsEveryDriveAndNothingElse) {
-    Start({1, 77, 254}, {}, 2);
+    Start({1, 77, 254}, {}, 2, {{77, 300}});
     const auto t0 = std::chrono::steady_clock::now();
     const CliResult r = Cli("scan" + port);
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "001  201 (DRV2-001)  Ver: 2.30\n077  201 (DRV2-001)  Ver: 2.30\n254  201 (DRV2-001)  Ver: 2.30\n");
-    EXPECT_LT(took, std::chrono::seconds(30)) << "two probes of 500 ms a station would take 254 s";
+    EXPECT_LT(took, std::chrono::seconds(15)) << "two probes of 500 ms a station would take 254 s";
 }
 
-// A slow drive, or one behind an echoing adapter or noise, is still found by the quick probes.
-TEST_F(CliLine, SlowEchoedAndNoisyDrivesAreFound) {
-    struct Case {
-        std::vector<const char*> faults;
-        int turnaround;
-    } cases[] = {{{}, 40}, {{"echo"}, 2}, {{"noise:5"}, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.turnaround) + (c.faults.empty() ? "" : std::string(" ") + c.faults[0]));
-        Start({9, 17}, c.faults, c.turnaround);
+// A drive behind an echoing adapter or noise is still found by the quick probes.
+TEST_F(CliLine, EchoedAndNoisyDrivesAreFound) {
+    for (const char* fault : {"echo", "noise:5"}) {
+        SCOPED_TRACE(fault);
+        Start({9, 17}, {fault});
         const CliResult r = Cli("scan --stations 1-20" + port);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "009  201 (DRV2-001)  Ver: 2.30\n017  201 (DRV2-001)  Ver: 2.30\n");
-        server->Stop();
     }
 }

@@ -357,6 +357,8 @@ TEST(KelmoraDrive, RefusesBadArgumentsNamingThem) {
         {{"--stations", ""}, "--stations: \"\""},
         {{"--baud", "1200"}, "--baud: \"1200\""},
         {{"--turnaround", "-5"}, "--turnaround: \"-5\""},
+        {{"--turnaround", "40@0"}, "--turnaround: \"40@0\" is not MS or MS@STATION"},
+        {{"--turnaround", "40@7"}, "station 7 is not on the bus"},
         {{"--model", "70000"}, "--model: \"70000\""},
         {{"--analog", "1,2,3x"}, "--analog needs V3,V4,V5, each 0..65535, not \"1,2,3x\""},
         {{"--analog", "1,2"}, "--analog needs"},

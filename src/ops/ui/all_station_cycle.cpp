@@ -57,20 +57,22 @@ void AllStationCycle::Start() {
     int first = 0, firstListed = 0;
     {
         BusyScope busy(s);
+        std::vector<int> listed;
+        for (int i = 0; i < list.count; ++i)
+            if (list[i] >= 1 && list[i] <= kMonitorStations) listed.push_back(list[i]);
+        if (!listed.empty()) firstListed = listed.front();
         // A list of every station takes long where few answer: Abort keeps those found so far.
         SPEEDDialog progress(client_.DialogParent(), std::string(), list.count, true);
         progress.Create();
         gui::ProcessEvents();
-        for (int i = 0; i < list.count && !progress.Aborted(); ++i) {
-            const int station = list[i];
-            if (station < 1 || station > kMonitorStations) continue;
-            if (!firstListed) firstListed = station;
-            progress.SetText(StationText(res::kStrProgressStation, station));
+        const std::vector<int> found = drive.Service().Scan(listed, [&](const TransferStep& step) {
+            if (progress.Aborted()) return false;
+            progress.SetText(StationText(res::kStrProgressStation, step.station));
             progress.Step();
-            if (!drive.Service().Probe(station)) continue;
-            monitor[station].monitored = true;
-            if (!first) first = station;
-        }
+            return true;
+        });
+        for (int station : found) monitor[station].monitored = true;
+        if (!found.empty()) first = found.front();
         progress.Destroy();
     }
     const int shown = first ? first : firstListed ? firstListed : 1;

@@ -13,6 +13,7 @@
 #include "shell/client_services.h"
 #include "shell/command_ids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,11 +187,6 @@ void DriveOperations::NotLinkedNotice() { ShowNotice(client_.DialogParent(), kNo
 
 // ---- Link and Unlink ---------------------------------------------------------------------------
 
-bool DriveOperations::ProbeAnswers(int station) {
-    SetCurrentStation(station);
-    return service_.Probe(station);
-}
-
 void DriveOperations::CmLink() {
     ShellState& state = client_.State();
     client_.CloseFindReplace();
@@ -259,38 +255,44 @@ void DriveOperations::CmLink() {
     const auto probeAll = [&](bool wholeBus) {
         const int total = wholeBus ? kLastStation : stations_.count;
         probedTotal = total;
-        int present = 0, probed = 0, first = 0;
+        std::vector<int> list;
+        for (int i = 0; i < total; ++i) {
+            const int station = wholeBus ? kFirstStation + i : stations_[i];
+            if (station != 0) list.push_back(station);
+        }
+        int probed = 0;
         bool aborted = false;
-        Progress progress(client_.DialogParent(), std::string(), total, true);
+        {
+            Progress progress(client_.DialogParent(), std::string(), total, true);
+            answered = service_.Scan(
+                list,
+                [&](const TransferStep& step) {
+                    if (progress.Aborted()) return false;
+                    SetCurrentStation(step.station);
+                    char text[80];
+                    std::snprintf(text, sizeof text, LoadString(res::kStrProgressStation).c_str(),
+                                  LoadString(res::kStrStation).c_str(), step.station);
+                    progress.SetText(text);
+                    progress.Step();
+                    probed = step.step;
+                    return true;
+                },
+                &aborted);
+        }
+        if (aborted) {
+            char text[120];
+            std::snprintf(text, sizeof text, ResText(res::kStrLinkAborted).c_str(), probed, total);
+            ShowLineDetail(text);
+        }
         for (int i = 0; i < total; ++i) {
             const int station = wholeBus ? kFirstStation + i : stations_[i];
             if (station == 0) continue;
-            if (!aborted && progress.Aborted()) {
-                aborted = true;
-                char text[120];
-                std::snprintf(text, sizeof text, ResText(res::kStrLinkAborted).c_str(), probed, total);
-                ShowLineDetail(text);
-            }
-            bool answers = false;
-            if (!aborted) {
-                char text[80];
-                std::snprintf(text, sizeof text, LoadString(res::kStrProgressStation).c_str(),
-                              LoadString(res::kStrStation).c_str(), station);
-                progress.SetText(text);
-                progress.Step();
-                answers = ProbeAnswers(station);
-                ++probed;
-            }
+            const bool answers = std::find(answered.begin(), answered.end(), station) != answered.end();
             absent_[static_cast<std::size_t>(station)] = !answers;
-            if (answers) {
-                answered.push_back(station);
-                if (present++ == 0) first = station;
-            } else if (!wholeBus) {
-                stations_.stations[static_cast<std::size_t>(i)] = 0;
-            }
+            if (!answers && !wholeBus) stations_.stations[static_cast<std::size_t>(i)] = 0;
         }
-        if (first) SetCurrentStation(first);
-        return present;
+        if (!answered.empty()) SetCurrentStation(answered.front());
+        return static_cast<int>(answered.size());
     };
 
     if (stations_.count > 1 || stations_.count == 0) {

@@ -91,7 +91,6 @@ private:
     // A write whose stations all missed the link probe.
     void AllAbsentNotice(const std::vector<int>& missed);
     void PasswordErrorNotice();
-    bool ProbeAnswers(int station);
     bool ReadLadder(int station);
     bool ReadParameters(int station);
     bool WriteLadder(int station);
