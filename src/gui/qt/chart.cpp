@@ -1,5 +1,6 @@
 #include "gui/chart.h"
 
+#include "gui/chart_scale.h"
 #include "gui/dialog.h"
 #include "gui/qt/impl.h"
 
@@ -40,14 +41,6 @@ protected:
     }
 };
 
-// 1, 2 or 5 times a power of ten, at least v: axis ends a reader takes in at a glance.
-double NiceAbove(double v) {
-    if (v <= 0) return 0;
-    const double p = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (m * p >= v * (1 - 1e-12)) return m * p;
-    return 10 * p;
-}
 } // namespace
 
 struct ChartImpl {

@@ -409,16 +409,6 @@ void Dialog::CloseWindow(int result) {
     }
 }
 
-void Dialog::Destroy() { CloseWindow(IdCancel); }
-
-void Dialog::OnCommand(int id) {
-    if (id == IdOk) {
-        if (CanClose()) CloseWindow(IdOk);
-    } else if (id == IdCancel) {
-        CloseWindow(IdCancel);
-    }
-}
-
 namespace {
 template <class T> T* As(const DialogImpl& d, int id) {
     auto it = d.controls.find(id);

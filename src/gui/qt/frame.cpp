@@ -264,14 +264,6 @@ CommandState FrameWindow::StateOf(int id) const {
     return it == frame_->states.end() ? CommandState{false, false} : it->second;
 }
 
-bool FrameWindow::Click(int id) {
-    CommandState s;
-    OnCommandEnable(id, s);
-    if (!s.enabled) return false;
-    OnCommand(id);
-    return true;
-}
-
 int FrameWindow::AddToolBar(const std::string& title, bool bottom, bool dockable) {
     auto* bar = new QToolBar(ToQ(title), frame_->main);
     bar->setObjectName(ToQ(title));
@@ -374,8 +366,5 @@ void FrameWindow::ShowMaximized() {
     frame_->main->setGeometry(0, 0, screen.width, screen.height);
     frame_->main->showMaximized();
 }
-
-void FrameWindow::PressKey(int vk, KeyModifiers held) { OnKeyDown(vk, held); }
-void FrameWindow::ReleaseKey(int vk, KeyModifiers held) { OnKeyUp(vk, held); }
 
 } // namespace gui

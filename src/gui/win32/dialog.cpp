@@ -117,42 +117,17 @@ LRESULT CALLBACK CustomProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* area = reinterpret_cast<CustomArea*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.right), std::max<LONG>(1, r.bottom));
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
-        FillRect(memory, &r, face);
-        if (area && area->paint) {
-            SurfaceImpl s;
-            s.Begin(memory);
-            Surface surface(&s);
-            area->paint(surface, Rect{0, 0, r.right, r.bottom});
-            s.End();
-        }
-        BitBlt(dc, 0, 0, r.right, r.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_PRINTCLIENT:
-        if (area && area->paint) {
+    case WM_PAINT:
+        // Areas are drawn whole, over the dialog's face.
+        PaintBuffered(hwnd, GetSysColorBrush(COLOR_BTNFACE), [area, hwnd](Surface& s, const Rect&) {
+            if (!area || !area->paint) return;
             RECT r;
             GetClientRect(hwnd, &r);
-            SurfaceImpl s;
-            s.Begin(HDC(wp));
-            Surface surface(&s);
-            area->paint(surface, Rect{0, 0, r.right, r.bottom});
-            s.End();
-        }
+            area->paint(s, Rect{0, 0, r.right, r.bottom});
+        });
         return 0;
+    case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_PRINTCLIENT: PaintClientInto(hwnd, HDC(wp), area ? area->paint : PaintFunction()); return 0;
     case WM_MOUSEWHEEL:
         if (area && area->wheel) {
             const int delta = GET_WHEEL_DELTA_WPARAM(wp);
@@ -640,16 +615,6 @@ void Dialog::CloseWindow(int result) {
         UnregisterModeless(dialog_->hwnd);
         dialog_->created = false;
         OnDestroyed();
-    }
-}
-
-void Dialog::Destroy() { CloseWindow(IdCancel); }
-
-void Dialog::OnCommand(int id) {
-    if (id == IdOk) {
-        if (CanClose()) CloseWindow(IdOk);
-    } else if (id == IdCancel) {
-        CloseWindow(IdCancel);
     }
 }
 

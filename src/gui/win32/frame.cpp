@@ -397,14 +397,6 @@ CommandState FrameWindow::StateOf(int id) const {
     return it == frame_->states.end() ? CommandState{false, false} : it->second;
 }
 
-bool FrameWindow::Click(int id) {
-    CommandState s;
-    OnCommandEnable(id, s);
-    if (!s.enabled) return false;
-    OnCommand(id);
-    return true;
-}
-
 int FrameWindow::AddToolBar(const std::string& title, bool bottom, bool dockable) {
     (void)dockable; // the bars stay in their dock; undocking is the program's own
     HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, Wide(title).c_str(),
@@ -532,8 +524,5 @@ void FrameWindow::ShowMaximized() {
     ShowWindow(frame_->hwnd, SW_SHOWMAXIMIZED);
     UpdateWindow(frame_->hwnd);
 }
-
-void FrameWindow::PressKey(int vk, KeyModifiers held) { OnKeyDown(vk, held); }
-void FrameWindow::ReleaseKey(int vk, KeyModifiers held) { OnKeyUp(vk, held); }
 
 } // namespace gui

@@ -73,6 +73,13 @@ const wchar_t* EventClass();   // a window that paints itself and takes the mous
 const wchar_t* ChildClass();   // a window inside the client
 const wchar_t* CustomClass();  // a dialog's custom area
 
+// A WM_PAINT drawn aside and copied in one piece (no flicker while a monitor repaints every poll);
+// background fills the area first unless null.
+using PaintFunction = std::function<void(Surface&, const Rect&)>;
+void PaintBuffered(HWND hwnd, HBRUSH background, const PaintFunction& paint);
+// A WM_PRINTCLIENT: the whole client area drawn into dc.
+void PaintClientInto(HWND hwnd, HDC dc, const PaintFunction& paint);
+
 LRESULT HandleWindowMessage(WindowImpl* impl, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
 
 // Pointer shapes of the program by number (nullptr: the arrow).

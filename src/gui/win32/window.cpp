@@ -107,49 +107,57 @@ const wchar_t* ChildClass() {
     return name;
 }
 
+void PaintBuffered(HWND hwnd, HBRUSH background, const PaintFunction& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const RECT& d = ps.rcPaint;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    if (background)
+        FillRect(memory, &client, background);
+    else
+        BitBlt(memory, d.left, d.top, d.right - d.left, d.bottom - d.top, dc, d.left, d.top, SRCCOPY);
+    if (paint) {
+        SurfaceImpl s;
+        s.Begin(memory);
+        Surface surface(&s);
+        paint(surface, Rect{d.left, d.top, d.right, d.bottom});
+        s.End();
+    }
+    BitBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, memory, d.left, d.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(hwnd, &ps);
+}
+
+void PaintClientInto(HWND hwnd, HDC dc, const PaintFunction& paint) {
+    if (!paint) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    SurfaceImpl s;
+    s.Begin(dc);
+    Surface surface(&s);
+    paint(surface, Rect{0, 0, client.right, client.bottom});
+    s.End();
+}
+
 LRESULT HandleWindowMessage(WindowImpl* impl, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
     Window* owner = impl->owner;
     if (!owner) return 0;
     handled = true;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        // Drawn aside and copied in one piece: no flicker while a monitor repaints every poll.
-        RECT client;
-        GetClientRect(hwnd, &client);
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        {
-            SurfaceImpl s;
-            s.Begin(memory);
-            Surface surface(&s);
-            owner->Paint(surface, Rect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
-            s.End();
-        }
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        PaintBuffered(hwnd, nullptr, [owner](Surface& s, const Rect& dirty) { owner->Paint(s, dirty); });
         return 0;
-    }
     case WM_ERASEBKGND: return 1;
-    case WM_PRINTCLIENT: {
+    case WM_PRINTCLIENT:
         // Drawn into another DC: a picture of a window that is not on the screen.
-        RECT client;
-        GetClientRect(hwnd, &client);
-        SurfaceImpl s;
-        s.Begin(HDC(wp));
-        Surface surface(&s);
-        owner->Paint(surface, Rect{0, 0, client.right, client.bottom});
-        s.End();
+        PaintClientInto(hwnd, HDC(wp), [owner](Surface& s, const Rect& all) { owner->Paint(s, all); });
         return 0;
-    }
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
         if (msg == WM_LBUTTONDOWN) SetCapture(hwnd);
         owner->OnMouseDown(ButtonOf(msg), Point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
