@@ -28,8 +28,9 @@ bool ParseCommand(CLI::App& app, const std::vector<std::string>& args, int& stat
         status = app.exit(e);
         return false;
     } catch (const CLI::ParseError& e) {
+        // The reason and where to find the rest, not the whole list of options.
         std::fprintf(stderr, "kelmora-cli %s: %s\n", app.get_name().c_str(), e.what());
-        std::fprintf(stderr, "%s", app.help().c_str());
+        std::fprintf(stderr, "kelmora-cli help %s shows its usage and options\n", app.get_name().c_str());
         status = kExitUsage;
         return false;
     }

@@ -9,13 +9,30 @@
 
 namespace {
 
+// The commands in two aligned columns, their words and what they do; each command's usage and
+// options come with "help COMMAND".
 int Help(std::FILE* to) {
     std::vector<CliCommand> commands = RegisteredCommands();
     std::sort(commands.begin(), commands.end(),
               [](const CliCommand& a, const CliCommand& b) { return std::string(a.words) < b.words; });
-    std::fprintf(to, "usage: kelmora-cli COMMAND ...\n\ncommands:\n");
-    for (const auto& c : commands) std::fprintf(to, "  %-44s %s\n", c.usage, c.summary);
+    std::size_t width = 0;
+    for (const auto& c : commands) width = std::max(width, std::string(c.words).size());
+    std::fprintf(to, "usage: kelmora-cli COMMAND ...\n       kelmora-cli help COMMAND    (its usage and options)\n"
+                     "       kelmora-cli --version\n\ncommands:\n");
+    for (const auto& c : commands) std::fprintf(to, "  %-*s  %s\n", static_cast<int>(width), c.words, c.summary);
     return 0;
+}
+
+// The usages of a family of commands ("site"): a line each.
+bool FamilyUsage(const std::string& first, std::FILE* to) {
+    bool any = false;
+    for (const auto& c : RegisteredCommands()) {
+        const std::string words = c.words;
+        if (words.compare(0, first.size() + 1, first + " ") != 0) continue;
+        std::fprintf(to, "%s kelmora-cli %s\n", any ? "      " : "usage:", c.usage);
+        any = true;
+    }
+    return any;
 }
 
 // The command whose words match the most leading arguments; consumed tells how many.
@@ -56,23 +73,28 @@ int main(int argc, char** argv) {
         std::printf("%s\n", ProgramVersion().c_str());
         return kExitOk;
     }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return Help(stdout);
+    if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) return Help(stdout);
 
     std::size_t consumed = 0;
+    if (args[0] == "help") {
+        // help COMMAND: that command's own help, as COMMAND --help gives it.
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        const CliCommand* command = Find(rest, consumed);
+        if (command && consumed == rest.size()) return command->run({"--help"});
+        if (rest.size() == 1 && FamilyUsage(rest[0], stdout)) return kExitOk;
+        return CliFail("help: no command '" + Escaped(rest[0]) + "' (kelmora-cli --help lists them)", kExitUsage);
+    }
     const CliCommand* command = Find(args, consumed);
     if (!command) {
-        // A known first word with a wrong second one: show the usages of that family.
-        bool family = false;
-        for (const auto& c : RegisteredCommands()) {
-            const std::string words = c.words;
-            if (words.compare(0, args[0].size() + 1, args[0] + " ") == 0) {
-                if (!family) std::fprintf(stderr, "kelmora-cli: unknown %s command\n", args[0].c_str());
-                std::fprintf(stderr, "usage: kelmora-cli %s\n", c.usage);
-                family = true;
-            }
+        // A family's first word ("site"): --help shows its usages; another word is a usage error.
+        const bool help = args.size() > 1 && (args[1] == "--help" || args[1] == "-h");
+        if (help && FamilyUsage(args[0], stdout)) return kExitOk;
+        if (FamilyUsage(args[0], stderr)) {
+            if (args.size() == 1) CliFail(args[0] + ": which one? (kelmora-cli help " + args[0] + ")", kExitUsage);
+            else CliFail("unknown " + args[0] + " command '" + Escaped(args[1]) + "'", kExitUsage);
+            return kExitUsage;
         }
-        if (family) return kExitUsage;
-        return CliFail("unknown command '" + args[0] + "' (try --help)", kExitUsage);
+        return CliFail("unknown command '" + Escaped(args[0]) + "' (kelmora-cli --help lists them)", kExitUsage);
     }
     const int status = command->run(std::vector<std::string>(args.begin() + static_cast<long>(consumed), args.end()));
     // Output that never arrived (a full disk, a closed pipe) is a failure, whatever the command did.

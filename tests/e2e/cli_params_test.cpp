@@ -101,3 +101,56 @@ TEST_F(CliParams, OldFilesAreConvertedAndSaySo) {
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(again.out.find("converted"), std::string::npos);
 }
+
+namespace {
+
+TEST_F(CliParams, HelpPerCommandAndShortUsageErrors) {
+    // Each asks for a command's or family's own help: status 0, that help on standard output.
+    const struct {
+        const char* args;
+        const char* said;
+    } help[] = {
+        {"help get", "parameter codes such as 3-02"},
+        {"get --help", "parameter codes such as 3-02"},
+        {"help site restore", "--no-verify"},
+        {"help site", "usage: kelmora-cli site scan SITE"},
+        {"site --help", "kelmora-cli site restore SITE"},
+        {"--version", "kelmora-cli 1."},
+    };
+    for (const auto& h : help) {
+        SCOPED_TRACE(h.args);
+        const CliResult r = Cli(h.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(h.said), std::string::npos) << r.out;
+    }
+    // A usage error: its reason and a one-line hint, not the whole option list.
+    const struct {
+        const char* args;
+        const char* said;
+    } wrong[] = {
+        {"get --station 1 3-02", "kelmora-cli get: --port is required\nkelmora-cli help get shows its usage and options\n"},
+        {"site bogus", "kelmora-cli: unknown site command 'bogus'\n"},
+        {"site", "kelmora-cli: site: which one? (kelmora-cli help site)\n"},
+        {"help nothing", "kelmora-cli: help: no command 'nothing' (kelmora-cli --help lists them)\n"},
+        {"frobnicate", "kelmora-cli: unknown command 'frobnicate' (kelmora-cli --help lists them)\n"},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.args);
+        const CliResult r = Cli(w.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(w.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("--one-by-one"), std::string::npos) << "the whole option list";
+    }
+    // The top-level help's summaries start in one column.
+    const CliResult top = Cli("--help");
+    std::size_t column = std::string::npos;
+    for (const char* words : {"  backup ", "  site restore ", "  new params ", "  get "}) {
+        const std::size_t at = top.out.find(words);
+        ASSERT_NE(at, std::string::npos) << words;
+        const std::size_t summary = top.out.find_first_not_of(' ', at + std::string(words).size()) - at;
+        if (column == std::string::npos) column = summary;
+        EXPECT_EQ(summary, column) << words;
+    }
+}
+
+} // namespace
