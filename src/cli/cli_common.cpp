@@ -74,7 +74,9 @@ void ReportRewrite(const std::string& in, const std::string& inBytes, const std:
 
 std::string ProgramVersion() { return std::string("kelmora-cli ") + KELMORA_VERSION; }
 
-std::string LocalTimeText() {
+std::string LocalTimeText() { return LocalTimeText("%Y-%m-%d %H:%M:%S %z"); }
+
+std::string LocalTimeText(const char* format) {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
 #ifdef _WIN32
@@ -83,7 +85,7 @@ std::string LocalTimeText() {
     localtime_r(&t, &local);
 #endif
     char text[48];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    std::strftime(text, sizeof text, format, &local);
     return text;
 }
 

@@ -15,6 +15,8 @@ std::string ProgramVersion();
 // The local time with its offset from UTC, "2026-12-15 01:02:03 +0100", as a reader of a report
 // on site expects it.
 std::string LocalTimeText();
+// The time in local time, formatted with strftime's format.
+std::string LocalTimeText(const char* format);
 
 // Exit statuses.
 constexpr int kExitOk = 0;

@@ -438,18 +438,9 @@ int RunStop(const std::vector<std::string>& args) {
 
 // The name of the copy clear-ladder keeps: in the current folder, with the station and local time.
 std::string ErasedCopyName(int station) {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
     char name[64];
     std::snprintf(name, sizeof name, "erased-station-%03d-", station);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S.plc", &local);
-    return std::string(name) + when;
+    return name + LocalTimeText("%Y%m%d-%H%M%S.plc");
 }
 
 int RunClear(const std::vector<std::string>& args) {
