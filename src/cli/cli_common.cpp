@@ -131,7 +131,9 @@ bool ParseStationsStrict(const std::string& text, std::vector<int>& stations) {
         } else if (!number(item.substr(0, dash), lo) || !number(item.substr(dash + 1), hi)) {
             return false;
         }
-        for (int s = std::min(lo, hi); s <= std::max(lo, hi); ++s) taken.insert(s);
+        // 25-2 typed for 25-28 must not become 2..25.
+        if (lo > hi) return false;
+        for (int s = lo; s <= hi; ++s) taken.insert(s);
         if (comma == std::string::npos) break;
         at = comma + 1;
     }

@@ -55,7 +55,7 @@ void ReportRewrite(const std::string& in, const std::string& inBytes, const std:
 // A decimal integer, nothing else; false when text is not one or out of [lo, hi].
 bool ParseInt(const std::string& text, long lo, long hi, long& out);
 
-// A station list of the command line: N, N-M (either way round) and commas, each 1..254, nothing
+// A station list of the command line: N, N-M (N <= M) and commas, each 1..254, nothing
 // else; ascending without duplicates. A typo must never reach another drive, so unlike the Link
 // dialog's field nothing is clamped or skipped: false on any other text.
 bool ParseStationsStrict(const std::string& text, std::vector<int>& stations);

@@ -124,14 +124,15 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
     auto* listed = app.add_option("--stations", stations, "the stations (\"1,3,5-12\")");
     auto* all = app.add_flag("--broadcast", broadcast, "write to station 0, which every drive takes and none answers");
     auto* verify = app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
-    auto* dry = app.add_flag("--dry-run", c.dryRun, "print what would change on each station, write nothing");
+    app.add_flag("--dry-run", c.dryRun, "print what would change on each station, write nothing");
     auto* changed = app.add_flag("--only-changed", c.onlyChanged, "write only the parameters that differ on the drive");
     auto* backup = app.add_option("--backup", c.backup, "save each station's current set into this folder first");
     app.add_option("--password", c.password, "the drive's password, for reading a ladder back");
     app.add_flag("--force", c.force, "write a file the loader had to change (damaged, cut short, old version)");
     listed->excludes(all);
-    // Nothing answers station 0: there is nothing to read before or after.
-    for (auto* needsAnswer : {verify, dry, changed, backup}) all->excludes(needsAnswer);
+    // Nothing answers station 0: there is nothing to read before or after. A dry run shows the
+    // scan that comes first.
+    for (auto* needsAnswer : {verify, changed, backup}) all->excludes(needsAnswer);
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
     if (!broadcast && !*listed) return CliFail("write: --stations LIST or --broadcast is needed", kExitUsage);
@@ -154,8 +155,19 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
         const DoubleUseResult used = CheckDoubleUse(*file.program);
         if (used.usedTwice) return CliFail(path + ": " + used.message);
     }
+    if (ladder) c.ladderModel = file.header.modelCode;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
+    if (broadcast) {
+        const int model = ladder ? file.header.modelCode : file.params->set.Row({15, 0}).setting;
+        const bool fits = BroadcastFits(line, model, c.force);
+        if (c.dryRun) {
+            std::printf("dry run: %s to every station (broadcast), nothing written\n",
+                        fits ? "would send the file" : "would not send the file");
+            return fits ? kExitOk : kExitFailed;
+        }
+        if (!fits) return kExitFailed;
+    }
     return ladder ? WriteProgram(line, list, *file.program, c) : WriteParams(line, list, file, c);
 }
 
@@ -553,6 +565,7 @@ int RunRestore(const std::vector<std::string>& args) {
         return kExitFailed;
     if (const DoubleUseResult used = CheckDoubleUse(*ladder.program); used.usedTwice)
         return CliFail(ladderPath + ": " + used.message);
+    c.ladderModel = ladder.header.modelCode;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     if (WriteParams(line, {station}, params, c) != kExitOk) return kExitFailed;

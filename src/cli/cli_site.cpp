@@ -383,8 +383,9 @@ struct DriveBackup {
     std::string folder;               // relative to the backup folder, '/' between names
     std::vector<std::string> files;   // written by this run, relative as folder
     // Against the backup this one replaced.
-    enum class Previous { None, Same, Differs, Unreadable } previous = Previous::None;
-    std::string previousProblem;      // why the earlier files could not be read
+    enum class Previous { None, Same, Differs, Damaged } previous = Previous::None;
+    std::string previousProblem;      // what is wrong with the earlier files
+    std::string setAside;             // where the damaged earlier files went, relative as folder
     int previousModel = 0;
     std::vector<ParameterDifference> changed;
     bool ladderChanged = false, blocksChanged = false;
@@ -395,7 +396,7 @@ const char* PreviousText(DriveBackup::Previous p) {
     case DriveBackup::Previous::None: return "none";
     case DriveBackup::Previous::Same: return "same";
     case DriveBackup::Previous::Differs: return "differs";
-    case DriveBackup::Previous::Unreadable: return "unreadable";
+    case DriveBackup::Previous::Damaged: return "damaged";
     }
     return "";
 }
@@ -406,37 +407,64 @@ std::string DriveFolderName(const SiteStation& s) {
     return std::string(num) + "-" + s.name;
 }
 
-// Whether path, once its links are followed, still lies in root (both made canonical): a link in
-// the tree must not carry a backup out of the folder it was given.
-bool Inside(const fs::path& root, const fs::path& path) {
+// Whether every folder from root down to rel (and the names a drive's backup uses inside it) is a
+// plain folder of this tree: a link anywhere would carry a backup out of the folder given, or put
+// two drives' backups into one folder.
+bool PlainFolder(const fs::path& root, const fs::path& rel, std::string& why) {
     std::error_code ec;
-    const fs::path real = fs::weakly_canonical(path, ec);
-    if (ec) return false;
-    const fs::path rel = real.lexically_relative(root);
-    return !rel.empty() && *rel.begin() != "..";
+    fs::path at = root;
+    for (const fs::path& part : rel) {
+        at /= part;
+        if (fs::is_symlink(at, ec)) return why = at.string() + " is a link", false;
+        if (fs::exists(at, ec) && !fs::is_directory(at, ec)) return why = at.string() + " is not a folder", false;
+    }
+    for (const char* name : {kBackupParams, kBackupLadder, "previous", "previous/parameters.vdx", "previous/ladder.plc"})
+        if (fs::is_symlink(at / name, ec)) return why = (at / name).string() + " is a link", false;
+    return true;
 }
 
-// Copies the files of a backup about to be replaced into previous/ beside them: one generation is
-// kept, so a backup taken of a drive that had gone wrong never loses the last good settings.
-bool KeepPrevious(const fs::path& folder, std::string& why) {
-    const fs::path previous = folder / "previous";
+// The earlier backup of a drive: both files, as this program writes them, or damaged.
+bool ReadEarlier(const fs::path& folder, ParameterFile& params, ParameterFile& ladder, std::string& why) {
     std::error_code ec;
-    fs::create_directory(previous, ec);
-    for (const char* name : {kBackupParams, kBackupLadder}) {
-        const fs::path from = folder / name, to = previous / name;
-        if (!fs::is_regular_file(from, ec)) continue;
-        std::string bytes;
-        if (fs::is_symlink(to, ec) || !ReadFileBytes(from.string(), bytes) || !WriteFileReplacing(to.string(), bytes)) {
-            why = to.string() + ": the previous backup could not be kept, nothing replaced";
-            return false;
-        }
+    const fs::path p = folder / kBackupParams, l = folder / kBackupLadder;
+    for (const fs::path& f : {p, l})
+        if (!fs::exists(f, ec)) return why = f.filename().string() + " is missing", false;
+    std::vector<std::string> paramNotes, ladderNotes;
+    if (!LoadFile(p.string(), DocumentKind::InverterParameters, params, &paramNotes, &why) ||
+        !LoadFile(l.string(), DocumentKind::PlcLadder, ladder, &ladderNotes, &why))
+        return false;
+    // A file cut short or otherwise changed by the load is not what was saved.
+    for (const auto& [file, notes] : {std::pair{&p, &paramNotes}, std::pair{&l, &ladderNotes}})
+        if (!notes->empty()) return why = file->filename().string() + ": " + notes->front(), false;
+    return true;
+}
+
+// Files moved into a folder of their own, each undone when a later one fails.
+bool MoveAll(const std::vector<std::pair<fs::path, fs::path>>& moves, std::string& why) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        fs::rename(moves[i].first, moves[i].second, ec);
+        if (!ec) continue;
+        why = moves[i].second.string() + ": " + ec.message();
+        while (i-- > 0) fs::rename(moves[i].second, moves[i].first, ec);
+        return false;
     }
     return true;
 }
 
+// A free name "damaged-STAMP" (with -2, -3 ... when taken) in folder.
+fs::path AsideFolder(const fs::path& folder, const std::string& stamp) {
+    std::error_code ec;
+    fs::path aside = folder / ("damaged-" + stamp);
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = folder / ("damaged-" + stamp + "-" + std::to_string(n));
+    return aside;
+}
+
 // One drive into folder: both reads first, then the earlier files read and compared, then the new
-// files saved (each replaces its earlier one only once it is whole on disk).
-void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const std::string& rel, DriveBackup& r) {
+// generation written whole beside them, the earlier one kept in previous/ (or set aside when it was
+// damaged), and only then the new files put in place, both or neither.
+void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const std::string& rel, const std::string& stamp,
+                 DriveBackup& r) {
     // A quick probe first: a missing drive costs its silence, not three full time-outs.
     if (!line.service.Probe(s.number)) {
         r.state = gStop.load() ? BackupState::NotReached : BackupState::Failed;
@@ -456,20 +484,21 @@ void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const s
     const fs::path folder = root / rel;
     const fs::path params = folder / kBackupParams, ladder = folder / kBackupLadder;
     std::error_code ec;
-    // Checked before the folder is made, so that not even an empty folder appears elsewhere.
-    if (Inside(root, folder)) fs::create_directories(folder, ec);
-    if (!Inside(root, folder) || !fs::is_directory(folder, ec) || fs::is_symlink(params, ec) || fs::is_symlink(ladder, ec)) {
+    const auto fail = [&](const std::string& why) {
         r.state = BackupState::Failed;
-        r.failure = folder.string() + ": not a folder of its own inside the backup folder (a link?), nothing written";
-        return;
-    }
+        r.failure = why;
+    };
+    std::string why;
+    // Checked before the folder is made, so that not even an empty folder appears elsewhere.
+    if (!PlainFolder(root, rel, why)) return fail(why + ": not a folder of its own inside the backup folder, nothing written");
+    fs::create_directories(folder, ec);
+    if (ec) return fail(folder.string() + ": " + ec.message() + ", nothing written");
+
     // The earlier backup, read before anything replaces it.
     if (fs::exists(params, ec) || fs::exists(ladder, ec)) {
         ParameterFile oldParams, oldLadder;
-        std::string why;
-        if (!LoadFile(params.string(), DocumentKind::InverterParameters, oldParams, nullptr, &why) ||
-            !LoadFile(ladder.string(), DocumentKind::PlcLadder, oldLadder, nullptr, &why)) {
-            r.previous = DriveBackup::Previous::Unreadable;
+        if (!ReadEarlier(folder, oldParams, oldLadder, why)) {
+            r.previous = DriveBackup::Previous::Damaged;
             r.previousProblem = why;
         } else {
             r.previousModel = oldParams.header.modelCode;
@@ -480,17 +509,65 @@ void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const s
                               oldLadder.header.modelCode == r.id.modelCode;
             r.previous = same ? DriveBackup::Previous::Same : DriveBackup::Previous::Differs;
         }
-        if (r.previous != DriveBackup::Previous::Same && !KeepPrevious(folder, r.failure)) {
-            r.state = BackupState::Failed;
-            return;
-        }
     }
+
+    // The new generation, whole, beside the old one.
+    const fs::path fresh = folder / ".new", keep = folder / ".previous-new", old = folder / ".previous-old";
+    for (const fs::path& f : {fresh, keep, old}) fs::remove_all(f, ec);
+    const auto clean = [&] {
+        for (const fs::path& f : {fresh, keep, old}) fs::remove_all(f, ec);
+    };
+    fs::create_directory(fresh, ec);
     const int outside = ReportOutOfRange(line, s.number, values);
-    if (SaveSet(params.string(), r.id, values) != kExitOk || SaveProgram(ladder.string(), *program, r.id.modelCode) != kExitOk) {
-        r.state = BackupState::Failed;
-        r.failure = folder.string() + ": the files could not be written";
-        return;
+    if (ec || SaveSet((fresh / kBackupParams).string(), r.id, values) != kExitOk ||
+        SaveProgram((fresh / kBackupLadder).string(), *program, r.id.modelCode) != kExitOk) {
+        clean();
+        return fail(folder.string() + ": the new backup could not be written whole; the earlier files are as they were");
     }
+    if (r.previous == DriveBackup::Previous::Differs) {
+        // One generation is kept, so that a backup of a drive gone wrong never loses the last good
+        // settings: previous/ is replaced by the earlier files only once their copies are whole.
+        std::string bytes;
+        fs::create_directory(keep, ec);
+        for (const char* name : {kBackupParams, kBackupLadder}) {
+            if (ec || !ReadFileBytes((folder / name).string(), bytes) || !WriteFileReplacing((keep / name).string(), bytes)) {
+                clean();
+                return fail((folder / "previous").string() +
+                            ": the earlier backup could not be kept, nothing replaced");
+            }
+        }
+        if (fs::exists(folder / "previous", ec)) fs::rename(folder / "previous", old, ec);
+        if (!ec) fs::rename(keep, folder / "previous", ec);
+        if (ec) {
+            if (fs::exists(old) && !fs::exists(folder / "previous")) fs::rename(old, folder / "previous", ec);
+            clean();
+            return fail((folder / "previous").string() + ": the earlier backup could not be kept, nothing replaced");
+        }
+    } else if (r.previous == DriveBackup::Previous::Damaged) {
+        // Never taken for a generation: kept aside under a name of its own, previous/ untouched.
+        const fs::path aside = AsideFolder(folder, stamp);
+        std::vector<std::pair<fs::path, fs::path>> moves;
+        for (const char* name : {kBackupParams, kBackupLadder})
+            if (fs::exists(folder / name, ec)) moves.emplace_back(folder / name, aside / name);
+        fs::create_directory(aside, ec);
+        if (ec || !MoveAll(moves, why)) {
+            clean();
+            return fail(folder.string() + ": the damaged earlier backup could not be set aside (" + why +
+                        "), nothing replaced");
+        }
+        r.setAside = rel + "/" + aside.filename().string();
+    }
+    // Both in place or neither: each file is a rename within the folder, undone if the other fails.
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    for (const char* name : {kBackupParams, kBackupLadder}) {
+        if (fs::exists(folder / name, ec)) moves.emplace_back(folder / name, fresh / (std::string(name) + ".old"));
+    }
+    for (const char* name : {kBackupParams, kBackupLadder}) moves.emplace_back(fresh / name, folder / name);
+    if (!MoveAll(moves, why)) {
+        clean();
+        return fail(folder.string() + ": the new files could not be put in place (" + why + "); the earlier files are as they were");
+    }
+    fs::remove_all(fresh, ec);
     r.state = BackupState::Saved;
     r.files = {rel + "/" + kBackupParams, rel + "/" + kBackupLadder};
     if (outside)
@@ -507,7 +584,10 @@ nlohmann::ordered_json BackupJson(const DriveBackup& r) {
     j["files"] = r.files;
     j["failed"] = r.failure.empty() ? nullptr : nlohmann::ordered_json(JsonText(r.failure));
     j["previous"] = PreviousText(r.previous);
-    if (r.previous == DriveBackup::Previous::Unreadable) j["previousProblem"] = JsonText(r.previousProblem);
+    if (r.previous == DriveBackup::Previous::Damaged) {
+        j["previousProblem"] = JsonText(r.previousProblem);
+        j["setAside"] = r.setAside.empty() ? nullptr : nlohmann::ordered_json(JsonText(r.setAside));
+    }
     if (r.previous == DriveBackup::Previous::Differs || r.previous == DriveBackup::Previous::Same) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const ParameterDifference& d : r.changed)
@@ -543,6 +623,9 @@ int RunSiteBackup(const std::vector<std::string>& args) {
     if (ec) return CliFail(dir + ": cannot make the folder");
     CatchInterrupt();
     const std::string started = Now(), startedLocal = LocalTimeText();
+    std::string stamp;  // names a damaged earlier backup set aside by this run
+    for (char ch : started)
+        if (ch != '-' && ch != ':') stamp += ch;
     std::vector<std::vector<DriveBackup>> perBus(site.buses.size());
     {
         BusProgress progress(site);
@@ -562,7 +645,7 @@ int RunSiteBackup(const std::vector<std::string>& args) {
                     r.failure = "stopped (Ctrl+C) before it was reached";
                 } else {
                     progress.Show(b, "station " + std::to_string(s.number) + " " + s.name);
-                    BackUpDrive(line, s, root, r.folder, r);
+                    BackUpDrive(line, s, root, r.folder, stamp, r);
                 }
                 perBus[b].push_back(std::move(r));
             }
@@ -591,7 +674,10 @@ int RunSiteBackup(const std::vector<std::string>& args) {
         switch (r.previous) {
         case DriveBackup::Previous::None: against = "first backup"; break;
         case DriveBackup::Previous::Same: against = "same as the previous backup"; break;
-        case DriveBackup::Previous::Unreadable: against = "the previous backup could not be read (" + r.previousProblem + ")"; break;
+        case DriveBackup::Previous::Damaged:
+            against = "the earlier backup was damaged (" + r.previousProblem + "), set aside in " + r.setAside +
+                      "/; previous/ kept as it was";
+            break;
         case DriveBackup::Previous::Differs: {
             std::vector<std::string> parts;
             if (r.previousModel != r.id.modelCode) parts.push_back("model " + ModelLabel(r.previousModel) + " before");
@@ -729,8 +815,11 @@ int RunSiteRestore(const std::vector<std::string>& args) {
                     }
                     bool ok = true;
                     if (!r.check.params.empty()) ok = WriteParams(line, {s.number}, *g.params, c) == kExitOk;
-                    if (ok && r.check.ladderChecked && (!r.check.ladderSame || !r.check.blocksSame))
-                        ok = WriteProgram(line, {s.number}, *g.ladder->program, c) == kExitOk;
+                    if (ok && r.check.ladderChecked && (!r.check.ladderSame || !r.check.blocksSame)) {
+                        WriteChoices forLadder = c;
+                        forLadder.ladderModel = g.ladder->header.modelCode;
+                        ok = WriteProgram(line, {s.number}, *g.ladder->program, forLadder) == kExitOk;
+                    }
                     r.state = ok ? RestoreState::Written : RestoreState::Failed;
                     if (!ok)
                         r.detail = gStop.load() ? "stopped (Ctrl+C) part-way through its write: the drive holds part of "

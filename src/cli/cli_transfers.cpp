@@ -385,6 +385,41 @@ std::string StationPath(const std::string& dir, int station, const char* extensi
 // Station 0: every drive takes the writes, none answers.
 bool Broadcast(const std::vector<int>& stations) { return stations.size() == 1 && stations[0] == kBroadcastStation; }
 
+bool BroadcastFits(Line& line, int modelCode, bool force) {
+    std::vector<int> all;
+    for (int s = kFirstStation; s <= kLastStation; ++s) all.push_back(s);
+    std::vector<int> answered;
+    {
+        ProgressBar bar(line.bars, line.stop);
+        bool cancelled = false;
+        answered = line.service.Scan(all, bar.Callback(0), &cancelled);
+        if (cancelled) return CliFail("cancelled during the scan, nothing written"), false;
+    }
+    int other = 0;
+    for (int station : answered) {
+        StationIdentity id;
+        const DriveOutcome o = line.service.ReadIdentity(station, id);
+        if (o != DriveOutcome::Ok) {
+            ++other;
+            std::printf("%s: no identity: %s\n", line.Who(station).c_str(), line.FailText(o, station).c_str());
+            continue;
+        }
+        const bool fits = id.modelCode == modelCode;
+        other += !fits;
+        std::printf("%s: %s %s%s\n", line.Who(station).c_str(), ModelLabel(id.modelCode).c_str(),
+                    VersionText(static_cast<std::uint16_t>(id.version)).c_str(),
+                    fits ? "" : ("  another model than the file's " + ModelLabel(modelCode)).c_str());
+    }
+    if (force) return true;
+    if (answered.empty())
+        return CliFail("not broadcast: no drive answered the scan (--force sends it all the same)"), false;
+    if (other)
+        return CliFail("not broadcast: " + std::to_string(other) + (other == 1 ? " drive is" : " drives are") +
+                       " not of the file's model " + ModelLabel(modelCode) + " (--force writes every drive all the same)"),
+               false;
+    return true;
+}
+
 int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c) {
     const ParameterSet& set = file.params->set;
     const auto valueOf = [&](ParameterCode code) { return set.Row(code).setting; };
@@ -494,13 +529,19 @@ int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgr
         const bool needCurrent = c.dryRun || !c.backup.empty();
         auto current = std::make_unique<LadderProgram>();
         StationIdentity id;
-        if (needCurrent) {
-            DriveOutcome o = line.service.ReadIdentity(station, id);
-            if (o == DriveOutcome::Ok) o = ReadProgram(line, station, c.password, *current);
-            if (o != DriveOutcome::Ok) {
-                line.Fail(o, station), ++failed;
-                continue;
-            }
+        DriveOutcome o = line.service.ReadIdentity(station, id);
+        if (o == DriveOutcome::Ok && needCurrent) o = ReadProgram(line, station, c.password, *current);
+        if (o != DriveOutcome::Ok) {
+            line.Fail(o, station), ++failed;
+            continue;
+        }
+        // A ladder's contacts and blocks mean what the model it was made for has: another model's
+        // drive would run it with other inputs and limits.
+        if (c.ladderModel && id.modelCode != c.ladderModel) {
+            CliFail(line.Who(station) + ": not written: the ladder was made for model " + ModelLabel(c.ladderModel) +
+                    ", the drive is " + ModelLabel(id.modelCode));
+            ++failed;
+            continue;
         }
         if (!c.backup.empty() && SaveProgram(StationPath(c.backup, station, "plc"), *current, id.modelCode) != kExitOk) {
             ++failed;
@@ -521,7 +562,7 @@ int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgr
             continue;
         }
         ProgressBar bar(line.bars, line.stop);
-        DriveOutcome o = line.service.WriteLadder(station, program, bar.Callback(station));
+        o = line.service.WriteLadder(station, program, bar.Callback(station));
         bar.Done();
         if (o != DriveOutcome::Ok) {
             line.Fail(o, station), ++failed;

@@ -120,7 +120,12 @@ struct WriteChoices {
     std::string backup, password;
     // A dry run counts here the stations that would change.
     int* differing = nullptr;
+    int ladderModel = 0;  // the model a ladder was made for: a drive of another is not written; 0: any
 };
+
+// Before a broadcast: every drive on the line scanned and shown; false (after saying why) when one
+// is of another model than modelCode, or none answered, unless force.
+bool BroadcastFits(Line& line, int modelCode, bool force);
 
 int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c);
 int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgram& program, const WriteChoices& c);

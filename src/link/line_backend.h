@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class OpenPortResult {
     Opened,
@@ -38,8 +39,19 @@ struct LineOpening {
 
 constexpr const char* kTcpPortPrefix = "tcp://";
 
+// Why an open was refused because someone else has the line; the messages of both fronts show it.
+constexpr const char* kLineInUse = "in use by another program";
+constexpr const char* kServerBusy = "busy: the device server is serving another client";
+// How long a new connection is watched for the device server closing it again.
+constexpr int kBusyWaitMs = 100;
+
 // Opens the device the path names and sets the line up from the settings.
 LineOpening OpenLineBackend(const std::string& path, const LinkSettings& settings);
+
+// What a device path or "tcp://HOST:PORT" leads to, as keys that are equal for two spellings of
+// one line: the device (after every link) or, for a device server, each address and port the
+// host resolves to. Two ports are the same line when they share a key.
+std::vector<std::string> LineIdentities(const std::string& path);
 
 // ---- what the backends share -----------------------------------------------------------------
 // "HOST:PORT" or "[IPV6]:PORT" into its parts; false with the reason when it is not one.

@@ -5,14 +5,17 @@
 #include "link/line_backend.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,6 +58,9 @@ class FdLine final : public LineBackend {
 public:
     FdLine(int fd, int wakeRead, int wakeWrite, bool socket) : fd_(fd), wake_{wakeRead, wakeWrite}, socket_(socket) {}
     ~FdLine() override {
+        // The exclusive mode stays on the terminal after the last close: the next opener of the
+        // port, another program among them, must find it free.
+        if (!socket_) ::ioctl(fd_, TIOCNXCL);
         for (int fd : {fd_, wake_[0], wake_[1]}) ::close(fd);
     }
 
@@ -126,14 +132,23 @@ LineOpening OpenSerialLine(const std::string& path, const LinkSettings& settings
     LineOpening o;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        o.error = std::strerror(errno);
+        // A terminal in exclusive mode refuses every further opener but root.
+        o.error = errno == EBUSY ? kLineInUse : std::strerror(errno);
         return o;
     }
-    // Not shared: a second opener gets EBUSY (root excepted, as the kernel has it).
+    // One program owns a line: a second one would take the first one's replies as its own. The
+    // advisory lock holds against root and every program that asks for it; the exclusive mode of
+    // the terminal also against those that do not.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        o.error = errno == EWOULDBLOCK ? kLineInUse : std::strerror(errno);
+        ::close(fd);
+        return o;
+    }
     ::ioctl(fd, TIOCEXCL);
     if (!ConfigureLine(fd, settings)) {
         o.error = std::strerror(errno ? errno : EINVAL);
         o.result = OpenPortResult::SetupFailed;
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return o;
     }
@@ -180,8 +195,46 @@ LineOpening OpenTcpLine(const std::string& hostPort) {
     }
     ::freeaddrinfo(found);
     if (fd < 0) return o;
+    // A device server that serves another client takes the connection and closes it at once.
+    pollfd r{fd, POLLIN, 0};
+    char peek = 0;
+    if (::poll(&r, 1, kBusyWaitMs) == 1 && ::recv(fd, &peek, 1, MSG_PEEK) <= 0) {
+        o.error = kServerBusy;
+        ::close(fd);
+        return o;
+    }
     o.error.clear();
     return WithWakePipe(fd, true, OpenPortResult::OpenFailed);
+}
+
+std::vector<std::string> LineIdentities(const std::string& path) {
+    if (path.rfind(kTcpPortPrefix, 0) == 0) {
+        std::string host, port, error;
+        if (!SplitHostPort(path.substr(std::string(kTcpPortPrefix).size()), host, port, error)) return {path};
+        const std::string number = std::to_string(std::stol(port));
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        std::vector<std::string> keys;
+        if (::getaddrinfo(host.c_str(), number.c_str(), &hints, &found) == 0) {
+            for (addrinfo* a = found; a; a = a->ai_next) {
+                char text[NI_MAXHOST];
+                if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0)
+                    keys.push_back(std::string("tcp ") + text + " " + number);
+            }
+            ::freeaddrinfo(found);
+        }
+        if (keys.empty()) keys.push_back("tcp " + host + " " + number);
+        return keys;
+    }
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0)
+        return {S_ISCHR(st.st_mode) ? "char " + std::to_string(st.st_rdev)
+                                    : "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino)};
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return {"path " + (ec ? path : real.string())};
 }
 
 #endif

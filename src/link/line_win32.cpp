@@ -10,6 +10,7 @@
 #include <timeapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -228,7 +229,8 @@ LineOpening OpenSerialLine(const std::string& path, const LinkSettings& settings
     const HANDLE port = ::CreateFileW(Wide(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        o.error = ErrorText(::GetLastError());
+        const DWORD code = ::GetLastError();
+        o.error = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ? kLineInUse : ErrorText(code);
         return o;
     }
     if (!ConfigurePort(port, settings)) {
@@ -297,6 +299,14 @@ LineOpening OpenTcpLine(const std::string& hostPort) {
     }
     ::freeaddrinfo(found);
     if (s == INVALID_SOCKET) return o;
+    // A device server that serves another client takes the connection and closes it at once.
+    WSAPOLLFD r{s, POLLRDNORM, 0};
+    char peek = 0;
+    if (::WSAPoll(&r, 1, kBusyWaitMs) == 1 && ::recv(s, &peek, 1, MSG_PEEK) <= 0) {
+        o.error = kServerBusy;
+        ::closesocket(s);
+        return o;
+    }
     const WSAEVENT readable = ::WSACreateEvent();
     const HANDLE wake = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (readable == WSA_INVALID_EVENT || !wake || ::WSAEventSelect(s, readable, FD_READ | FD_CLOSE) != 0) {
@@ -310,6 +320,45 @@ LineOpening OpenTcpLine(const std::string& hostPort) {
     o.line = std::make_unique<SocketLine>(s, readable, wake);
     o.result = OpenPortResult::Opened;
     return o;
+}
+
+std::vector<std::string> LineIdentities(const std::string& path) {
+    if (path.rfind(kTcpPortPrefix, 0) == 0) {
+        std::string host, port, error;
+        if (!SplitHostPort(path.substr(std::string(kTcpPortPrefix).size()), host, port, error)) return {path};
+        const std::string number = std::to_string(std::stol(port));
+        std::vector<std::string> keys;
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (WinsockReady() && ::getaddrinfo(host.c_str(), number.c_str(), &hints, &found) == 0) {
+            for (addrinfo* a = found; a; a = a->ai_next) {
+                char text[NI_MAXHOST];
+                if (::getnameinfo(a->ai_addr, static_cast<socklen_t>(a->ai_addrlen), text, sizeof text, nullptr, 0,
+                                  NI_NUMERICHOST) == 0)
+                    keys.push_back(std::string("tcp ") + text + " " + number);
+            }
+            ::freeaddrinfo(found);
+        }
+        if (keys.empty()) keys.push_back("tcp " + host + " " + number);
+        return keys;
+    }
+    // "COM3", "\\.\COM3" and "com3" are one port: names of the device namespace, in any case.
+    std::string name = path;
+    if (name.rfind("\\\\.\\", 0) == 0) name = name.substr(4);
+    const bool device = name.find_first_of("\\/:") == std::string::npos;
+    if (!device) {
+        std::wstring full(MAX_PATH, L'\0');
+        const DWORD n = ::GetFullPathNameW(Wide(path).c_str(), MAX_PATH, full.data(), nullptr);
+        if (n > 0 && n < MAX_PATH) {
+            full.resize(n);
+            name.clear();
+            for (wchar_t c : full) name += c < 0x80 ? static_cast<char>(c) : '?';
+        }
+    }
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {(device ? "device " : "path ") + name};
 }
 
 #endif

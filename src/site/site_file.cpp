@@ -1,5 +1,7 @@
 #include "site/site_file.h"
 
+#include "link/comm_pg.h"
+#include "link/line_backend.h"
 #include "model/document_file.h"
 #include "model/parameter_text.h"
 #include "params/drive_models.h"
@@ -21,13 +23,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Names become folder names in a backup tree: nothing that climbs out of it or that a file system
-// of the other platform refuses.
-bool FolderSafe(const std::string& name) {
-    if (name.empty() || name.size() > 40 || name[0] == '.' || name[0] == ' ' || name.back() == ' ') return false;
+// Names become folder names in a backup tree, which must work the same on every system: nothing
+// that climbs out of it, nothing Windows drops or takes for a device. Empty when name will do.
+std::string FolderNameProblem(const std::string& name) {
+    const std::string rule = "the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting with '.'";
+    if (name.empty() || name.size() > 40 || name[0] == '.' || name[0] == ' ') return rule;
     for (unsigned char c : name)
-        if (!(std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.')) return false;
-    return true;
+        if (!(std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.')) return rule;
+    if (name.back() == ' ' || name.back() == '.') return "the name must not end in a blank or '.': Windows drops them";
+    // CON, NUL, COM1, LPT1 ... are devices on Windows, with any extension.
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const std::set<std::string> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+                          stem[3] >= '1' && stem[3] <= '9';
+    if (kDevices.count(stem) || numbered) return "the name " + stem + " is a device on Windows, not a folder";
+    return {};
+}
+
+// Names equal on a file system that ignores case are one folder there.
+std::string FoldedName(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// What a bus's port leads to: COM1..COM8 stand for the device the program maps them to.
+std::vector<std::string> PortKeys(const std::string& port) {
+    if (port.size() == 4 && port.compare(0, 3, "COM") == 0 && port[3] >= '1' && port[3] <= '8')
+        return LineIdentities(PortDevicePath(port[3] - '0'));
+    return LineIdentities(port);
 }
 
 const char* KindName(const nlohmann::json& v) { return v.type_name(); }
@@ -120,10 +146,10 @@ void ReadStation(Reader& r, const nlohmann::json& j, const std::string& busWhere
     r.OnlyKeys(j, {"station", "name", "model", "version", "params", "ladder"}, where);
     if (r.Text(j, "name", s.name, where, true)) {
         where += " \"" + s.name + "\"";
-        if (!FolderSafe(s.name))
-            r.Error(where, "the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting with '.'");
-        else if (!names.insert(s.name).second)
-            r.Error(where, "a second station of that name on the bus");
+        if (const std::string why = FolderNameProblem(s.name); !why.empty())
+            r.Error(where, why);
+        else if (!names.insert(FoldedName(s.name)).second)
+            r.Error(where, "a second station of that name on the bus (names differing in case only are one)");
     }
     if (numbered && !numbers.insert(s.number).second) r.Error(where, "a second station of that number on the bus");
     const bool modelOk = r.Number(j, "model", s.modelCode, where, true, 0, 9999);
@@ -165,7 +191,9 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
         return false;
     }
     r.OnlyKeys(root, {"buses"}, site.path);
-    std::set<std::string> busNames, ports;
+    std::set<std::string> busNames;
+    // Every port so far with what it leads to: one line spelt two ways is still one line.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ports;
     int index = 0;
     for (const auto& j : root["buses"]) {
         ++index;
@@ -177,18 +205,29 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
         }
         if (r.Text(j, "name", bus.name, where, true)) {
             where = "bus \"" + bus.name + "\"";
-            if (!FolderSafe(bus.name))
-                r.Error(where, "the name must be 1..40 letters, digits, blanks, '-', '_' or '.', not starting with '.'");
-            else if (!busNames.insert(bus.name).second)
-                r.Error(where, "a second bus of that name");
+            if (const std::string why = FolderNameProblem(bus.name); !why.empty())
+                r.Error(where, why);
+            else if (!busNames.insert(FoldedName(bus.name)).second)
+                r.Error(where, "a second bus of that name (names differing in case only are one folder on Windows)");
         }
         r.OnlyKeys(j, {"name", "port", "baud", "dataBits", "parity", "stopBits", "oneByOne", "probeTimeoutMs", "stations"},
                    where);
         if (r.Text(j, "port", bus.port, where, true)) {
             if (bus.port.empty()) r.Error(where, "the port is empty");
-            else if (!ports.insert(bus.port).second) r.Error(where, "port " + bus.port + " is another bus's already");
-            else if (checkPort)
-                if (const std::string why = checkPort(bus.port); !why.empty()) r.Error(where, why);
+            else if (const std::string why = checkPort ? checkPort(bus.port) : ""; !why.empty()) r.Error(where, why);
+            else {
+                std::vector<std::string> keys = PortKeys(bus.port);
+                for (const auto& [other, otherKeys] : ports) {
+                    const bool same = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+                        return std::find(otherKeys.begin(), otherKeys.end(), k) != otherKeys.end();
+                    });
+                    if (!same) continue;
+                    r.Error(where, "port " + bus.port + " is another bus's already" +
+                                       (other == bus.port ? "" : " (the same line as " + other + ")"));
+                    break;
+                }
+                ports.emplace_back(bus.port, std::move(keys));
+            }
         }
         if (r.Number(j, "baud", bus.link.baudRate, where, false, 0, 1000000) && bus.link.baudRate != 4800 &&
             bus.link.baudRate != 9600 && bus.link.baudRate != 19200 && bus.link.baudRate != 38400)

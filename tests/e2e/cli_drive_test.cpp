@@ -3,6 +3,7 @@
 #include "support/cli_fixture.h"
 
 #include "drive/drive_server.h"
+#include "link/comm_pg.h"
 #include "link/register_map.h"
 
 #include <nlohmann/json.hpp>
@@ -290,7 +291,8 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
     ASSERT_EQ(Cli("read params --station 1 -o " + P("set.vdx") + port).status, 0);
     const int before = server->RequestsHandled();
     // Each text would once have reached some drive: 12, 15, 1, 1, 254, none (exit 0) ...
-    const char* const bad[] = {"1 2", "1;5", "0", "abc", "300", "-", "", "1,,2", "3-", "-3", "1-3-5", "+2", "2,0"};
+    const char* const bad[] = {"1 2", "1;5", "0",  "abc", "300", "-",     "",    "1,,2",
+                               "3-",  "-3",  "1-3-5", "+2", "2,0", "2-1", "254-1", "1,25-2"};
     for (const char* text : bad) {
         for (const std::string& command : {std::string("scan"), std::string("monitor --count 1"), "write params " + P("set.vdx")}) {
             SCOPED_TRACE(command + " --stations '" + text + "'");
@@ -306,6 +308,7 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
         {"write params " + P("set.vdx") + " --stations 0" + port, "use --broadcast"},
         {"write params " + P("set.vdx") + port, "--stations LIST or --broadcast is needed"},
         {"write params " + P("set.vdx") + " --broadcast --verify" + port, "--broadcast excludes --verify"},
+        {"write params " + P("set.vdx") + " --broadcast --only-changed" + port, "--broadcast excludes --only-changed"},
         {"write params " + P("set.vdx") + " --stations 2 --broadcast" + port, "excludes"},
         {"scan --port tcp://127.0.0.1:99999", "the port must be a number of 1..65535"},
         {"scan --port tcp://127.0.0.1:0", "the port must be a number of 1..65535"},
@@ -325,8 +328,8 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
     }
     EXPECT_EQ(server->RequestsHandled(), before) << "a typo reached the line";
 
-    // A valid list with a range either way round; the line's framing as a site's bus takes it.
-    CliResult r = Cli("scan --stations 2-1,2 --parity even --stop-bits 2 --data-bits 7" + port);
+    // A valid list; the line's framing as a site's bus takes it.
+    CliResult r = Cli("scan --stations 1-2,2 --parity even --stop-bits 2 --data-bits 7" + port);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "001  201") && Has(r.out, "002  201")) << r.out;
 
@@ -340,11 +343,101 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
         return words;
     };
     const std::vector<std::uint16_t> empty = firstBlock(2);
-    r = Cli("write ladder " + std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc --broadcast" + port);
+    r = Cli("write ladder " + GoldenLadderFor(201) + " --broadcast" + port);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "broadcast")) << r.out;
     EXPECT_NE(firstBlock(1), empty);
     EXPECT_EQ(firstBlock(2), firstBlock(1));
+}
+
+// A second program on a line would take the first one's replies as its own: the line is refused
+// with who has it, for a serial port and for a device server alike, and nothing is sent.
+TEST_F(CliDrive, ALineHasOneOwner) {
+    DriveServerOptions o;
+    o.stations = {1};
+    o.pacing = false;
+    o.tcp = "127.0.0.1:0";
+    DriveServer tcp(o);
+    std::string error;
+    ASSERT_TRUE(tcp.Start(&error)) << error;
+    const struct {
+        DriveServer* server;
+        const char* why;
+    } lines[] = {{server.get(), "in use by another program"}, {&tcp, "busy: the device server is serving another client"}};
+    for (const auto& l : lines) {
+        const std::string path = l.server->DevicePath();
+        SCOPED_TRACE(path);
+        CommPg first;
+        ASSERT_EQ(first.OpenDevice(path, LinkSettings{}), OpenPortResult::Opened);
+        const int before = l.server->RequestsHandled();
+        for (const std::string& command : {std::string("scan --stations 1-2"), std::string("monitor --stations 1 --count 1"),
+                                          "read params --station 1 -o " + P("x.vdx")}) {
+            const CliResult r = Cli(command + " --port " + path);
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_TRUE(Has(r.err, path + ": " + l.why)) << r.err;
+        }
+        EXPECT_EQ(l.server->RequestsHandled(), before);
+        first.ClosePort();
+        // Once the first program has let go, the line is free again.
+        const CliResult r = Cli("scan --stations 1 --port " + path);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    tcp.Stop();
+}
+
+// A file is for one model: a broadcast scans the line first and a ladder goes only to drives of its
+// model, as a parameter set does.
+TEST_F(CliDrive, NoDriveTakesAnotherModelsFile) {
+    ASSERT_EQ(Cli("read params --station 1 -o " + P("set.vdx") + port).status, 0);
+    ASSERT_EQ(Cli("read ladder --station 1 -o " + P("l.plc") + port).status, 0);
+    DriveServerOptions o;
+    o.stations = {1, 2};
+    o.pacing = false;
+    o.turnaround = std::chrono::milliseconds(1);
+    o.identities[2] = DriveIdentity{401, 230, false};
+    DriveServer mixed(o);
+    std::string error;
+    ASSERT_TRUE(mixed.Start(&error)) << error;
+    const std::string on = " --probe-timeout 5 --port " + mixed.DevicePath();
+    const auto writes = [&](int station) {
+        int n = 0;
+        mixed.WithBus([&](DriveBus& b) { n = b.WritesTo(station); });
+        return n;
+    };
+    // A broadcast is no station's write: the 401's 3-02 tells whether the 201's file reached it.
+    const auto accel = [&] {
+        std::uint16_t v = 0;
+        mixed.WithBus([&](DriveBus& b) { b.Station(2)->Read(ParameterRegister({3, 2}), v); });
+        return v;
+    };
+    mixed.WithBus([&](DriveBus& b) { b.Station(2)->Write(ParameterRegister({3, 2}), 777); });
+    const char* const other = "station 002: 401 (DRV4-001) Ver: 2.30  another model than the file's 201 (DRV2-001)\n";
+    struct Case {
+        std::string args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"write params " + P("set.vdx") + " --broadcast", 1, other, "not broadcast: 1 drive is not of the file's model"},
+        {"write ladder " + P("l.plc") + " --broadcast --dry-run", 1, "dry run: would not send the file", "not broadcast"},
+        {"write ladder " + P("l.plc") + " --stations 1-2", 1, "station 001: written",
+         "station 002: not written: the ladder was made for model 201 (DRV2-001), the drive is 401 (DRV4-001)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = Cli(c.args + on);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(Has(r.out, c.out)) << r.out;
+        EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+        EXPECT_EQ(writes(2), 0);
+        EXPECT_EQ(accel(), 777);
+    }
+    // --force sends it all the same.
+    const CliResult r = Cli("write params " + P("set.vdx") + " --broadcast --force" + on);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(accel(), Param(1, 3, 2));
+    mixed.Stop();
 }
 
 TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {

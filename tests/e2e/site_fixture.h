@@ -46,7 +46,7 @@ protected:
         port2 = line2->DevicePath();
 
         // The lift's commissioned ladder is a real program, so that a cleared one differs.
-        ASSERT_EQ(Cli("write ladder " + std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc --stations 2 --port " + port2)
+        ASSERT_EQ(Cli("write ladder " + GoldenLadderFor(201) + " --stations 2 --port " + port2)
                       .status,
                   0);
         for (const auto& [port, station, file] :

@@ -317,6 +317,20 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
     EXPECT_EQ(host().messages[0].text, "COM1 Port is open fail\n/nonexistent/tty: No such file or directory");
     EXPECT_EQ(host().messages[0].caption, "Communication Message");
     EXPECT_EQ(Pane(PaneLine), "/nonexistent/tty: No such file or directory");
+
+    // A line another program holds is not shared: the link says who has it, and nothing is sent.
+    const std::string tty = server_->DevicePath();
+    setenv("KELMORA_COM1", tty.c_str(), 1);
+    CommPg other;
+    ASSERT_EQ(other.OpenDevice(tty, LinkSettings{}), OpenPortResult::Opened);
+    const int handled = server_->RequestsHandled();
+    host().messages.clear();
+    Answer(gui::Answer::Ok);
+    Link("1");
+    EXPECT_FALSE(Ops().Linked());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "COM1 Port is open fail\n" + tty + ": in use by another program");
+    EXPECT_EQ(server_->RequestsHandled(), handled);
 }
 
 // Link and Read against misbehaving lines: the document gets the drive's true values, or the
@@ -451,6 +465,19 @@ TEST_F(DriveOperationsTest, LinkAndReadOverTcpAndTheDroppedConnectionIsNamed) {
     EXPECT_TRUE(host().dialogSteps.empty());
     EXPECT_NE(Pane(PaneLine).find("the connection was dropped"), std::string::npos) << Pane(PaneLine);
     Ops().Unlink();
+
+    // The device server serves another client: the link says it is busy.
+    {
+        CommPg other;
+        ASSERT_EQ(other.OpenDevice(url, LinkSettings{}), OpenPortResult::Opened);
+        host().messages.clear();
+        Answer(gui::Answer::Ok);
+        Link("1");
+        EXPECT_FALSE(Ops().Linked());
+        ASSERT_EQ(host().messages.size(), 1u);
+        EXPECT_EQ(host().messages[0].text,
+                  "COM1 Port is open fail\n" + url + ": busy: the device server is serving another client");
+    }
 
     // Nobody listens any more: the link is refused, in the system's words.
     server_->Stop();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -87,10 +88,11 @@ TEST_F(SiteFileTest, EveryErrorNamesItsEntry) {
         {bus(R"({"station": 1, "name": "x", "model": 201}, {"station": 1, "name": "y", "model": 201})"),
          {"bus \"a\" station 001 \"y\": a second station of that number on the bus"}},
         {bus(R"({"station": 1, "name": "x", "model": 201}, {"station": 2, "name": "x", "model": 201})"),
-         {"bus \"a\" station 002 \"x\": a second station of that name on the bus"}},
+         {"bus \"a\" station 002 \"x\": a second station of that name on the bus (names differing in case only are one)"}},
         {R"({"buses": [{"name": "a", "port": "COM1", "stations": []}, {"name": "b", "port": "COM1", "stations": []},
                        {"name": "a", "port": "COM3", "stations": []}]})",
-         {"bus \"b\": port COM1 is another bus's already", "bus \"a\": a second bus of that name"}},
+         {"bus \"b\": port COM1 is another bus's already",
+          "bus \"a\": a second bus of that name (names differing in case only are one folder on Windows)"}},
         {bus(R"({"station": 1, "name": "x", "model": 201, "params": "golden/nope.vdx", "ladder": "nope.plc"})"),
          {"bus \"a\" station 001 \"x\": " + G("nope.vdx") + ": no such file",
           "bus \"a\" station 001 \"x\": " + (dir / "nope.plc").string() + ": no such file"}},
@@ -123,6 +125,90 @@ TEST_F(SiteFileTest, EveryErrorNamesItsEntry) {
           "with '.'"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Errors(c.text), c.errors) << c.text;
+}
+
+// A backup tree must work the same on Windows: no two names one folder there, none it drops or
+// takes for a device.
+TEST_F(SiteFileTest, NamesAreFoldersOnEverySystem) {
+    const std::string trailing = "the name must not end in a blank or '.': Windows drops them";
+    struct Case {
+        std::string text;
+        std::vector<std::string> errors;
+    };
+    const auto buses = [](const std::string& a, const std::string& b) {
+        return R"({"buses": [{"name": ")" + a + R"(", "port": "COM1", "stations": []}, {"name": ")" + b +
+               R"(", "port": "COM2", "stations": []}]})";
+    };
+    const auto stations = [](const std::string& a, const std::string& b) {
+        return R"({"buses": [{"name": "a", "port": "COM1", "stations": [{"station": 1, "name": ")" + a +
+               R"(", "model": 201}, {"station": 2, "name": ")" + b + R"(", "model": 201}]}]})";
+    };
+    const std::vector<Case> cases = {
+        {buses("Line", "line"),
+         {"bus \"line\": a second bus of that name (names differing in case only are one folder on Windows)"}},
+        {buses("Line.", "Line "), {"bus \"Line.\": " + trailing, "bus \"Line \": " + trailing}},
+        {stations("Pump", "pump"),
+         {"bus \"a\" station 002 \"pump\": a second station of that name on the bus (names differing in case only are one)"}},
+        {stations("Pump.", "fan"), {"bus \"a\" station 001 \"Pump.\": " + trailing}},
+        {buses("CON", "nul.txt"), {"bus \"CON\": the name CON is a device on Windows, not a folder",
+                                   "bus \"nul.txt\": the name NUL is a device on Windows, not a folder"}},
+        {buses("com1", "LPT9.log"), {"bus \"com1\": the name COM1 is a device on Windows, not a folder",
+                                     "bus \"LPT9.log\": the name LPT9 is a device on Windows, not a folder"}},
+        {stations("Aux", "prn .x"), {"bus \"a\" station 001 \"Aux\": the name AUX is a device on Windows, not a folder",
+                                     "bus \"a\" station 002 \"prn .x\": the name PRN is a device on Windows, not a folder"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Errors(c.text), c.errors) << c.text;
+    // Near misses are names like any other.
+    Site site;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseSiteText(buses("CONVEYOR", "COM10"), dir.string(), site, errors)) << errors.front();
+    EXPECT_TRUE(ParseSiteText(stations("LPT", "con-2"), dir.string(), site, errors)) << errors.front();
+}
+
+// Two buses on one line would mix their drives' replies: ports are compared by what they lead to.
+TEST_F(SiteFileTest, OneLineSpeltTwoWaysIsOneBus) {
+    std::ofstream((dir / "line").string()) << "";
+    std::ofstream((dir / "other").string()) << "";
+    const std::string line = (dir / "line").string(), other = (dir / "other").string();
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    std::vector<Case> cases = {
+        {line, (dir / "." / "line").string(), true},
+        {line, (dir / "golden" / ".." / "line").string(), true},
+        {"tcp://localhost:4001", "tcp://127.0.0.1:4001", true},
+        {"tcp://127.0.0.1:4001", "tcp://127.0.0.1:4002", false},
+        {line, other, false},
+#ifdef _WIN32
+        {"COM1", "\\\\.\\COM1", true},
+        {"COM1", "com1", true},
+#else
+        {"COM1", "/dev/ttyS0", true},
+#endif
+    };
+#ifndef _WIN32
+    fs::create_symlink(line, dir / "link");
+    cases.push_back({line, (dir / "link").string(), true});
+#endif
+    const auto esc = [](std::string t) {
+        for (std::size_t i = 0; (i = t.find('\\', i)) != std::string::npos; i += 2) t.insert(i, 1, '\\');
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        Site site;
+        std::vector<std::string> errors;
+        const bool ok = ParseSiteText(R"({"buses": [{"name": "a", "port": ")" + esc(c.a) +
+                                          R"(", "stations": []}, {"name": "b", "port": ")" + esc(c.b) +
+                                          R"(", "stations": []}]})",
+                                      dir.string(), site, errors);
+        EXPECT_EQ(ok, !c.same);
+        if (c.same) {
+            EXPECT_EQ(errors, std::vector<std::string>{"bus \"b\": port " + c.b + " is another bus's already (the same line as " +
+                                                       c.a + ")"});
+        }
+    }
 }
 
 TEST_F(SiteFileTest, ThePortCheckOfTheCommandLineApplies) {

@@ -1,8 +1,12 @@
 #include "support/cli_fixture.h"
 
+#include "model/document_file.h"
+#include "params/parameter_set.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #ifdef _WIN32
 #include <process.h>
 #endif
@@ -64,4 +68,15 @@ CliResult CliTest::Cli(const std::string& args, const std::string& stdoutPath) {
 
 void CliTest::Write(const std::string& name, const std::string& bytes) {
     std::ofstream(P(name), std::ios::binary) << bytes;
+}
+
+std::string CliTest::GoldenLadderFor(int model) {
+    DocumentHeader header;
+    auto program = std::make_unique<LadderProgram>();
+    auto params = std::make_unique<ParameterDocument>();
+    EXPECT_TRUE(LoadDocument(std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc", header, *program, *params).Ok());
+    header.modelCode = model;
+    const std::string path = P("golden_ladder_" + std::to_string(model) + ".plc");
+    EXPECT_TRUE(SaveLadderDocument(path, header, *program).Ok());
+    return path;
 }

@@ -26,6 +26,9 @@ protected:
     // A path in the test's folder.
     std::string P(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& bytes);
+    // The golden ladder program of the test data (made for model 401) as made for model: a path in
+    // the test's folder. A drive takes only a ladder of its own model.
+    std::string GoldenLadderFor(int model);
 
     std::filesystem::path dir_;
 };
