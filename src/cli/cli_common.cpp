@@ -155,7 +155,9 @@ std::string CheckPortText(const std::string& port) {
     const std::size_t colon = device.rfind(':');
     const std::string text = colon == std::string::npos || colon < kTcp.size() ? "" : device.substr(colon + 1);
     long value = 0;
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !ParseInt(text, 1, 65535, value))
+    // 04001 is 2049 to some resolvers (octal): no leading zero either.
+    if (text.empty() || text[0] == '0' || text.find_first_not_of("0123456789") != std::string::npos ||
+        !ParseInt(text, 1, 65535, value))
         return device + ": the port must be a number of 1..65535";
     const std::string host = device.substr(kTcp.size(), colon - kTcp.size());
     if (host.empty() || host == "[]") return device + ": no host before the port";

@@ -146,10 +146,10 @@ int RunSiteScan(const std::vector<std::string>& args) {
                                         .dump()
                                         .c_str());
             else
-                std::printf("bus %s (%s): failed: %s\n", bus.name.c_str(), bus.port.c_str(), Escaped(r.failure).c_str());
+                std::printf("bus %s (%s): failed: %s\n", bus.name.c_str(), Escaped(bus.port).c_str(), Escaped(r.failure).c_str());
             continue;
         }
-        if (!json) std::printf("bus %s (%s):\n", bus.name.c_str(), bus.port.c_str());
+        if (!json) std::printf("bus %s (%s):\n", bus.name.c_str(), Escaped(bus.port).c_str());
         for (const ScanRow& row : r.rows) {
             bad += row.state != ScanState::Present;
             if (json) {

@@ -13,7 +13,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -199,6 +201,17 @@ DriveOutcome ReadSet(Line& line, int station, StationIdentity& id, ParameterValu
     return o;
 }
 
+namespace {
+// Why a save failed: the system's reason when it gave one (a full disk is not a file that would
+// not open), else the program's message.
+std::string SaveFailureText(const FileResult& r) {
+    const int error = errno;
+    if (error == ENOSPC || error == EFBIG || error == EIO || error == EROFS || error == EACCES)
+        return std::strerror(error);
+    return ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile);
+}
+} // namespace
+
 int SaveSet(const std::string& path, const StationIdentity& id, const ParameterValues& values) {
     ParameterFile file;
     file.header.kind = DocumentKind::InverterParameters;
@@ -206,8 +219,9 @@ int SaveSet(const std::string& path, const StationIdentity& id, const ParameterV
     ResetParameterDocument(*file.params, id.modelCode, file.header.Use50HzDefaults);
     const auto& order = ParameterReadOrder();
     for (std::size_t i = 0; i < order.size(); ++i) file.params->set.Row(order[i]).setting = values[i];
+    errno = 0;
     const FileResult r = SaveParameterDocument(path, file.header, *file.program, *file.params);
-    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    if (!r.Ok()) return CliFail(path + ": " + SaveFailureText(r));
     return kExitOk;
 }
 
@@ -347,8 +361,9 @@ int SaveProgram(const std::string& path, const LadderProgram& program, int model
     DocumentHeader header;
     header.kind = DocumentKind::PlcLadder;
     header.modelCode = modelCode;
+    errno = 0;
     const FileResult r = SaveLadderDocument(path, header, program);
-    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    if (!r.Ok()) return CliFail(path + ": " + SaveFailureText(r));
     return kExitOk;
 }
 

@@ -17,7 +17,9 @@ bool SplitHostPort(const std::string& hostPort, std::string& host, std::string& 
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     port = hostPort.substr(colon + 1);
     // The resolver would take 99999 as 34463: a port is 1..65535 in decimal digits, nothing else.
-    const bool digits = port.size() <= 5 && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    // 04001 is 2049 to some resolvers (octal): no leading zero either.
+    const bool digits = port.size() <= 5 && port[0] != '0' &&
+                        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || std::stol(port) < 1 || std::stol(port) > 65535) {
         error = "port " + port + " is not 1..65535";
         return false;

@@ -58,6 +58,38 @@ std::vector<std::string> PortKeys(const std::string& port) {
 
 const char* KindName(const nlohmann::json& v) { return v.type_name(); }
 
+// A value as an error names it: short, whatever it holds.
+std::string Shown(const nlohmann::json& v) {
+    std::string text = v.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+// A site is a few levels deep; a file nested far deeper is something else, and would take the
+// reader's stack with it.
+constexpr int kMaxDepth = 16;
+// One worker thread and one line per bus.
+constexpr std::size_t kMaxBuses = 64;
+
+// The deepest nesting of objects and lists in text, strings skipped.
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 class Reader {
 public:
     Reader(std::vector<std::string>& errors) : errors_(errors) {}
@@ -83,6 +115,11 @@ public:
             return false;
         }
         out = object[key].get<std::string>();
+        // A path or name cut at a control character would name another file or folder.
+        if (std::any_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+            Error(where, std::string("\"") + key + "\" holds a control character");
+            return false;
+        }
         return true;
     }
 
@@ -95,7 +132,7 @@ public:
         const auto& v = object[key];
         if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi) {
             Error(where, std::string("\"") + key + "\" must be a whole number " + std::to_string(lo) + ".." +
-                             std::to_string(hi) + ", not " + v.dump());
+                             std::to_string(hi) + ", not " + Shown(v));
             return false;
         }
         out = static_cast<int>(v.get<long long>());
@@ -136,7 +173,7 @@ void ReadStation(Reader& r, const nlohmann::json& j, const std::string& busWhere
                  SiteBus& bus, std::set<int>& numbers, std::set<std::string>& names) {
     SiteStation s;
     if (!j.is_object()) {
-        r.Error(busWhere, "a station must be an object, not " + j.dump());
+        r.Error(busWhere, "a station must be an object, not " + Shown(j));
         return;
     }
     const bool numbered = r.Number(j, "station", s.number, busWhere, true, kFirstStation, kLastStation);
@@ -162,7 +199,12 @@ void ReadStation(Reader& r, const nlohmann::json& j, const std::string& busWhere
     for (auto [key, out, kind] : {std::tuple{"params", &s.params, DocumentKind::InverterParameters},
                                   std::tuple{"ladder", &s.ladder, DocumentKind::PlcLadder}}) {
         std::string given;
-        if (!r.Text(j, key, given, where, false) || given.empty()) continue;
+        if (!r.Text(j, key, given, where, false)) continue;
+        if (j.contains(key) && given.empty()) {
+            r.Error(where, std::string("\"") + key + "\" is empty: leave the key out for none");
+            continue;
+        }
+        if (given.empty()) continue;
         *out = (fs::path(folder) / fs::path(given)).lexically_normal().make_preferred().string();
         if (modelOk && FindModel(s.modelCode)) CheckGolden(r, where, *out, kind, s.modelCode);
     }
@@ -181,16 +223,36 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
                    const PortCheck& checkPort) {
     const std::size_t before = errors.size();
     Reader r(errors);
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (NestingDepth(text) > kMaxDepth) {
+        r.Error(site.path, "nested deeper than " + std::to_string(kMaxDepth) + " levels, not a site file");
+        return false;
+    }
+    // A key given twice would otherwise be the last one silently.
+    std::vector<std::set<std::string>> keys;
+    std::set<std::string> twice;
+    const auto watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::object_start) keys.emplace_back();
+        else if (event == nlohmann::json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        else if (event == nlohmann::json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+            twice.insert(parsed.get<std::string>());
+        return true;
+    };
+    const nlohmann::json root = nlohmann::json::parse(text, watch, false);
     if (root.is_discarded()) {
         r.Error(site.path, "not JSON");
         return false;
     }
+    for (const std::string& key : twice) r.Error(site.path, "the key \"" + key + "\" is given twice in one object");
+    if (!twice.empty()) return false;
     if (!root.is_object() || !root.contains("buses") || !root["buses"].is_array() || root["buses"].empty()) {
         r.Error(site.path, "the file must be an object with a non-empty list \"buses\"");
         return false;
     }
     r.OnlyKeys(root, {"buses"}, site.path);
+    if (root["buses"].size() > kMaxBuses) {
+        r.Error(site.path, std::to_string(root["buses"].size()) + " buses: a site has at most " + std::to_string(kMaxBuses));
+        return false;
+    }
     std::set<std::string> busNames;
     // Every port so far with what it leads to: one line spelt two ways is still one line.
     std::vector<std::pair<std::string, std::vector<std::string>>> ports;
@@ -200,7 +262,7 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
         SiteBus bus;
         std::string where = "bus " + std::to_string(index);
         if (!j.is_object()) {
-            r.Error(where, "must be an object, not " + j.dump());
+            r.Error(where, "must be an object, not " + Shown(j));
             continue;
         }
         if (r.Text(j, "name", bus.name, where, true)) {
@@ -215,6 +277,9 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
         if (r.Text(j, "port", bus.port, where, true)) {
             if (bus.port.empty()) r.Error(where, "the port is empty");
             else if (const std::string why = checkPort ? checkPort(bus.port) : ""; !why.empty()) r.Error(where, why);
+            else if (std::string host, number, bad; bus.port.rfind(kTcpPortPrefix, 0) == 0 &&
+                     !SplitHostPort(bus.port.substr(std::string(kTcpPortPrefix).size()), host, number, bad))
+                r.Error(where, bus.port + ": " + bad);
             else {
                 std::vector<std::string> keys = PortKeys(bus.port);
                 for (const auto& [other, otherKeys] : ports) {

@@ -322,6 +322,9 @@ TEST_F(BackupTreeTest, GenerationsAreReplacedWholeOrNotAtAll) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.out, "bus line1 station 002 \"fan\": failed: ")) << r.out;
     EXPECT_TRUE(Has(r.out, "the new backup could not be written whole; the earlier files are as they were")) << r.out;
+    // The reason is the system's, not a file that would not open.
+    EXPECT_TRUE(Has(r.err, "No space left on device") || Has(r.err, "File too large")) << r.err;
+    EXPECT_FALSE(Has(r.err, "Error opening file")) << r.err;
     EXPECT_TRUE(Bytes("line1/002-fan/parameters.vdx") == params);
     EXPECT_TRUE(Bytes("line1/002-fan/ladder.plc") == ladder);
     EXPECT_FALSE(fs::exists(P("bk/line1/002-fan/previous")));

@@ -211,6 +211,38 @@ TEST_F(SiteFileTest, OneLineSpeltTwoWaysIsOneBus) {
     }
 }
 
+// Files that are no site, or a site with a trap in it: each a clear error, never a crash or a
+// value taken in silence.
+TEST_F(SiteFileTest, HostileFilesGiveAClearError) {
+    const auto bus = [](const std::string& station, const std::string& extra = "") {
+        return R"({"buses": [{"name": "a", "port": "COM1")" + extra + R"(, "stations": [)" + station + "]}]}";
+    };
+    std::string many = R"({"buses": [)";
+    for (int b = 0; b < 400; ++b)
+        many += (b ? "," : "") + std::string(R"({"name": "b)") + std::to_string(b) + R"(", "port": "tcp://h:)" +
+                std::to_string(1000 + b) + R"(", "stations": []})";
+    many += "]}";
+    struct Case {
+        std::string text;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {R"({"buses": )" + std::string(200000, '[') + std::string(200000, ']') + "}",
+         {"site.json: nested deeper than 16 levels, not a site file"}},
+        {bus("", R"(, "port": "COM2")"), {"site.json: the key \"port\" is given twice in one object"}},
+        {bus(R"({"station": 1, "name": "x", "model": 201, "params": "golden/pump.vdx\u0000.txt"})"),
+         {"bus \"a\" station 001 \"x\": \"params\" holds a control character"}},
+        {bus(R"({"station": 1, "name": "x", "model": 201, "params": ""})"),
+         {"bus \"a\" station 001 \"x\": \"params\" is empty: leave the key out for none"}},
+        {R"({"buses": [{"name": "a", "port": "tcp://h:04001", "stations": []}]})",
+         {"bus \"a\": tcp://h:04001: port 04001 is not 1..65535"}},
+        {bus(R"({"station": 1, "name": "x", "model": ")" + std::string(1000, 'x') + R"("})"),
+         {"bus \"a\" station 001 \"x\": \"model\" must be a whole number 0..9999, not \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."}},
+        {many, {"site.json: 400 buses: a site has at most 64"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Errors(c.text), c.errors) << c.text.substr(0, 200);
+}
+
 TEST_F(SiteFileTest, ThePortCheckOfTheCommandLineApplies) {
     Site site;
     std::vector<std::string> errors;
