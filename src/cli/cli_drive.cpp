@@ -164,6 +164,8 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
         if (c.dryRun) {
             std::printf("dry run: %s to every station (broadcast), nothing written\n",
                         fits ? "would send the file" : "would not send the file");
+            // A broadcast sends every value: nothing is known to be the same already.
+            if (fits && c.differing) ++*c.differing;
             return fits ? kExitOk : kExitFailed;
         }
         if (!fits) return kExitFailed;

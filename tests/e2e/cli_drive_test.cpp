@@ -420,7 +420,7 @@ TEST_F(CliDrive, NoDriveTakesAnotherModelsFile) {
     };
     const Case cases[] = {
         {"write params " + P("set.vdx") + " --broadcast", 1, other, "not broadcast: 1 drive is not of the file's model"},
-        {"write ladder " + P("l.plc") + " --broadcast --dry-run", 1, "dry run: would not send the file", "not broadcast"},
+        {"write ladder " + P("l.plc") + " --broadcast --dry-run", 3, "dry run: would not send the file", "not broadcast"},
         {"write ladder " + P("l.plc") + " --stations 1-2", 1, "station 001: written",
          "station 002: not written: the ladder was made for model 201 (DRV2-001), the drive is 401 (DRV4-001)"},
     };

@@ -237,7 +237,7 @@ TEST_F(SiteFileTest, HostileFilesGiveAClearError) {
         {R"({"buses": [{"name": "a", "port": "tcp://h:04001", "stations": []}]})",
          {"bus \"a\": tcp://h:04001: port 04001 is not 1..65535"}},
         {bus(R"({"station": 1, "name": "x", "model": ")" + std::string(1000, 'x') + R"("})"),
-         {"bus \"a\" station 001 \"x\": \"model\" must be a whole number 0..9999, not \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."}},
+         {"bus \"a\" station 001 \"x\": \"model\" must be a whole number 0..9999, not \"" + std::string(36, 'x') + "..."}},
         {many, {"site.json: 400 buses: a site has at most 64"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Errors(c.text), c.errors) << c.text.substr(0, 200);
