@@ -247,7 +247,7 @@ TEST_F(CliDrive, RunStopClearAndTrace) {
     EXPECT_TRUE(Has(r.err, "st 002 fn 03 read 0x0087 (15-01")) << r.err;
     EXPECT_TRUE(Has(r.err, "st 002 fn 06 write 0x0330 = 0  ok")) << r.err;
     // clear-ladder keeps the program it erases; without a terminal it needs --yes.
-    const std::string golden = std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc";
+    const std::string golden = GoldenLadderFor(201);
     ASSERT_EQ(Cli("write ladder " + golden + " --stations 2" + port).status, 0);
     ASSERT_EQ(Cli("read ladder --station 2 -o " + P("before.plc") + port).status, 0);
     const int before = server->RequestsHandled();
