@@ -235,7 +235,11 @@ void MyEditClient::CmDocuments(int id) {
     documents_->Command(id);
 }
 
-void MyEditClient::CmCompare(int id) { compare_->OnCommand(id); }
+// Their dialogs are modal: a find dialog left open beside them would act on a document they replace.
+void MyEditClient::CmCompare(int id) {
+    CloseFindReplace();
+    compare_->OnCommand(id);
+}
 void MyEditClient::CmPrinting(int id) {
     // Ctrl+P before the first document: there is nothing to print.
     if (!state_.documentOpen) return;
@@ -251,7 +255,10 @@ void MyEditClient::CmDriveOperation(int id) {
     }
 }
 
-void MyEditClient::CmPassword(int id) { drive_->OnCommand(id); }
+void MyEditClient::CmPassword(int id) {
+    CloseFindReplace();
+    drive_->OnCommand(id);
+}
 void MyEditClient::CmStationTitle() { drive_->OnCommand(cmd::StationTitle); }
 void MyEditClient::RunOnlineCycle() { online_->RunCycle(); }
 

@@ -49,5 +49,6 @@ void DecodeDriveStatus(const std::uint16_t (&w)[3], InverterStatusValues& invert
     inverter.faultCode = w[1] & 0xFF;
 }
 
+bool LadderRunsByRunState(std::uint16_t word) { return (word & 0xF) == 1; }
 bool IsPlcInputFunction(std::uint16_t word) { return (word & 0xFF) == 24; }
 bool IsPlcRelayFunction(std::uint16_t word) { return (word & 0xFF) == 14; }

@@ -15,6 +15,8 @@ void DecodeLiveValues(const std::uint16_t (&words)[12], int upperLimit, int lowe
                       InverterStatusValues& inverter);
 // Registers 0x0120..0x0122: run and direction flags and the fault code.
 void DecodeDriveStatus(const std::uint16_t (&words)[3], InverterStatusValues& inverter);
+// Register 0x0330: the ladder runs when the last hex digit of the run state is 1.
+bool LadderRunsByRunState(std::uint16_t word);
 // A terminal belongs to the PLC when the low byte of its function is 24 (inputs) or 14 (relays).
 bool IsPlcInputFunction(std::uint16_t word);
 bool IsPlcRelayFunction(std::uint16_t word);

@@ -15,6 +15,11 @@ OnlineState& TheOnlineState() {
     return state;
 }
 
+void ClearLiveData(LiveStatus& live, AnalogSources& analog) {
+    ClearLiveStates(live, analog);
+    TheOnlineState().inverter = {};
+}
+
 std::uint16_t ForcedInputWord(const std::array<std::uint8_t, 20>& inputStatus) {
     std::uint16_t word = 0;
     for (int i = 1; i <= kToolInputs; ++i)

@@ -49,6 +49,10 @@ struct OnlineState {
 
 OnlineState& TheOnlineState();
 
+// Forgets what was read from the drive or simulated: the element states, the analog sources and
+// the drive's status, fault and values, so that no mode shows a drive that is no longer watched.
+void ClearLiveData(LiveStatus& live, AnalogSources& analog);
+
 // The forcing words: I1..I7 in bits 8..14; M1..M8 in bits 8..15 and M9..MF in bits 0..6.
 std::uint16_t ForcedInputWord(const std::array<std::uint8_t, 20>& inputStatus);
 std::uint16_t ForcedRelayWord(const std::array<std::uint8_t, 20>& relayStatus);

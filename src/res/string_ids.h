@@ -159,6 +159,8 @@ constexpr int kStrTrendStopped = 3142;         // "Stopped - the monitor is clos
 // The parameter list's mark beside a value read from a drive outside the parameter's range.
 constexpr int kStrOutOfRangeMark = 3143;       // "!"
 constexpr int kStrOutOfRangeTip = 3144;        // "%s: the drive holds %s, outside %s"
+// An analog comparator in Hz cannot be scaled while the drive's 3-00 reads 0: the block number.
+constexpr int kStrComparatorNoUpperLimit = 3180;
 
 // ---- 5001..5054 contact and coil dialog texts, function block modes, range errors ------------
 constexpr int kStrDoubleUsed = 5003;  // "Double Used !!"

@@ -21,12 +21,15 @@
 #include "ops/ui/drive_operations.h"
 #include "ops/ui/online_cycle.h"
 #include "ops/ui/transfer_dialogs.h"
+#include "params/ui/comp_file_def.h"
 #include "params/ui/comp_inv_def.h"
+#include "params/ui/comp_two_file.h"
 #include "ladder/ui/coil_out_edit.h"
 #include "print/ui/preview_window.h"
 #include "print/ui/print_commands.h"
 #include "res/string_ids.h"
 #include "support/gui_test.h"
+#include "tools/ui/inv_status_list.h"
 #include "tools/ui/sim_in_dialog.h"
 #include "tools/ui/tool_windows.h"
 
@@ -600,9 +603,78 @@ TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
         EXPECT_FALSE(State().view.inverterStatus);
         EXPECT_TRUE(State().linked);
         EXPECT_EQ(server_->RequestsHandled() > handled, leave == cmd::Monitor);
-        // The drive's version stays known while it is linked.
-        EXPECT_NE(frame_->StatusText(PaneVersion), ResText(res::kStrVersionUnknown));
+        // Stopping reads the version again; quitting asks nothing, so it claims none.
+        EXPECT_EQ(frame_->StatusText(PaneVersion) == "Ver: x.xx", leave == cmd::Quit);
         server_->ClearFaults();
+    }
+}
+
+TEST_F(LadderMonitorTest, TheRunStatesLastHexDigitSaysWhetherTheLadderRuns) {
+    StartMonitor(3);
+    ASSERT_TRUE(State().monitorMode);
+    const struct {
+        std::uint16_t word;
+        bool runs;
+    } cases[] = {{0x0001, true}, {0x0011, true}, {0x0021, true}, {0x000B, false}, {0x0010, false}, {0x0000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        SetDrive(kRegRunState, c.word);
+        Tick();
+        EXPECT_EQ(LadderPane(), ResText(c.runs ? res::kStrLadderStatusRun : res::kStrLadderStatusStop));
+    }
+}
+
+// Whichever way the monitor ends, the simulator after it shows none of the drive's state.
+TEST_F(LadderMonitorTest, TheDrivesStateEndsWithTheMonitor) {
+    enum Leave { Quit, Unlink, Abort };
+    for (Leave leave : {Quit, Unlink, Abort}) {
+        SCOPED_TRACE(leave);
+        if (!State().linked) {
+            OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
+                d.SetCheck(COMMDialog::kSingle, true);
+                d.SetText(COMMDialog::kStationText, "1");
+                d.Press(gui::IdOk);
+            });
+            Client().Drive().OnCommand(cmd::Link);
+            ASSERT_TRUE(State().linked);
+        }
+        server_->WithBus([](DriveBus& bus) { bus.Station(1)->SetFault(7); });
+        SetDrive(kRegRunState, 1);
+        StartMonitor(3);
+        Tick();
+        INVStatusList* view = Window().Tools().StatusView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GetText(INVStatusList::kRun), "TRIPPED");
+        ASSERT_NE(view->GetText(INVStatusList::kBus), "0");
+        switch (leave) {
+        case Quit: ASSERT_TRUE(frame_->Click(cmd::Quit)); break;
+        case Unlink:
+            OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) { d.Press(COMMDialog::kUnlink); });
+            ASSERT_TRUE(frame_->Click(cmd::Link));
+            break;
+        case Abort: {
+            FaultRule silent;
+            silent.kind = FaultKind::NoReply;
+            server_->AddFault(silent);
+            OnDialog(11, [](gui::Dialog& d) { d.Press(3); });
+            Tick();
+            server_->ClearFaults();
+            break;
+        }
+        }
+        ASSERT_FALSE(State().monitorMode);
+        ASSERT_TRUE(frame_->Click(cmd::Simulator));
+        view = Window().Tools().StatusView();
+        ASSERT_NE(view, nullptr);
+        using V = INVStatusList;
+        for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
+                 {V::kRun, "STOP"}, {V::kFault, ""}, {V::kBus, "0"}, {V::kVoltage, "000.0"}, {V::kSetFrequency, "000.00"}})
+            EXPECT_EQ(view->GetText(id), text) << id;
+        EXPECT_FALSE(view->IsAlert(V::kRun));
+        if (leave == Abort) Grab(*frame_, "simulator_after_tripped_drive");
+        ASSERT_TRUE(frame_->Click(cmd::Simulator));
+        server_->WithBus([](DriveBus& bus) { bus.Station(1)->SetFault(0); });
+        host().messages.clear();
     }
 }
 
@@ -650,6 +722,31 @@ TEST_F(LadderMonitorTest, AChangedBlockIsWrittenWithItsValueWordsOnly) {
     Client().OnUser(4, kFamilyClient);
     EXPECT_EQ(server_->RequestsHandled(), handled);
     NotedBlockWrite().Clear();
+}
+
+TEST_F(LadderMonitorTest, AComparatorInHzIsNotWrittenWhileTheDrivesUpperLimitIsZero) {
+    StartMonitor(3);
+    ASSERT_TRUE(State().monitorMode);
+    AnalogCompareRecord& g = TheDocument().program.blocks.AnalogCompare(2);
+    g.SetModeAndSource(1, 3);
+    g.SetUnit(static_cast<int>(AnalogUnit::Freq));
+    g.SetUpperLimit(5000);
+    SetDrive(kRegFrequencyLimits, 0);
+    const int base = FunctionBlockRegister(FunctionBlockKind::AnalogCompare, 2);
+    SetDrive(base + 1, 0x1234);
+    host().messages.clear();
+    Answer(gui::Answer::Ok);
+    NotedBlockWrite() = {4, 2};
+    Client().OnUser(4, kFamilyClient);
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, "Write Message");
+    EXPECT_EQ(host().messages[0].text.rfind("G2 was not written: its limits are in Hz, and the drive's upper "
+                                            "frequency limit (parameter 3-00) reads 0",
+                                            0),
+              0u)
+        << host().messages[0].text;
+    EXPECT_EQ(DriveRegister(1, base + 1), 0x1234);
+    EXPECT_FALSE(State().busy);
 }
 
 TEST_F(LadderMonitorTest, TheShownBlockShowsTheDrivesCountAndARetainingCounterKeepsIt) {
@@ -711,7 +808,7 @@ TEST_F(LadderMonitorTest, TheShownBlockShowsTheDrivesCountAndARetainingCounterKe
     Tick();
     host().texts.clear();
     Grab(Window(), "monitor_timer_info");
-    EXPECT_NE(drawn("1.6"), nullptr);  // 16 tenths: four scans of 0.4 s after the first
+    EXPECT_NE(drawn("001.6"), nullptr);  // 16 tenths: four scans of 0.4 s after the first
     host().recordTexts = false;
 
     // The coil dialog follows the drive while it is open.
@@ -746,6 +843,39 @@ TEST_F(LadderMonitorTest, TheShownBlockShowsTheDrivesCountAndARetainingCounterKe
     p.blocks.Counter(1).SetMode(1);
     ASSERT_TRUE(frame_->Click(cmd::Simulator));
     EXPECT_EQ(Live().counterValue[1], 0);
+}
+
+// Commands whose dialogs replace or touch the document close an open Find dialog first.
+TEST_F(OnlineDriveTest, CommandsWithDialogsCloseTheFindDialog) {
+    const struct {
+        int command;
+        int dialog; // 0: the Ladder Clear question
+    } cases[] = {{cmd::PasswordSet, StationSelectDialog::kTemplate},
+                 {cmd::PasswordClear, StationSelectDialog::kTemplate},
+                 {cmd::CompareInverterDefault, CompINVDef::kCompareTemplate},
+                 {cmd::CompareFileFile, CompTwoFile::kTemplate},
+                 {cmd::CompareFilesDefault, CompFileDef::kTemplate},
+                 {cmd::LadderClear, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(frame_->Click(cmd::Find));
+        ASSERT_TRUE(State().findOpen);
+        bool openWithIt = true;
+        if (c.dialog) {
+            OnDialog(c.dialog, [&](gui::Dialog& d) {
+                openWithIt = State().findOpen;
+                d.Press(gui::IdCancel);
+            });
+        } else {
+            Answer(gui::Answer::No);
+        }
+        ASSERT_TRUE(frame_->Click(c.command));
+        EXPECT_TRUE(host().dialogSteps.empty());
+        if (c.dialog) {
+            EXPECT_FALSE(openWithIt);
+        }
+        EXPECT_FALSE(State().findOpen);
+    }
 }
 
 TEST_F(OnlineDriveTest, AComparisonStopsTheSimulationFirst) {

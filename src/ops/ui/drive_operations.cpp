@@ -353,7 +353,8 @@ void DriveOperations::Unlink() {
     if (state.monitorMode) {
         state.monitorMode = false;
         state.simulationRunning = false;
-        TheDocument().live = LiveStatus{};
+        AppDocument& doc = TheDocument();
+        ClearLiveData(doc.live, doc.analog);
         client_.NotifyDocument(kNoteRefresh);
         if (state.IsLadder()) {
             const ViewToggles& v = state.view;

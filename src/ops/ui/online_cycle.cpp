@@ -133,10 +133,9 @@ void OnlineCycle::StartSimulator() {
     s.simulationRunning = s.simulatorMode = true;
     s.monitorMode = false;
     s.ladderRunning = true;
-    if (LadderSimulator* sim = Simulator())
-        sim->Start();
-    else
-        ClearLiveStates(doc.live, doc.analog);
+    // Nothing the drive said before stays on show; the simulation starts its counters afresh.
+    ClearLiveData(doc.live, doc.analog);
+    if (LadderSimulator* sim = Simulator()) sim->Start();
     client_.StartSimulationClocks();
     ShowLadderStatus(true);
     client_.NotifyDocument(note::CounterStart);
@@ -159,7 +158,7 @@ void OnlineCycle::LeaveSimulator() {
     ShowLadderStatus(false);
     if (LadderSimulator* sim = Simulator()) sim->Stop();
     AppDocument& doc = TheDocument();
-    ClearLiveStates(doc.live, doc.analog);
+    ClearLiveData(doc.live, doc.analog);
     client_.StopSimulationClocks();
     client_.NotifyDocument(note::Refresh);
     CloseTools();
@@ -182,12 +181,11 @@ void OnlineCycle::CmQuit() {
     s.simulatorMode = s.simulationRunning = s.monitorMode = s.ladderRunning = false;
     s.busy = false;
     ShowLadderStatus(false);
-    // A linked drive's version is still known.
-    if (!s.linked) client_.Frame()->SetStatusText(PaneVersion, ResText(res::kStrVersionUnknown));
+    client_.Frame()->SetStatusText(PaneVersion, ResText(res::kStrVersionUnknown));
     client_.StopSimulationClocks();
     if (LadderSimulator* sim = Simulator()) sim->Stop();
     AppDocument& doc = TheDocument();
-    ClearLiveStates(doc.live, doc.analog);
+    ClearLiveData(doc.live, doc.analog);
     client_.NotifyDocument(note::Refresh);
     CloseTools();
 }
@@ -297,6 +295,7 @@ void OnlineCycle::CmRunStop(bool run) {
 }
 
 void OnlineCycle::CmLadderClear() {
+    client_.CloseFindReplace();
     if (RefusedUnlinked()) return;
     BusyScope busy(client_.State());
     const int station = std::max(1, drive_.CurrentStation());
@@ -424,7 +423,7 @@ void OnlineCycle::StartLadderMonitor(int station) {
     if (!Ask(ReadVersion(station))) return;
     client_.Frame()->SetStatusText(PaneVersion, VersionText(drive.Comm().ReplyWord(0)));
     if (!Ask(ReadRunState(station))) return;
-    const bool running = drive.Comm().ReplyWord(0) % 10 == 1;
+    const bool running = LadderRunsByRunState(drive.Comm().ReplyWord(0));
 
     if (s.simulatorMode) {
         if (LadderSimulator* sim = Simulator()) sim->Stop();
@@ -435,9 +434,8 @@ void OnlineCycle::StartLadderMonitor(int station) {
     ShowLadderStatus(running);
     client_.StopSimulationClocks();
     AppDocument& doc = TheDocument();
-    ClearLiveStates(doc.live, doc.analog);
+    ClearLiveData(doc.live, doc.analog);
     OnlineState& online = TheOnlineState();
-    online.inverter = {};
     online.ClearChangeMarks();
     ReadPlcFunctions(station);
 
@@ -458,8 +456,7 @@ void OnlineCycle::StopLadderMonitor() {
     ShowLadderStatus(false);
     client_.StopSimulationClocks();
     AppDocument& doc = TheDocument();
-    ClearLiveStates(doc.live, doc.analog);
-    TheOnlineState().inverter = {};
+    ClearLiveData(doc.live, doc.analog);
     client_.NotifyDocument(note::Refresh);
     CloseTools();
 }
@@ -486,7 +483,7 @@ void OnlineCycle::RunCycle() {
     AppDocument& doc = TheDocument();
 
     if (!AskMonitor(ReadRunState(station))) return;
-    const bool running = comm.ReplyWord(0) % 10 == 1;
+    const bool running = LadderRunsByRunState(comm.ReplyWord(0));
     s.simulationRunning = s.ladderRunning = running;
     ShowLadderStatus(running);
     if (!ReadPlcFunctions(station)) return;

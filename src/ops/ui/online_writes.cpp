@@ -17,6 +17,7 @@
 #include "shell/client_services.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 // Notifications of the document window (family 3333).
@@ -69,7 +70,10 @@ void OnlineCycle::WriteNotedBlock() {
         g.bytes = record.bytes;
         if (online.upperLimit <= 0 && g.Source() >= 3 && g.Source() <= 5 &&
             (g.bytes[7] & 0x0F) == static_cast<int>(AnalogUnit::Freq)) {
+            char text[400];
+            std::snprintf(text, sizeof text, ResText(res::kStrComparatorNoUpperLimit).c_str(), number);
             gui::Beep();
+            gui::MessageBox(text, ResText(res::kStrWriteMessage), gui::MbOk | gui::MbIconWarning);
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "link/register_map.h"
 #include "model/res_text.h"
 #include "ops/drive_service.h"
+#include "ops/monitor_decode.h"
 #include "ops/online_state.h"
 #include "ops/station_monitor_io.h"
 #include "ops/ui/all_station_cycle.h"
@@ -40,7 +41,7 @@ void OnlineCycle::OpenStationMonitor(int station) {
         if (!drive.ReadIdentity(station)) return;
         if (!Ask(ReadRunState(station))) return;
     }
-    s.ladderRunning = drive.Comm().ReplyWord(0) % 10 == 1;
+    s.ladderRunning = LadderRunsByRunState(drive.Comm().ReplyWord(0));
     ShowLadderStatus(s.ladderRunning);
     if (s.simulatorMode) {
         if (LadderSimulator* sim = Simulator()) sim->Stop();

@@ -171,6 +171,9 @@ const StringEntry kStrings[] = {
     {3172, "Station %03d: a reply of the wrong length came (%d attempts)."},
     {3173, "Station %03d: the reply ended without CR LF (%d attempts)."},
     {3174, "%s: the device went away."},
+    {3180, "G%d was not written: its limits are in Hz, and the drive's upper frequency limit (parameter 3-00) "
+           "reads 0, so they cannot be scaled for it.\nSet 3-00 on the drive, or the comparator's format to "
+           "Volt., Amp. or Scale."},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},
