@@ -5,6 +5,7 @@
 #include "app/my_frame.h"
 #include "gui/dialog.h"
 #include "gui/host.h"
+#include "gui/pictures.h"
 #include "res/own/own_templates.h"
 
 #include <chrono>
@@ -27,10 +28,20 @@ void MyApp::InitMainWindow(double logoSeconds) {
     ShowLogo(logoSeconds);
 }
 
+std::unique_ptr<gui::Dialog> MyApp::MakeLogo(gui::Window* parent, bool largeFonts) {
+    auto logo = std::make_unique<gui::Dialog>(
+        parent, *own::FindOwnDialog(largeFonts ? own::kLogoDialogLarge : own::kLogoDialog));
+    logo->Create();
+    // The template's dialog units come out wider or taller than the picture with most fonts: the
+    // window takes the picture's size, so that no strip of the dialog's face shows beside it.
+    const gui::Bitmap picture = gui::Picture("STARTLOGO");
+    if (!picture.IsNull()) logo->SetFixedSize(picture.Width(), picture.Height());
+    return logo;
+}
+
 void MyApp::ShowLogo(double seconds) {
-    const bool large = frame_->Client().State().largeFonts;
-    gui::Dialog logo(frame_.get(), *own::FindOwnDialog(large ? own::kLogoDialogLarge : own::kLogoDialog));
-    logo.Create();
+    const std::unique_ptr<gui::Dialog> made = MakeLogo(frame_.get(), frame_->Client().State().largeFonts);
+    gui::Dialog& logo = *made;
     const gui::ScreenMetrics screen = gui::Screen();
     logo.MoveTo(screen.width / 2 - 180, screen.height / 2 - 90);
     // Wall-clock wait that keeps the frame painting.

@@ -5,6 +5,10 @@
 #include <string>
 
 class MyFrame;
+namespace gui {
+class Dialog;
+class Window;
+} // namespace gui
 
 class MyApp {
 public:
@@ -13,6 +17,8 @@ public:
     // Creates and shows the frame; logoSeconds is how long the logo stays (4 at a normal start).
     void InitMainWindow(double logoSeconds = 4.0);
     MyFrame& Frame() { return *frame_; }
+    // The logo window, created and exactly the size of its picture.
+    static std::unique_ptr<gui::Dialog> MakeLogo(gui::Window* parent, bool largeFonts);
 
 private:
     void ShowLogo(double seconds);

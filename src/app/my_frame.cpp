@@ -32,6 +32,8 @@ std::string TipOf(const MyFrame& frame, int id) {
 } // namespace
 
 MyFrame::MyFrame() : gui::FrameWindow(ResText(res::kStrFrameCaption), kMainMenu) {
+    // The program's icon, for the task bar and the window list.
+    SetIcon(gui::Picture("ICON1"));
     client_ = std::make_unique<MyEditClient>(this);
     SetClient(client_.get());
     BuildStatusBar();

@@ -121,6 +121,8 @@ public:
     void MakeResizable(const std::vector<Follower>& followers);
     // The dialog's outer size in pixels, as the user would drag it.
     void Resize(int width, int height);
+    // A dialog that keeps one size, given in pixels rather than by its template.
+    void SetFixedSize(int width, int height);
     Size DialogSize() const;
 
     // Acting as a person on the controls (tests and scripted runs).

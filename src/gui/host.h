@@ -73,6 +73,7 @@ public:
         std::string text;
         Color color;
         bool bold = false;
+        int width = 0; // pixels the text advances
     };
     bool recordTexts = false;
     std::vector<DrawnText> texts;

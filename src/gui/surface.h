@@ -21,6 +21,7 @@ struct Font {
     int weight = 400;
     bool italic = false;
     bool underline = false;
+    int width = 0; // pixels per character; 0 keeps the face's own width
 };
 
 // A picture in memory: the program's own pictures and those of the resource library.

@@ -22,6 +22,7 @@
 #include "params/ui/parameter_list_view.h"
 #include "support/gui_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -199,6 +200,41 @@ TEST_F(CompareTest, FileWithFileMakesACompareDocumentAndSavesItAsCmp) {
     ASSERT_TRUE(frame.Click(cmd::Open));
     EXPECT_TRUE(state.compareDocument);
     EXPECT_EQ(ListedCodes(), (std::vector<ParameterCode>{{3, 0}, {5, 4}}));
+}
+
+// File names are cut to 21 characters over a two-file column and to 10 over a three-file one; at
+// 8 px a character the whole cut shows inside its column.
+TEST_F(CompareTest, FileNameHeadingsShowTheirWholeCutInTheirColumns) {
+    Start();
+    const std::string a = WriteVdx("abcdefghijklmnopqrstuvwxyz.vdx", 1205, true, {{{1, 2}, 77}});
+    const std::string b = WriteVdx("same60_1205.vdx", 1205, false);
+    const struct {
+        const char* picture;
+        bool three;
+        std::vector<std::string> headings;
+        int room; // from the heading's start to the column's right line
+    } cases[] = {{"compare_headings_two_files", false, {"abcdefghijklmnopqrstu", "same60_1205.vdx"}, 174},
+                 {"compare_headings_three_files", true, {"abcdefghij", "same60_120"}, 84}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        if (Client().State().compareDocument) Answer(gui::Answer::No);
+        if (c.three)
+            CompareWithDefault({a, b, ""}, "DRV4-015", 0);
+        else
+            CompareTwo(a, b);
+        ASSERT_TRUE(Client().State().compareDocument);
+        host().recordTexts = true;
+        host().texts.clear();
+        Grab(*Client().Docs().Window(), c.picture);
+        host().recordTexts = false;
+        for (const std::string& heading : c.headings) {
+            const auto it = std::find_if(host().texts.begin(), host().texts.end(),
+                                         [&](const gui::Host::DrawnText& d) { return d.text == heading; });
+            ASSERT_NE(it, host().texts.end()) << heading;
+            EXPECT_EQ(it->width, static_cast<int>(heading.size()) * 8) << heading;
+            EXPECT_LE(it->width, c.room) << heading;
+        }
+    }
 }
 
 TEST_F(CompareTest, IdenticalFilesGiveAnEmptyCompareDocument) {
@@ -506,8 +542,8 @@ TEST_F(CompareDriveTest, InverterWithDefaultListsWhereTheDriveDiffers) {
     EXPECT_EQ(Client().Drive().CurrentStation(), 3);
     EXPECT_EQ(frame_->StatusText(PaneStation), "Linking   003");
     EXPECT_EQ(frame_->StatusText(PaneFile), "None.cmp");
-    // While linked the pane names the linked drive, whatever the document.
-    EXPECT_EQ(frame_->StatusText(PaneModel), "Model:" + ModelName(201));
+    // A comparison against the defaults names no model, linked or not.
+    EXPECT_EQ(frame_->StatusText(PaneModel), "Model: xxxxxx xx x");
     Grab(*Client().Docs().Window(), "compare_inverter_with_default");
 
     // The same drive against the 50 Hz defaults differs in more rows; the unsaved comparison is

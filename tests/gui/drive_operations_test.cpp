@@ -19,7 +19,10 @@
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
 #include "res/own/own_templates.h"
+#include "gui/impl.h"
 #include "support/gui_test.h"
+
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -241,11 +244,11 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     EXPECT_EQ(Ops().Stations()[2], 0);
     EXPECT_EQ(Ops().CurrentStation(), 2);
     EXPECT_EQ(Pane(PaneStation), "Linking   002");
-    // The panes name the linked drive, also after a new document; unlinked, the document again.
+    // Linking names the drive; a new document then names its own model, as does Unlink.
     EXPECT_EQ(Pane(PaneVersion), "Ver: 2.30");
     EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(415));
     NewDocument(DocumentKind::PlcLadder);
-    EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(415));
+    EXPECT_EQ(Pane(PaneModel), documentModel);
     Ops().Unlink();
     EXPECT_EQ(Pane(PaneModel), documentModel);
     EXPECT_EQ(Pane(PaneVersion), "Ver: x.xx");
@@ -723,6 +726,32 @@ TEST_F(DriveOperationsTest, OldDriveAsksAboutAnOverRangeSetting) {
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].text.rfind("VELDRIX module is old version!", 0), 0u);
     EXPECT_EQ(TheDocument().params.set.Row({3, 11}).setting, 50);
+}
+
+// Every password field shows its masked digits in the middle, as the templates have them.
+TEST_F(DriveOperationsTest, PasswordFieldsShowTheirDigitsCentred) {
+    MyFrame& frame = Start();
+    PASSDialog ask(&frame, PASSDialog::kAskTemplate);
+    PASSDialog confirm(&frame, PASSDialog::kConfirmTemplate);
+    WRITEPASSDialog change(&frame, 1234);
+    const struct {
+        gui::Dialog* dialog;
+        std::vector<int> fields;
+    } cases[] = {{&ask, {PASSDialog::kField}},
+                 {&confirm, {PASSDialog::kField}},
+                 {&change, {WRITEPASSDialog::kOld, WRITEPASSDialog::kNew}}};
+    for (const auto& c : cases) {
+        c.dialog->Create();
+        const QList<QLineEdit*> edits = c.dialog->Impl()->widget->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), static_cast<qsizetype>(c.fields.size()));
+        for (int id : c.fields) c.dialog->SetText(id, "42");
+        for (QLineEdit* e : edits) {
+            EXPECT_TRUE(e->alignment() & Qt::AlignHCenter);
+            EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        }
+        Grab(*c.dialog, "password_fields_" + std::to_string(&c - cases));
+        c.dialog->Destroy();
+    }
 }
 
 TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {

@@ -11,6 +11,7 @@
 #include "res/string_ids.h"
 #include "support/gui_test.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -220,6 +221,22 @@ TEST_F(LadderWindowTest, ToolsActByColumn) {
     child->OnMouseDown(gui::MouseButton::Right, CellPoint(0, 0));
     EXPECT_EQ(Ed().currentTool, tool::None);
     EXPECT_EQ(child->Pointer(), 0);
+}
+
+TEST_F(LadderWindowTest, ShiftWithAToolClickPlacesTheNormallyClosedContact) {
+    Send(31 + tool::M - 1);
+    const struct {
+        bool shift;
+        const char* placed;
+    } cases[] = {{false, "M1"}, {true, "m1"}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        if (cases[row].shift) client->OnKeyDown(gui::vk::Shift, {false, true});
+        OkDialog(30);
+        Click(0, row);
+        if (cases[row].shift) client->OnKeyUp(gui::vk::Shift);
+        EXPECT_EQ(Cell(row, 0), cases[row].placed);
+    }
 }
 
 TEST_F(LadderWindowTest, InsertRefusedWhileTheLastLineIsUsed) {
@@ -523,6 +540,81 @@ TEST_F(LadderWindowTest, InfoBoxShowsAnalogValuesInTheirFormat) {
     ASSERT_NE(drawn("0040"), nullptr);
     EXPECT_EQ(drawn("0040")->color, gui::Color::Rgb(0, 0, 0));
     host().recordTexts = false;
+}
+
+// The info box writes each value in the coil dialog's own format.
+TEST_F(LadderWindowTest, InfoBoxShowsValuesInTheCoilDialogsFormat) {
+    TimerRecord& tenths = Program().blocks.Timer(1);
+    tenths.SetMode(1);
+    tenths.SetTimeBases(1, kTimeBase100ms, kTimeBase100ms);
+    tenths.SetPreset1(12);
+    TimerRecord& seconds = Program().blocks.Timer(2);
+    seconds.SetMode(1);
+    seconds.SetTimeBases(1, kTimeBase1s, kTimeBase1s);
+    seconds.SetPreset1(12);
+    ControlBlockRecord& f = Program().blocks.ControlBlock(1);
+    f.SetFrequencySources(kFrequencySourceValue, kFrequencySourceValue);
+    f.SetAccelTime(1);
+    f.SetDecelTime(25);
+    f.SetFrequency1(0);
+    f.SetFrequency2(6000);
+    PutCoil(0, kCoilTypeNormal, "T1");
+    PutCoil(1, kCoilTypeNormal, "T2");
+    PutCoil(2, kCoilTypeNormal, "F1");
+    const struct {
+        int row;
+        std::vector<std::string> texts;
+    } cases[] = {{0, {"001.2"}}, {1, {"0012"}}, {2, {"0000.1", "0002.5", "000.00", "060.00"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Ed().GoTo({c.row, 6});
+        host().recordTexts = true;
+        host().texts.clear();
+        Grab(*child, "ladder_info_format_" + std::to_string(c.row));
+        host().recordTexts = false;
+        for (const std::string& text : c.texts)
+            EXPECT_TRUE(std::any_of(host().texts.begin(), host().texts.end(),
+                                    [&](const gui::Host::DrawnText& d) { return d.text == text; }))
+                << text;
+    }
+}
+
+// The ladder's text runs at 8 px a character: a comment line of the full 51 characters stays
+// inside the rails, and the header texts keep clear of their labels and of the scroll bar.
+TEST_F(LadderWindowTest, TextRunsAtEightPixelsACharacter) {
+    const std::string full = "Pump 2 starts when the tank is low and stops on Q2.";
+    ASSERT_EQ(full.size(), 51u);
+    ASSERT_TRUE(Ed().InsertCommentRow(0));
+    Program().comments[0].lines[0] = full;
+    Put(1, 0, "I1");
+    Ed().GoTo({1, 0});
+    client->State().simulatorMode = true;
+    host().recordTexts = true;
+    host().texts.clear();
+    Grab(*child, "ladder_full_width_comment");
+    host().recordTexts = false;
+    client->State().simulatorMode = false;
+    auto drawn = [&](const std::string& text) -> gui::Host::DrawnText {
+        for (const auto& d : host().texts)
+            if (d.text == text) return d;
+        ADD_FAILURE() << "not drawn: " << text;
+        return {};
+    };
+    const int x0 = child->Geometry().x0;
+    const gui::Host::DrawnText comment = drawn(full);
+    EXPECT_EQ(comment.width, 51 * 8);
+    EXPECT_EQ(comment.x, x0 + 45);
+    EXPECT_LT(comment.x + comment.width, x0 + 466) << "the right rail";
+    const gui::Host::DrawnText mode = drawn("PC Mode: Simulator");
+    EXPECT_LE(mode.x + mode.width, child->ClientRect().right);
+    const struct {
+        const char* label;
+        int valueX;
+    } labels[] = {{"Coil/Contact:", 125}, {"Symbol:", 97}};
+    for (const auto& l : labels) {
+        const gui::Host::DrawnText label = drawn(l.label);
+        EXPECT_LT(label.x + label.width, l.valueX) << l.label;
+    }
 }
 
 // Pictures to look at: every element form, links through comment rows, info boxes, live states.

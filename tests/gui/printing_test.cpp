@@ -24,12 +24,15 @@ TEST(PrintingTest, NeedsTheQtBackend) {
 #include "support/gui_test.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWheelEvent>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +160,33 @@ protected:
     fs::path dir_, oldCwd_;
     MyFrame* frame_ = nullptr;
 };
+
+// "Print From Line = [first] to [last]": each text clear of the fields, three digits in each field.
+TEST_F(PrintingTest, TheRangeLabelsShowBetweenTheirFields) {
+    NewLadder();
+    OnDialog(kLadderPrintDialog, [&](gui::Dialog& d) {
+        Grab(d, "print_settings_ladder");
+        QLabel* from = nullptr;
+        QLabel* to = nullptr;
+        for (QLabel* l : d.Impl()->widget->findChildren<QLabel*>()) {
+            if (l->text() == "Print From Line =") from = l;
+            if (l->text() == "to") to = l;
+        }
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        QList<QLineEdit*> fields = d.Impl()->widget->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 2);
+        std::sort(fields.begin(), fields.end(), [](QLineEdit* a, QLineEdit* b) { return a->x() < b->x(); });
+        const auto textRight = [](QLabel* l) { return l->x() + l->fontMetrics().horizontalAdvance(l->text()); };
+        EXPECT_LE(textRight(from), fields[0]->x());
+        EXPECT_LE(fields[0]->x() + fields[0]->width(), to->x());
+        EXPECT_LE(textRight(to), fields[1]->x());
+        for (QLineEdit* f : fields) EXPECT_LE(f->fontMetrics().horizontalAdvance("888") + 8, f->width());
+        d.Press(gui::IdCancel);
+    });
+    ASSERT_TRUE(frame_->Click(cmd::Print));
+    EXPECT_TRUE(host().dialogSteps.empty());
+}
 
 TEST_F(PrintingTest, TitleFieldsAreCutToTheirCapacityAndMarkTheDocument) {
     NewLadder();

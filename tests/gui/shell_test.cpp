@@ -4,9 +4,16 @@
 #include "app/my_edit_client.h"
 #include "app/my_frame.h"
 #include "ops/ui/speed_dialog.h"
+#include "app/my_app.h"
+#include "gui/dialog.h"
+#include "gui/impl.h"
 #include "gui/keys.h"
+#include "gui/pictures.h"
 #include "support/gui_test.h"
 
+#include <QWidget>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -100,6 +107,24 @@ TEST_F(ShellTest, FrameShowsMenusToolBarsAndStatusPanes) {
     EXPECT_FALSE(frame.StateOf(cmd::Save).enabled);
     EXPECT_TRUE(frame.StateOf(cmd::Link).enabled);
     Grab(frame, "frame");
+}
+
+// The frame and the document window carry the program's icons, and the logo window is its picture
+// and nothing more, with either font size.
+TEST_F(ShellTest, IconsAndTheLogoPicture) {
+    MyFrame& frame = StartApp().Frame();
+    EXPECT_FALSE(frame.Impl()->widget->windowIcon().isNull());
+    for (const char* icon : {"ICON1", "ICON2", "ICON3"}) EXPECT_FALSE(gui::Picture(icon).IsNull()) << icon;
+    const gui::Bitmap picture = gui::Picture("STARTLOGO");
+    ASSERT_FALSE(picture.IsNull());
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        const std::unique_ptr<gui::Dialog> logo = MyApp::MakeLogo(&frame, large);
+        EXPECT_EQ(logo->DialogSize().cx, picture.Width());
+        EXPECT_EQ(logo->DialogSize().cy, picture.Height());
+        Grab(*logo, large ? "logo_large_fonts" : "logo");
+        logo->Destroy();
+    }
 }
 
 TEST_F(ShellTest, KeysRouteToTheDocumentWindow) {

@@ -147,7 +147,7 @@ TEST(ResourceTables, NamedControlsCarryTheirIdsAndTexts) {
         {3, 106, K::Button, "&Unlink"},
         {3, 124, K::Radio, "Odd"},
         {42, 109, K::Edit, ""},
-        {24, 107, K::Static, "Print From Line =        to"},
+        {24, 107, K::Static, "Print From Line ="},
         {24, 110, K::Button, "Pre&view"},
         {36, 108, K::Check, "o"},
         {36, 109, K::Check, "x"},

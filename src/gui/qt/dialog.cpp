@@ -181,6 +181,7 @@ void BuildControlList(Dialog* owner, DialogImpl& d, const vdxres::Control* contr
                 e->setReadOnly(c.flags & vdxres::kReadOnly);
                 if (c.flags & vdxres::kPassword) e->setEchoMode(QLineEdit::Password);
                 if (c.flags & vdxres::kRight) e->setAlignment(Qt::AlignRight);
+                if (c.flags & vdxres::kCenter) e->setAlignment(Qt::AlignHCenter);
                 QObject::connect(e, &QLineEdit::textEdited, e, [owner, id] { owner->OnChange(id); });
                 w = e;
             }
@@ -281,6 +282,8 @@ void BuildControlList(Dialog* owner, DialogImpl& d, const vdxres::Control* contr
             auto* l = new QLabel(dlg);
             Bitmap b = Picture(c.text ? c.text : "");
             if (!b.IsNull()) l->setPixmap(QPixmap::fromImage(b.Impl()->image));
+            // From the control's corner, as picture controls draw, not centred in a larger box.
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             w = l;
             break;
         }
@@ -745,6 +748,8 @@ void Dialog::MakeResizable(const std::vector<Follower>& followers) {
 }
 
 void Dialog::Resize(int width, int height) { dialog_->widget->resize(width, height); }
+
+void Dialog::SetFixedSize(int width, int height) { dialog_->widget->setFixedSize(width, height); }
 
 Size Dialog::DialogSize() const { return Size{dialog_->widget->width(), dialog_->widget->height()}; }
 

@@ -4,6 +4,7 @@
 #include "gui/qt/impl.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 
 namespace gui {
 
@@ -55,6 +56,19 @@ void Surface::SetPen(Color color, int width, PenStyle style) {
 void Surface::SetBrush(Color color) { impl_->painter->setBrush(ToQ(color)); }
 void Surface::SetNoBrush() { impl_->painter->setBrush(Qt::NoBrush); }
 
+namespace {
+// Narrows or widens the face so that a character advances exactly width pixels, as a font made
+// with a fixed cell width does: columns of text then line up with the drawing's grid.
+void FitCharacterWidth(QFont& f, int width) {
+    const qreal natural = QFontMetricsF(f).horizontalAdvance(QLatin1Char('0'));
+    if (natural <= 0) return;
+    f.setStretch(qBound(1, qRound(width * 100.0 / natural), 4000));
+    const qreal stretched = QFontMetricsF(f).horizontalAdvance(QLatin1Char('0'));
+    // Stretch comes in whole percent: spacing takes up what is left.
+    if (stretched != width) f.setLetterSpacing(QFont::AbsoluteSpacing, width - stretched);
+}
+} // namespace
+
 void Surface::SetFont(const Font& font) {
     QFont f(ToQ(font.face));
     // A negative height is the character height; a positive one the cell height.
@@ -63,9 +77,13 @@ void Surface::SetFont(const Font& font) {
     f.setWeight(font.weight >= 700 ? QFont::Bold : (font.weight >= 600 ? QFont::DemiBold : QFont::Normal));
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
-    f.setStyleHint(font.face.find("Courier") != std::string::npos ? QFont::Monospace
+    const bool courier = font.face.find("Courier") != std::string::npos;
+    f.setStyleHint(courier ? QFont::Monospace
                    : font.face.find("Times") != std::string::npos ? QFont::Serif
                                                                   : QFont::SansSerif);
+    // The metric twin where the face itself is missing, rather than whatever mono face comes first.
+    if (courier) f.setFamilies({ToQ(font.face), QStringLiteral("Liberation Mono")});
+    if (font.width > 0) FitCharacterWidth(f, font.width);
     impl_->painter->setFont(f);
 }
 
@@ -116,7 +134,8 @@ void Surface::Text(int x, int y, const std::string& text) {
     Host& host = Host::Get();
     if (host.recordTexts) {
         const QColor c = impl_->textColor;
-        host.texts.push_back({x, y, text, Color::Rgb(c.red(), c.green(), c.blue()), p->font().bold()});
+        host.texts.push_back(
+            {x, y, text, Color::Rgb(c.red(), c.green(), c.blue()), p->font().bold(), fm.horizontalAdvance(s)});
     }
 }
 

@@ -144,7 +144,9 @@ void MyEditChild::ApplyTool(int v, int columnIndex) {
     if (t <= tool::D) {
         const char kind = tool::KindOf(t);
         if (column == ColumnKind::Contact) {
-            const bool negated = ed.negate[static_cast<std::size_t>(NegateIndex(kind))];
+            // Shift makes this one normally closed, as with a kind key; otherwise the tool's form.
+            const bool negated =
+                client_->State().shiftHeld || ed.negate[static_cast<std::size_t>(NegateIndex(kind))];
             const int li = LastNumberIndex(kind);
             ContactDialog(v, columnIndex, negated ? static_cast<char>(kind - 'A' + 'a') : kind,
                           li >= 0 ? ed.lastNumber[static_cast<std::size_t>(li)] : 0, negated);

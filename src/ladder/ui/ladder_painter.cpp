@@ -31,8 +31,6 @@ std::string Format(const char* fmt, int v) {
     std::snprintf(b, sizeof b, fmt, v);
     return b;
 }
-std::string Tenths(int v) { return Format("%d", v / 10) + "." + Format("%d", v % 10); }
-std::string Hundredths(int v) { return Format("%d", v / 100) + "." + Format("%02d", v % 100); }
 std::string Ref(ContactRef c) {
     if (c.kind == kBlank) return "  ";
     return {char(c.kind), char(c.number)};
@@ -59,6 +57,7 @@ gui::Font LadderFont() {
     gui::Font f;
     f.face = "Courier New";
     f.height = 17;
+    f.width = 8; // the grid's columns are counted in characters of 8 px
     return f;
 }
 } // namespace
@@ -230,7 +229,8 @@ void LadderPainter::InfoBox(gui::Surface& s) {
             symbol(26, 77, 60, {43, 77});
         else
             symbol(26, 77, 60, {43});
-        auto timeText = [](int v, int base) { return base == kTimeBase100ms ? Tenths(v) : Format("%04d", v); };
+        // As the coil dialog shows them: "001.2" for 0.1 s, "0012" otherwise.
+        auto timeText = [](int v, int base) { return FormatField(v, TimerPresetFormat(base)); };
         text(572, 86, name);
         text(484, 69, Format("%d", r.TimeBase1()));
         if (reset) text(484, 103, Ref(r.ResetInput()));
@@ -268,16 +268,17 @@ void LadderPainter::InfoBox(gui::Surface& s) {
         text(484, 69, Ref(r.TerminalInput()));
         text(484, 86, Source(r.Frequency1Source()));
         text(484, 103, Source(r.Frequency2Source()));
-        text(512, 52, Tenths(r.AccelTime()));
-        text(512, 69, Tenths(r.DecelTime()));
+        text(512, 52, FormatField(r.AccelTime(), kFormatTime));
+        text(512, 69, FormatField(r.DecelTime(), kFormatTime));
         auto freq = [&](int source, int stored, int ty) {
             if (source != kFrequencySourceValue && live)
                 text(512, ty,
-                     Hundredths(in_->analog->Value(source == kFrequencySourceV3 ? 3 : 5,
-                                                   static_cast<int>(AnalogUnit::Freq))),
+                     FormatField(in_->analog->Value(source == kFrequencySourceV3 ? 3 : 5,
+                                                    static_cast<int>(AnalogUnit::Freq)),
+                                 kFormatHundredths),
                      value);
             else
-                text(512, ty, Hundredths(stored));
+                text(512, ty, FormatField(stored, kFormatHundredths));
         };
         freq(r.Frequency1Source(), r.Frequency1(), 86);
         freq(r.Frequency2Source(), r.Frequency2(), 103);

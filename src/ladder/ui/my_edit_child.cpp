@@ -2,6 +2,7 @@
 
 #include "gui/host.h"
 #include "gui/keys.h"
+#include "gui/pictures.h"
 #include "gui/surface.h"
 #include "ladder/find_fields.h"
 #include "ladder/power_scan.h"
@@ -58,6 +59,7 @@ MyEditChild::MyEditChild(ClientServices* client)
     geometry_ = LadderGeometry::FromScreen(screen.width, screen.height, client->State().largeFonts);
     editor_.rows = geometry_.rows;
     SetCaption(LoadString(res::kStrEditorTitle));
+    SetIcon(gui::Picture("ICON2"));
     ShowScrollBar(true);
     SetScrollRange(0, editor_.ViewRows() - 1);
     tools_ = std::make_unique<ToolWindows>(this, client->State(), geometry_.x0);

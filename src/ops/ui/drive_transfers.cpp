@@ -22,7 +22,7 @@ constexpr int kNextStationDialog = 54;
 
 // Notifications to the document window and the preview.
 constexpr int kNoteConnectorsChanged = 3;
-constexpr int kNoteParameterTable = 65;
+constexpr int kNoteParameterTable = 65, kNoteParameterValuesRead = 66;
 constexpr int kNoteCommentsChanged = 60;
 constexpr int kPreviewClose = 2;
 } // namespace
@@ -184,8 +184,9 @@ bool DriveOperations::ReadParameters(int station) {
     doc.history.Forget();
     for (std::size_t i = 0; i < order.size(); ++i) doc.params.set.Row(order[i]).setting = values[i];
     doc.header.modified = true;
-    // Only now does the list see the drive's values.
+    // Only now does the list see the drive's values, which it then marks from.
     client_.NotifyDocument(kNoteConnectorsChanged);
+    client_.NotifyDocument(kNoteParameterValuesRead);
     client_.Docs().ShowDocumentStatus();
     ShowLineDetail(StationLine(res::kStrParametersReadLine, station, static_cast<int>(order.size())));
     return true;

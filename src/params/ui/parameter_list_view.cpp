@@ -33,7 +33,12 @@ const gui::Color kDarkBlue = gui::Color::Rgb(0, 0, 160);
 const gui::Color kNearBlack = gui::Color::Rgb(10, 10, 10);
 
 gui::Font NameFont() { return gui::Font{"MS Sans Serif", 17, 400}; }
-gui::Font FixedFont() { return gui::Font{"Courier New", 17, 400}; }
+// 8 px a character: a heading of 21 characters fills its 180 px column, one of 10 a 90 px one.
+gui::Font FixedFont() {
+    gui::Font f{"Courier New", 17, 400};
+    f.width = 8;
+    return f;
+}
 
 int RowTop(int n) { return kHeaderBottom + kRowHeight * n; }
 
@@ -65,7 +70,7 @@ bool ParameterListView::IsReadOnly(ParameterCode code) const {
 // ---- list state --------------------------------------------------------------------------------
 
 namespace {
-constexpr int kNoteValuesChanged = 3, kNoteParameterTable = 65;
+constexpr int kNoteValuesChanged = 3, kNoteParameterTable = 65, kNoteValuesRead = 66;
 constexpr int kNoteFind = 51;
 constexpr int kFindDialog = 64, kFindField = 101;
 } // namespace
@@ -91,11 +96,21 @@ void ParameterListView::OnNotification(int code) {
     // Values changed in place (a read from a drive, a write from the station monitor): the list
     // shows them, where it stood.
     if (code == kNoteValuesChanged) Refresh();
+    // A drive's values are kept in the drive: the marks start afresh from them, so that they show
+    // the user's own changes since, not every row where the drive differs from the last file.
+    if (code == kNoteValuesRead) {
+        TakeBaseline();
+        Refresh();
+    }
 }
 
 void ParameterListView::NoteSaved() {
     // An unmodified document holds what its file holds: that is what "unsaved" is measured from.
     if (state_.document && state_.document->modified) return;
+    TakeBaseline();
+}
+
+void ParameterListView::TakeBaseline() {
     for (int g = 0; g < kGroupCount; ++g)
         for (int i = 0; i < kRowsPerGroup; ++i) saved_[g][i] = document_.set.rows[g][i].setting;
 }

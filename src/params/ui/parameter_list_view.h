@@ -89,6 +89,7 @@ private:
     int X(int x) const { return x >= 340 ? x + extra_ : x; }
     void FitDescription(gui::Surface& s);
     void NoteSaved();
+    void TakeBaseline();
     void StoreEdit(ParameterCode code, int listRow, int32_t value, const std::string& text);
     int MaxFirst() const { return count_ > rows_ ? count_ - rows_ : 0; }
 

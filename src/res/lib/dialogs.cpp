@@ -548,7 +548,8 @@ const Control kDlg18[] = {
     {2, C::Button, "Cancel", 160, 114, 50, 14, 0},
 };
 
-// 24 (ladder) and 52 (parameters) share the controls; 52 shows only the title choice.
+// 24 (ladder) and 52 (parameters) share the controls; 52 shows only the title choice. The range
+// label is two labels around the first field, so that "to" shows whatever the font's blank width.
 #define PRINT_SET(name, ladderOnly)                                                                \
     const Control name[] = {                                                                       \
         {105, C::Group, "Print Set", 7, 6, 186, 76, 0},                                            \
@@ -557,9 +558,10 @@ const Control kDlg18[] = {
         {103, C::Check, "Print Comment Line", 100, 18, 88, 10, ladderOnly},                        \
         {104, C::Check, "Print Function Block", 100, 30, 88, 10, ladderOnly},                      \
         {106, C::Check, "Print HMI/Text", 100, 42, 88, 10, kHidden},                               \
-        {107, C::Static, "Print From Line =        to", 16, 62, 110, 8, ladderOnly},               \
-        {108, C::Edit, "001", 84, 60, 18, 12, kNumber | (ladderOnly)},                             \
-        {109, C::Edit, "320", 120, 60, 18, 12, kNumber | (ladderOnly)},                            \
+        {107, C::Static, "Print From Line =", 16, 62, 58, 8, ladderOnly},                          \
+        {108, C::Edit, "001", 75, 60, 18, 12, kNumber | (ladderOnly)},                             \
+        {kLabel, C::Static, "to", 96, 62, 10, 8, ladderOnly},                                      \
+        {109, C::Edit, "320", 108, 60, 18, 12, kNumber | (ladderOnly)},                            \
         {1, C::DefButton, "OK", 14, 90, 50, 14, 0},                                                \
         {2, C::Button, "Cancel", 75, 90, 50, 14, 0},                                               \
         {110, C::Button, "Pre&view", 136, 90, 50, 14, 0},                                          \

@@ -162,6 +162,50 @@ Bitmap ContactPicture(bool negated) {
     return b;
 }
 
+// A rung between two rails: a contact and a coil, in the logo's colours.
+void Rung(Surface& s, int left, int right, int top, int bottom) {
+    const int mid = (top + bottom) / 2;
+    const int w = right - left;
+    s.SetPen(kWhite, 2);
+    s.Line(left, top, left, bottom);
+    s.Line(right, top, right, bottom);
+    s.Line(left, mid, left + w * 3 / 10, mid);
+    s.Line(left + w * 3 / 10, mid - 5, left + w * 3 / 10, mid + 5);
+    s.Line(left + w * 4 / 10, mid - 5, left + w * 4 / 10, mid + 5);
+    s.Line(left + w * 4 / 10, mid, left + w * 6 / 10, mid);
+    s.Ellipse(left + w * 6 / 10, mid - 5, left + w * 6 / 10 + 10, mid + 5);
+    s.Line(left + w * 6 / 10 + 10, mid, right, mid);
+}
+
+// Icon 1, the frame's: the logo's rung on its blue.
+Bitmap ProgramIcon() {
+    Bitmap b(32, 32, Color::Rgb(0, 0, 96));
+    Surface s(b);
+    s.SetNoBrush();
+    Rung(s, 4, 27, 5, 27);
+    s.SetPen(kYellow, 2);
+    s.Line(4, 3, 28, 3);
+    return b;
+}
+
+// Icon 2, a document's: the rung on a page.
+Bitmap DocumentIcon() {
+    Bitmap b(32, 32, Color::Rgb(0, 0, 96));
+    Surface s(b);
+    s.SetPen(kInk);
+    s.SetBrush(kWhite);
+    s.Rectangle(5, 2, 27, 30);
+    s.SetNoBrush();
+    s.SetPen(kBlue, 2);
+    s.Line(9, 8, 9, 24);
+    s.Line(23, 8, 23, 24);
+    s.Line(9, 16, 13, 16);
+    s.Line(13, 12, 13, 20);
+    s.Line(16, 12, 16, 20);
+    s.Line(16, 16, 23, 16);
+    return b;
+}
+
 Bitmap Logo() {
     Bitmap b(360, 180, Color::Rgb(0, 0, 96));
     Surface s(b);
@@ -216,6 +260,8 @@ void RegisterOwnPictures() {
     RegisterPicture("STR", ContactPicture(false));
     RegisterPicture("STRNOT", ContactPicture(true));
     RegisterPicture("STARTLOGO", Logo());
+    RegisterPicture("ICON1", ProgramIcon());
+    RegisterPicture("ICON2", DocumentIcon());
     // Icon 3, the preview window's small icon, is its tool-bar picture.
     RegisterPicture("ICON3", Glyph(Preview));
     RegisterLadderPictures();
