@@ -129,12 +129,11 @@ bool Documents::AskToSave(int textId, int captionId) {
 void Documents::StopSimulation() { online_.AutoStopSimulator(); }
 
 std::string Documents::ModelText() const {
-    // While a station is linked the pane names the drive the program talks to; otherwise the
-    // document's model. A comparison has a model only when its defaults were the point of it.
+    // The document's model, beside its file name: a file opened or made while a drive is linked
+    // shows what it was written for, which need not be that drive (Link shows the drive's model
+    // when it links). A comparison has a model only when its defaults were the point of it.
     std::string name;
-    if (client_.State().linked && drive_.ModelCode() != 0)
-        name = ModelName(drive_.ModelCode());
-    else if (!client_.State().compareDocument)
+    if (!client_.State().compareDocument)
         name = ModelName(doc_.header.modelCode);
     else if (doc_.params.compareMode == CompareMode::FilesWithDefault)
         name = ModelName(doc_.params.set.modelCode);
@@ -249,14 +248,14 @@ void Documents::NewDocument(bool askModel) {
         if (wasOpen) client_.NotifyDocument(note::Refresh);
         if (result != gui::IdOk) return;
         kind = dialog.Kind();
-        // A double use keeps the old ladder open, as it was: model, frequency base and all.
-        if (wasOpen && kind != header.kind && RefusedForDoubleUse()) return;
         client_.CloseFindReplace();
         StopSimulation();
         header.Use50HzDefaults = dialog.Use50Hz();
         modelChanged = wasOpen && dialog.ModelCode() != header.modelCode;
         header.modelCode = dialog.ModelCode();
-        if (wasOpen && kind != header.kind) SwitchKind(kind, false);
+        // A ladder that uses a block twice stays a ladder (the message says why); New still goes
+        // on, so the user has the new document asked for, in the kind the window kept.
+        if (wasOpen && kind != header.kind && !SwitchKind(kind, true)) kind = header.kind;
         state.compareDocument = false;
     }
 
@@ -449,6 +448,8 @@ void Documents::Remember(const std::string& name, const std::string& folder) {
     const std::string& programFolder = client_.State().programFolder;
     recent_.Remember(name, folder);
     SaveRecentFiles(recent_, programFolder);
+    // The menu shows what the list files hold, as the next start will.
+    recent_ = ::LoadRecentFiles(programFolder);
     if (gui::FrameWindow* frame = client_.Frame()) RebuildRecentMenu(*frame, recent_);
 }
 

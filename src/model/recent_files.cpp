@@ -67,8 +67,8 @@ void RecentFiles::Remember(const std::string& name, const std::string& folder) {
         names[k] = names[k - 1];
         folders[k] = folders[k - 1];
     }
-    names[0] = name.substr(0, kRecentNameLength);
-    folders[0] = folder.substr(0, kRecentFolderLength);
+    names[0] = name;
+    folders[0] = folder;
 }
 
 int RecentFiles::Count() const {

@@ -6,8 +6,10 @@
 #include <string>
 
 constexpr int kRecentEntries = 4;
-constexpr std::size_t kRecentNameLength = 79;
-constexpr std::size_t kRecentFolderLength = 299;
+// Whole names and folders: a cut entry would name a file that is not there. The caps only bound
+// what a damaged list file can make us read (a folder entry's name holds 255 characters).
+constexpr std::size_t kRecentNameLength = 255;
+constexpr std::size_t kRecentFolderLength = 4095;
 constexpr char kRecentNamesFile[] = "lastfile.cpu";
 constexpr char kRecentFoldersFile[] = "lastfile.dir";
 

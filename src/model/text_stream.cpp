@@ -136,6 +136,16 @@ std::string ByteReader::GetLine(int capacity) {
     return line;
 }
 
+namespace {
+// The temporary file of a save, beside its target. Short whatever the target's name: a name near
+// the 255-character limit of a folder entry must still get its temporary.
+std::string ShortTempName(unsigned random) {
+    char name[24];
+    std::snprintf(name, sizeof name, "~kel%06u.tmp", random % 1000000u);
+    return name;
+}
+} // namespace
+
 #ifdef _WIN32
 
 // Files are opened by their UTF-16 names: the narrow names of the Windows API are in the code
@@ -238,7 +248,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRe
     std::wstring temp;
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && created == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = target + L".tmp" + std::to_wstring(rd() % 1000000);
+        temp = (fs::path(target).parent_path() / ShortTempName(rd())).wstring();
         created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
     }
@@ -347,7 +357,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRe
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(rd() % 1000000);
+        temp = (fs::path(target).parent_path() / ShortTempName(rd())).string();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }

@@ -22,8 +22,8 @@ DriveOutcome DriveService::Outcome() const {
     return DriveOutcome::Ok;
 }
 
-DriveOutcome DriveService::Exchange(const RequestFrame& frame) {
-    comm_.Send(frame, kAttempts);
+DriveOutcome DriveService::Exchange(const RequestFrame& frame, int attempts) {
+    comm_.Send(frame, attempts);
     if (trace_) trace_(frame, comm_);
     return Outcome();
 }
@@ -183,8 +183,8 @@ DriveOutcome DriveService::ReadParameters(int station, int version, ParameterVal
                                           const ProgressFn& progress, const ParameterReadOptions& options) {
     const auto& order = ParameterReadOrder();
     ParameterValues raw{};
-    const auto readOne = [&](int i) {
-        const DriveOutcome o = Exchange(ReadParameter(station, order[static_cast<std::size_t>(i)]));
+    const auto readOne = [&](int i, int attempts = kAttempts) {
+        const DriveOutcome o = Exchange(ReadParameter(station, order[static_cast<std::size_t>(i)]), attempts);
         if (o == DriveOutcome::Ok) raw[static_cast<std::size_t>(i)] = Word(0);
         return o;
     };
@@ -202,7 +202,10 @@ DriveOutcome DriveService::ReadParameters(int station, int version, ParameterVal
             if (const DriveOutcome o = readOne(run.order[0]); o != DriveOutcome::Ok) return o;
             continue;
         }
-        const DriveOutcome o = Exchange(BuildReadRequest(station, run.reg, run.count));
+        // A run and then its first code alone share the three attempts one code gets: a drive that
+        // stopped answering fails the read as soon as a one-by-one read would (1.5 s), and one that
+        // only ignores longer reads still has its first code asked once alone.
+        const DriveOutcome o = Exchange(BuildReadRequest(station, run.reg, run.count), kAttempts - 1);
         if (o == DriveOutcome::Ok) {
             for (int k = 0; k < run.count; ++k) raw[static_cast<std::size_t>(run.order[static_cast<std::size_t>(k)])] = Word(k);
             for (int k = 1; k < run.count; ++k)
@@ -212,7 +215,8 @@ DriveOutcome DriveService::ReadParameters(int station, int version, ParameterVal
         // A drive that refuses the longer read or does not answer it still gets asked the old way;
         // a corrupt or doubled line stops the read as any other would.
         if (o == DriveOutcome::BadFrame) return o;
-        if (const DriveOutcome first = readOne(run.order[0]); first != DriveOutcome::Ok) return first;
+        const int firstAttempts = o == DriveOutcome::TimedOut ? 1 : kAttempts;
+        if (const DriveOutcome first = readOne(run.order[0], firstAttempts); first != DriveOutcome::Ok) return first;
         for (int k = 1; k < run.count; ++k) {
             const int i = run.order[static_cast<std::size_t>(k)];
             if (!report(i)) return DriveOutcome::Cancelled;

@@ -124,8 +124,9 @@ public:
     CommPg& Comm() { return comm_; }
     void SetTrace(TraceFn trace) { trace_ = std::move(trace); }
 
-    // One request with three attempts; the words of a read reply are then at Word(k).
-    DriveOutcome Exchange(const RequestFrame& frame);
+    // One request with three attempts (or as many as given); the words of a read reply are then
+    // at Word(k).
+    DriveOutcome Exchange(const RequestFrame& frame, int attempts = kAttempts);
     // A write: to station 0 sent once and never answered, so always Ok there.
     DriveOutcome Put(const RequestFrame& frame, int station);
     std::uint16_t Word(int k) const { return comm_.ReplyWord(k); }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 namespace {
@@ -109,7 +110,8 @@ TEST_F(DriveServiceTest, ARefusedOrSilentRunFallsBackToSingleReads) {
     // The fault hits every request that touches 3-02's register as many times as a run is tried.
     const Case cases[] = {
         {"refused", Fault(FaultKind::Exception, kExceptionAmount, RegOf(3, 2), 1), 1},
-        {"silent", Fault(FaultKind::NoReply, 0, RegOf(3, 2), DriveService::kAttempts), DriveService::kAttempts},
+        {"silent", Fault(FaultKind::NoReply, 0, RegOf(3, 2), DriveService::kAttempts - 1),
+         DriveService::kAttempts - 1},
     };
     const std::vector<ParameterRun> runs = ParameterRuns();
     int runLength = 0;
@@ -134,6 +136,26 @@ TEST_F(DriveServiceTest, ARefusedOrSilentRunFallsBackToSingleReads) {
     ParameterValues got{};
     EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr), DriveOutcome::Exception);
     EXPECT_EQ(bus.comm.ReplyExceptionCode(), kExceptionAddress);
+}
+
+// A drive that stops answering part way fails the read after one code's three attempts, whether
+// the read asks runs or codes one by one.
+TEST_F(DriveServiceTest, ADriveThatStopsAnsweringTimesOutAfterThreeAttempts) {
+    for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne);
+        bus.server->ClearFaults();
+        // Station 1 has had every request so far: it answers four more.
+        bus.server->AddFault(Fault(FaultKind::SilentAfter, bus.server->RequestsHandled() + 4, -1, -1, 1));
+        ParameterReadOptions options;
+        options.oneByOne = oneByOne;
+        ParameterValues got{};
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(service.ReadParameters(1, 230, got, nullptr, options), DriveOutcome::TimedOut);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(1400));
+        EXPECT_LT(took, std::chrono::milliseconds(2200));
+    }
+    bus.server->ClearFaults();
 }
 
 TEST_F(DriveServiceTest, HostileLinesNeverYieldAParameterSet) {

@@ -368,6 +368,28 @@ TEST_F(DocumentsTest, RecentMenuOrdersByLastSaveAndDropsTheOldest) {
     Client().State().monitorMode = false;
 }
 
+// A long name stays whole in the list and opens; the menu shows what the list files hold.
+TEST_F(DocumentsTest, RecentEntriesKeepWholeNamesAndComeFromTheListFiles) {
+    MyFrame& frame = Start();
+    const std::string sep(1, PathSeparator());
+    const std::string w = dir_.string() + sep;
+    const std::string longName = std::string(120, 'r') + ".plc";
+    NewDocument("DRV4-001", 1);
+    PutLadderRung(Doc().program);
+    SaveAs(Path(longName));
+    ASSERT_EQ(RecentItems(), (std::vector<std::string>{"&1 " + w + longName, "-"}));
+    NewDocument("DRV4-001", 1);
+    ASSERT_TRUE(frame.Click(cmd::FirstRecent));
+    EXPECT_TRUE(host().messages.empty()) << host().messages[0].text;
+    EXPECT_EQ(Doc().header.fileName, longName);
+    EXPECT_EQ(Doc().program.lines[0].CoilKind(), 'Q');
+
+    // Lists that cannot be written keep what they hold, and so does the menu.
+    fs::permissions(Path("lastfile.cpu"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    SaveAs(Path("other.plc"));
+    EXPECT_EQ(RecentItems(), (std::vector<std::string>{"&1 " + w + longName, "-"}));
+}
+
 TEST_F(DocumentsTest, StartUpListsTheNamedEntriesBeforeExit) {
     ASSERT_TRUE(WriteFileReplacing(Path("lastfile.cpu"), "one.plc\r\ntwo.vdx\r\n\r\n\r\n"));
     ASSERT_TRUE(WriteFileReplacing(Path("lastfile.dir"), "/w\r\n/v\r\n\r\n\r\n"));

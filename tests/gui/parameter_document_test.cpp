@@ -23,6 +23,7 @@
 #include "params/ui/parameter_list_view.h"
 #include "support/gui_test.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -276,6 +277,38 @@ TEST_F(ParameterDocumentTest, TheListShowsWhatTheDocumentHoldsAfterEveryPath) {
     EXPECT_EQ(ShownCodes().size(), 25u);
 }
 
+// The stars mark the settings changed since the document was last saved, opened or read from a
+// drive: a read over edited work starts with none, and an edit after it is marked alone.
+TEST_F(ParameterDocumentTest, AReadFromADriveIsWhereTheUnsavedMarksStart) {
+    Start();
+    New("DRV2-0P5", 0);  // model 1205 at 50 Hz; the drive is a 201 at 60 Hz
+    EditSetting(k300, "45");
+    ASSERT_TRUE(List().Unsaved(k300));
+    SetDrive(1, k300, 5530);
+    Link();
+    Answer(gui::Answer::No);  // the edit is not kept
+    Read(1, ReadDialog::kKindParameters);
+    const auto marked = [&] {
+        std::vector<ParameterCode> codes;
+        for (const ParameterCode& code : ParameterReadOrder())
+            if (List().Unsaved(code)) codes.push_back(code);
+        return codes;
+    };
+    const auto starsShown = [&](const std::string& picture) {
+        host().recordTexts = true;
+        host().texts.clear();
+        Grab(*Client().Docs().Window(), picture);
+        host().recordTexts = false;
+        return std::count_if(host().texts.begin(), host().texts.end(),
+                             [](const gui::Host::DrawnText& d) { return d.text == "*"; });
+    };
+    EXPECT_EQ(marked(), std::vector<ParameterCode>{});
+    EXPECT_EQ(starsShown("parameter_marks_after_read"), 0);
+    EditSetting(k302, "12.5");
+    EXPECT_EQ(marked(), std::vector<ParameterCode>{k302});
+    EXPECT_EQ(starsShown("parameter_marks_after_read_and_edit"), 1);
+}
+
 TEST_F(ParameterDocumentTest, SetDataFromTheMonitorReachesTheDocumentThatCameFromThatStation) {
     Start();
     New("DRV2-0P5", 0);
@@ -404,7 +437,9 @@ TEST_F(ParameterDocumentTest, NothingReplacesUnsavedWorkUnaskedAndCancelStops) {
     EXPECT_FALSE(fs::exists(Path("a.plc")));
 }
 
-TEST_F(ParameterDocumentTest, ANewRefusedForADoubleUseChangesNothing) {
+// New on a ladder that uses a block twice: the switch to parameters is refused with the message, and
+// New goes on with a new, empty ladder of the chosen model and frequency base.
+TEST_F(ParameterDocumentTest, ANewWhoseSwitchADoubleUseRefusesMakesANewLadder) {
     Start();
     New("DRV4-001", 1);  // a ladder of model 401 at 50 Hz
     for (int l : {0, 1}) Doc().program.lines[l].SetCoil(kCoilTypeNormal, 'T', '1');
@@ -414,10 +449,13 @@ TEST_F(ParameterDocumentTest, ANewRefusedForADoubleUseChangesNothing) {
     ASSERT_EQ(host().messages.size(), 1u);
     EXPECT_EQ(host().messages[0].text.rfind("Double Used !!", 0), 0u);
     EXPECT_EQ(Doc().header.kind, DocumentKind::PlcLadder);
-    EXPECT_EQ(Doc().header.modelCode, 401);
-    EXPECT_TRUE(Doc().header.Use50HzDefaults);
-    EXPECT_FALSE(Doc().header.modified);
-    EXPECT_EQ(Pane(PaneModel), "Model:DRV4-001");
+    EXPECT_EQ(Doc().program.lines[0].CoilKind(), ' ');
+    EXPECT_EQ(Doc().program.lines[1].CoilKind(), ' ');
+    EXPECT_EQ(Doc().header.modelCode, 415);
+    EXPECT_FALSE(Doc().header.Use50HzDefaults);
+    EXPECT_TRUE(Doc().header.modified) << "a new model counts as a change";
+    EXPECT_EQ(Pane(PaneModel), "Model:DRV4-015");
+    EXPECT_EQ(Pane(PaneFile), "None.plc");
 }
 
 TEST_F(ParameterDocumentTest, ANewLadderSavedIsTheFileTheCommandLineMakes) {

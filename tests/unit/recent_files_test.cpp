@@ -85,14 +85,14 @@ TEST_F(RecentFilesTest, MissingNamesFileCreatesBothFilesEmpty) {
     EXPECT_EQ(Read(kRecentFoldersFile), "\r\n\r\n\r\n\r\n");
 }
 
-TEST_F(RecentFilesTest, ReadingCutsLongLinesAndClosesGaps) {
-    const std::string longName(100, 'n');
+TEST_F(RecentFilesTest, ReadingKeepsWholeNamesAndClosesGaps) {
+    const std::string longName(251, 'n');
     // No folders file, a gap in the names, a line without its line end, and LF-only lines.
-    Write(kRecentNamesFile, "one.plc\n\n" + longName + "\r\nlast.vdx");
+    Write(kRecentNamesFile, "one.plc\n\n" + longName + ".plc\r\nlast.vdx");
     const RecentFiles r = LoadRecentFiles(dir_.string());
     ASSERT_EQ(r.Count(), 3);
     EXPECT_EQ(r.names[0], "one.plc");
-    EXPECT_EQ(r.names[1], std::string(79, 'n'));
+    EXPECT_EQ(r.names[1], longName + ".plc");
     EXPECT_EQ(r.names[2], "last.vdx");
     EXPECT_EQ(r.folders[0], "");
 }

@@ -114,6 +114,23 @@ TEST(WriteFileReplacing, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(back, "ne");
 }
 
+#ifndef _WIN32
+// A name of the longest length a folder holds is saved and replaced like any other (Windows paths
+// that long need more than the name, so this is a POSIX check).
+TEST(WriteFileReplacing, TheLongestFileNameSaves) {
+    TempDir dir;
+    for (std::size_t length : {246u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.File(std::string(length - 4, 'n') + ".plc");
+        ASSERT_TRUE(WriteFileReplacing(path, "first"));
+        ASSERT_TRUE(WriteFileReplacing(path, "second"));
+        EXPECT_EQ(Slurp(path), "second");
+        fs::remove(path);
+        EXPECT_EQ(dir.Count(), 0u);
+    }
+}
+#endif
+
 // The same bytes on disk on every system: no CR put before a line feed, nothing cut at a Ctrl-Z, and
 // a save over a file that is there replaces it. (A text-mode stream, and rename(), which does not
 // replace on Windows, each broke one of these.) A read-only file is refused and kept.
