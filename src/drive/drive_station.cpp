@@ -336,7 +336,7 @@ std::uint8_t DriveStation::Read(int reg, std::uint16_t& value) const {
         return 0;
     }
     if (reg == kRegRunState) {
-        value = ladderRunning_ ? 1 : 0;
+        value = static_cast<std::uint16_t>(runStateHigh_ | (ladderRunning_ ? 1 : 0));
         return 0;
     }
     if (reg == kRegClearLadder) return 0;

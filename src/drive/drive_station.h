@@ -43,6 +43,9 @@ public:
     void OnMinute();
 
     bool LadderRunning() const { return ladderRunning_; }
+    // Status digits a drive reports above the run state's last hex digit (0x0330); only that digit
+    // says whether the ladder runs.
+    void SetRunStateHighDigits(std::uint16_t digits) { runStateHigh_ = static_cast<std::uint16_t>(digits & 0xFFF0); }
     // Raw analog inputs V3..V5 as the drive reports them (live words 9..11).
     void SetAnalogInputs(int v3, int v4, int v5);
     // Trips the drive with a fault code (0x0121); the command word's fault reset clears it.
@@ -85,6 +88,7 @@ private:
     bool reverseCommand_ = false;
 
     bool ladderRunning_ = false;
+    std::uint16_t runStateHigh_ = 0;
     bool programDirty_ = true;
     LadderProgram program_;
     LiveStatus live_{};

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -144,6 +145,9 @@ TEST_F(DriveServiceTest, ADriveThatStopsAnsweringTimesOutAfterThreeAttempts) {
     for (bool oneByOne : {false, true}) {
         SCOPED_TRACE(oneByOne);
         bus.server->ClearFaults();
+        // The last case's unanswered request has its late window, which the next request of its
+        // shape waits out first: let it pass, so that only this read is timed.
+        std::this_thread::sleep_for(CommPg::kLateWindow + std::chrono::milliseconds(100));
         // Station 1 has had every request so far: it answers four more.
         bus.server->AddFault(Fault(FaultKind::SilentAfter, bus.server->RequestsHandled() + 4, -1, -1, 1));
         ParameterReadOptions options;

@@ -19,7 +19,7 @@
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
 #include "res/own/own_templates.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "support/gui_test.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "ops/ui/speed_dialog.h"
 #include "app/my_app.h"
 #include "gui/dialog.h"
-#include "gui/impl.h"
+#include "gui/qt/impl.h"
 #include "gui/keys.h"
 #include "gui/pictures.h"
 #include "support/gui_test.h"
