@@ -248,6 +248,13 @@ protected:
         setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
         OnlineCycleTest::SetUp();
         NewLadder();
+        LinkStation1();
+        host().messages.clear();
+        // The drives' PLCs are on (1-00 = 3) unless a test says otherwise.
+        for (int station : o.stations) SetParameter(station, {1, 0}, 3);
+    }
+    // Link, the Single field holding station 1.
+    void LinkStation1() {
         OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
             d.SetCheck(COMMDialog::kSingle, true);
             d.SetText(COMMDialog::kStationText, "1");
@@ -255,9 +262,6 @@ protected:
         });
         Client().Drive().OnCommand(cmd::Link);
         ASSERT_TRUE(State().linked);
-        host().messages.clear();
-        // The drives' PLCs are on (1-00 = 3) unless a test says otherwise.
-        for (int station : o.stations) SetParameter(station, {1, 0}, 3);
     }
     void SetParameter(int station, ParameterCode code, std::uint16_t value) {
         server_->WithBus([&](DriveBus& bus) { bus.Station(station)->Write(ParameterRegister(code), value); });
@@ -632,15 +636,7 @@ TEST_F(LadderMonitorTest, TheDrivesStateEndsWithTheMonitor) {
     enum Leave { Quit, Unlink, Abort };
     for (Leave leave : {Quit, Unlink, Abort}) {
         SCOPED_TRACE(leave);
-        if (!State().linked) {
-            OnDialog(COMMDialog::kTemplate, [](gui::Dialog& d) {
-                d.SetCheck(COMMDialog::kSingle, true);
-                d.SetText(COMMDialog::kStationText, "1");
-                d.Press(gui::IdOk);
-            });
-            Client().Drive().OnCommand(cmd::Link);
-            ASSERT_TRUE(State().linked);
-        }
+        if (!State().linked) LinkStation1();
         server_->WithBus([](DriveBus& bus) { bus.Station(1)->SetFault(7); });
         SetDrive(kRegRunState, 1);
         StartMonitor(3);
@@ -648,6 +644,7 @@ TEST_F(LadderMonitorTest, TheDrivesStateEndsWithTheMonitor) {
         INVStatusList* view = Window().Tools().StatusView();
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->GetText(INVStatusList::kRun), "TRIPPED");
+        if (leave == Quit) Grab(*view, "inverter_status_tripped_drive_monitored");
         ASSERT_NE(view->GetText(INVStatusList::kBus), "0");
         switch (leave) {
         case Quit: ASSERT_TRUE(frame_->Click(cmd::Quit)); break;
@@ -674,7 +671,10 @@ TEST_F(LadderMonitorTest, TheDrivesStateEndsWithTheMonitor) {
                  {V::kRun, "STOP"}, {V::kFault, ""}, {V::kBus, "0"}, {V::kVoltage, "000.0"}, {V::kSetFrequency, "000.00"}})
             EXPECT_EQ(view->GetText(id), text) << id;
         EXPECT_FALSE(view->IsAlert(V::kRun));
-        if (leave == Abort) Grab(*frame_, "simulator_after_tripped_drive");
+        if (leave == Abort) {
+            Grab(*frame_, "simulator_after_tripped_drive");
+            Grab(*view, "inverter_status_in_simulator_after_tripped_drive");
+        }
         ASSERT_TRUE(frame_->Click(cmd::Simulator));
         server_->WithBus([](DriveBus& bus) { bus.Station(1)->SetFault(0); });
         host().messages.clear();
