@@ -19,10 +19,13 @@
 #include "ops/ui/transfer_dialogs.h"
 #include "params/drive_models.h"
 #include "res/own/own_templates.h"
-#include "gui/qt/impl.h"
 #include "support/gui_test.h"
 
+#ifdef KELMORA_GUI_BACKEND_qt
+#include "gui/qt/impl.h"
+
 #include <QLineEdit>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -728,6 +731,7 @@ TEST_F(DriveOperationsTest, OldDriveAsksAboutAnOverRangeSetting) {
     EXPECT_EQ(TheDocument().params.set.Row({3, 11}).setting, 50);
 }
 
+#ifdef KELMORA_GUI_BACKEND_qt
 // Every password field shows its masked digits in the middle, as the templates have them.
 TEST_F(DriveOperationsTest, PasswordFieldsShowTheirDigitsCentred) {
     MyFrame& frame = Start();
@@ -753,6 +757,7 @@ TEST_F(DriveOperationsTest, PasswordFieldsShowTheirDigitsCentred) {
         c.dialog->Destroy();
     }
 }
+#endif
 
 TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {
     StartBus();

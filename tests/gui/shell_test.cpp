@@ -6,12 +6,15 @@
 #include "ops/ui/speed_dialog.h"
 #include "app/my_app.h"
 #include "gui/dialog.h"
-#include "gui/qt/impl.h"
 #include "gui/keys.h"
 #include "gui/pictures.h"
 #include "support/gui_test.h"
 
+#ifdef KELMORA_GUI_BACKEND_qt
+#include "gui/qt/impl.h"
+
 #include <QWidget>
+#endif
 
 #include <memory>
 #include <vector>
@@ -113,7 +116,9 @@ TEST_F(ShellTest, FrameShowsMenusToolBarsAndStatusPanes) {
 // and nothing more, with either font size.
 TEST_F(ShellTest, IconsAndTheLogoPicture) {
     MyFrame& frame = StartApp().Frame();
+#ifdef KELMORA_GUI_BACKEND_qt
     EXPECT_FALSE(frame.Impl()->widget->windowIcon().isNull());
+#endif
     for (const char* icon : {"ICON1", "ICON2", "ICON3"}) EXPECT_FALSE(gui::Picture(icon).IsNull()) << icon;
     const gui::Bitmap picture = gui::Picture("STARTLOGO");
     ASSERT_FALSE(picture.IsNull());

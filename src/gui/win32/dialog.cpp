@@ -394,6 +394,7 @@ void BuildControlList(DialogImpl& d, const vdxres::Control* controls, int count)
             if (c.flags & vdxres::kReadOnly) style |= ES_READONLY;
             if (c.flags & vdxres::kPassword) style |= ES_PASSWORD;
             if (c.flags & vdxres::kRight) style |= ES_RIGHT;
+            if (c.flags & vdxres::kCenter) style |= ES_CENTER;
             if (c.flags & vdxres::kUpperCase) style |= ES_UPPERCASE;
             break;
         case K::Button: cls = L"BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
@@ -1009,6 +1010,11 @@ void Dialog::Resize(int width, int height) {
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(dlg, GWL_STYLE)), FALSE, DWORD(GetWindowLongPtrW(dlg, GWL_EXSTYLE)));
     SetWindowPos(dlg, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Dialog::SetFixedSize(int width, int height) {
+    // Templates' dialogs do not size by hand: this only sets the inside once.
+    Resize(width, height);
 }
 
 Size Dialog::DialogSize() const {

@@ -270,7 +270,8 @@ void Surface::SetNoBrush() {
 
 void Surface::SetFont(const Font& font) {
     HGDIOBJ slot = impl_->font;
-    Replace(impl_->dc, slot, MakeFont(font));
+    // A font made with a cell width advances exactly that much a character.
+    Replace(impl_->dc, slot, MakeFont(font, font.width));
     impl_->font = HFONT(slot);
     impl_->bold = font.weight >= 600;
 }
@@ -315,7 +316,12 @@ namespace {
 void Record(SurfaceImpl* s, int x, int y, const std::string& text) {
     if (s->drawnTexts) s->drawnTexts->push_back({x, y, text, FromRef(s->textColor)});
     Host& host = Host::Get();
-    if (host.recordTexts) host.texts.push_back({x, y, text, FromRef(s->textColor), s->bold});
+    if (host.recordTexts) {
+        const std::wstring w = Wide(text);
+        SIZE extent{};
+        GetTextExtentPoint32W(s->dc, w.c_str(), int(w.size()), &extent);
+        host.texts.push_back({x, y, text, FromRef(s->textColor), s->bold, int(extent.cx)});
+    }
 }
 
 void Draw(SurfaceImpl* s, int x, int y, const std::wstring& w) {
