@@ -5,10 +5,6 @@
 
 namespace {
 
-// Largest rows the preview gives a ladder or parameter row, so that a short page does not spread.
-constexpr int kPreviewLadderRowCap = 20;
-constexpr int kPreviewParameterRowCap = 14;
-
 // The title block's lines from the pitches and paddings of a target.
 void PlaceTitle(PageGeometry& g, int top, int pad, int line, int rulePad, int remarkLine) {
     g.titleTop = top;
@@ -18,11 +14,6 @@ void PlaceTitle(PageGeometry& g, int top, int pad, int line, int rulePad, int re
     g.remarkTop = g.titleRule + rulePad;
     g.remarkLine = remarkLine;
     g.titleBottom = g.remarkTop + 4 * remarkLine + pad;
-}
-
-int RowsPerPage(ListingKind kind, bool title) {
-    if (kind == ListingKind::Ladder) return title ? 12 : 16;
-    return title ? 24 : 27;
 }
 
 } // namespace
@@ -62,50 +53,14 @@ PageGeometry PaperGeometry(int dpiX, int dpiY) {
 PreviewSheet PreviewSheetRect(bool largeFonts) {
     PreviewSheet s;
     if (largeFonts) s.bottom = 459;
+    // The sheet keeps the window's height and the page's proportions, about the window's middle.
+    constexpr int kMiddle = 378;
+    const int height = s.bottom - s.top;
+    const int width = static_cast<int>(std::lround(height * kPrintableWidthInches / kPrintableHeightInches));
+    s.left = kMiddle - width / 2;
+    s.right = s.left + width;
+    s.scale = height / (kPrintableHeightInches * kPreviewDpi);
     return s;
-}
-
-PageGeometry PreviewGeometry(bool largeFonts) {
-    PageGeometry g;
-    g.preview = true;
-    g.scale = PreviewScale();
-    const PreviewSheet sheet = PreviewSheetRect(largeFonts);
-    const int width = static_cast<int>(std::lround(kLayoutWidth * g.scale.unit));
-    g.left = sheet.left + (sheet.right - sheet.left - width) / 2;
-    g.top = sheet.top;
-    // Inside the sheet's thick edge.
-    g.bottom = sheet.bottom - 2;
-    const int shift = largeFonts ? 5 : 0;
-    g.originTitle = g.scale.originTitle - shift;
-    g.originPlain = g.scale.originPlain - shift;
-
-    // Pitches are the font heights themselves: at this scale there is no pixel to spare.
-    PlaceTitle(g, g.top + 4, 2, g.FontHeight(12) + 1, 2, g.FontHeight(10) + 1);
-    g.pageNumberTop = g.top + 4;
-    g.header = g.FontHeight(12) + 3;
-    for (int title = 0; title < 2; ++title) {
-        const int room = g.bottom - g.Origin(title != 0) - g.header;
-        g.ladderRow[title] = std::min(kPreviewLadderRowCap, room / RowsPerPage(ListingKind::Ladder, title != 0));
-        g.parameterRow[title] =
-            std::min(kPreviewParameterRowCap, room / RowsPerPage(ListingKind::Parameters, title != 0));
-    }
-    // Label on top, the element right under it; the symbol follows the label on its line.
-    g.shape.label = 0;
-    g.shape.half = 3;
-    g.shape.mid = g.FontHeight(10) + g.shape.half;
-    g.shape.symbol = 0;
-    g.shape.symbolBeside = true;
-    g.shape.commentLine = g.FontHeight(9);
-    g.shape.commentColumns = 2;
-    g.blocksTop[1] = g.titleBottom + 2;
-    g.blocksTop[0] = g.top + 4;
-    g.blocksHeading = g.FontHeight(16) + 1;
-    g.blocksTitles = g.FontHeight(12) + 2;
-    // The mode texts' cells overlap by their empty top pixel so that 44 lines fit under a title.
-    g.blockLine = g.FontHeight(10);
-    g.blockExtraLine = g.FontHeight(9);
-    g.sectionGap = 1;
-    return g;
 }
 
 std::vector<BlockSlot> FunctionBlockSlots() {

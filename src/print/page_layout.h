@@ -1,7 +1,8 @@
-// Where the parts of a printed page go, for a printer of a given resolution and for the print
-// preview. Horizontal positions are layout units (1/120 inch) turned into device pixels by the
-// scale; vertical positions are device pixels, because each target keeps the starts it was tuned
-// to and the preview has far less room than paper. The drawing and the tests use the same numbers.
+// Where the parts of a printed page go, for a printer of a given resolution. Horizontal positions
+// are layout units (1/120 inch) turned into device pixels by the scale; vertical positions are
+// device pixels, because each resolution keeps the starts it was tuned to. The print preview shows
+// the page of one resolution shrunk onto the screen, so that it is the printout, not a likeness.
+// The drawing and the tests use the same numbers.
 #pragma once
 
 #include "print/print_plan.h"
@@ -24,15 +25,11 @@ struct LadderRowShape {
     int mid = 0;    // the wire
     int half = 0;   // half the height of contacts and coils
     int symbol = 0; // top of the symbols under the elements
-    // The preview's rows are too low for a line under the elements: symbols go beside the label.
-    bool symbolBeside = false;
-    int commentLine = 0;   // pitch of the comment lines
-    int commentColumns = 1; // comment lines side by side
+    int commentLine = 0; // pitch of the comment lines
 };
 
 struct PageGeometry {
     PageScale scale;
-    bool preview = false;
     int left = 0;   // device x of layout unit 0
     int top = 0;    // device y of the page's top
     int bottom = 0; // nothing may reach below this (0: as far as the paper goes)
@@ -73,12 +70,21 @@ struct PageGeometry {
 // A printer page; the origin of the ladder area comes from the resolution's scale set.
 PageGeometry PaperGeometry(int dpiX, int dpiY);
 
-// The preview's white sheet in its window, and the page laid out inside it.
+// The printable area the pages are laid out for: A4's width and letter's height, less a quarter
+// inch all round, so that a page fits either sheet.
+constexpr double kPrintableWidthInches = 7.77;
+constexpr double kPrintableHeightInches = 10.5;
+
+// The preview draws the page of this resolution (that of printing to a file).
+constexpr int kPreviewDpi = 600;
+
+// The preview's white sheet in its window (the printable area's shape), and how many window
+// pixels one printer pixel of the page takes on it.
 struct PreviewSheet {
-    int left = 120, top = 10, right = 637, bottom = 465;
+    int left = 0, top = 10, right = 0, bottom = 465;
+    double scale = 0;
 };
 PreviewSheet PreviewSheetRect(bool largeFonts);
-PageGeometry PreviewGeometry(bool largeFonts);
 
 // Everything of one page with its place.
 struct PageLayout {

@@ -308,4 +308,4 @@ PageScale ScaleForResolution(int dpiX, int dpiY) {
     return {5.0, 9.4, 3.33, 1200, 300};
 }
 
-PageScale PreviewScale() { return {0.45, 0.8, 0.4, 251, 171}; }
+

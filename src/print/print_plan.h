@@ -109,5 +109,3 @@ struct PageScale {
     int originPlain = 300;
 };
 PageScale ScaleForResolution(int dpiX, int dpiY);
-// The print preview on the screen.
-PageScale PreviewScale();

@@ -27,6 +27,7 @@ TEST(PrintingTest, NeedsTheQtBackend) {
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPainter>
 #include <QMdiSubWindow>
 #include <QWheelEvent>
 
@@ -340,6 +341,75 @@ TEST_F(PrintingTest, PreviewPagesThroughAndCloses) {
     EXPECT_FALSE(Client().State().busy);
 }
 
+// The preview is the printout: the first page shows the same texts at the same places of the page
+// as the printer gets them, comment rows included, one line under the other.
+TEST_F(PrintingTest, PreviewDrawsThePrintedPageTextForTextAndPlaceForPlace) {
+    NewLadder();
+    FillLadder(TheDocument().header, TheDocument().program);
+    for (int i = 0; i < 4; ++i) TheDocument().program.comments[0].lines[static_cast<std::size_t>(i)] = "Comment line " + std::to_string(i + 1);
+    host().recordTexts = true;
+    host().printTargets.push_back(Path("page.pdf"));
+    OnDialog(kLadderPrintDialog, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+    ASSERT_TRUE(frame_->Click(cmd::Print));
+    const std::vector<gui::Host::DrawnText> printed = host().texts;
+    host().texts.clear();
+    MyEditChild3* preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    Grab(*preview, "print_preview_page1");
+    host().recordTexts = false;
+    const std::vector<gui::Host::DrawnText> shown = host().texts;
+    ASSERT_GT(shown.size(), 40u);
+    ASSERT_GT(printed.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i].text);
+        EXPECT_EQ(shown[i].text, printed[i].text);
+        EXPECT_EQ(shown[i].x, printed[i].x);
+        EXPECT_EQ(shown[i].y, printed[i].y);
+    }
+    // The comment row: its four lines in order, at one left edge, each below the one before.
+    std::vector<const gui::Host::DrawnText*> comment;
+    for (const auto& t : shown)
+        if (t.text.rfind("Comment line ", 0) == 0) comment.push_back(&t);
+    ASSERT_EQ(comment.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(comment[i]->text, "Comment line " + std::to_string(i + 1));
+        EXPECT_EQ(comment[i]->x, comment[0]->x);
+        if (i > 0) EXPECT_GT(comment[i]->y, comment[i - 1]->y);
+    }
+
+    // For the eye: the preview beside the printer's page, rasterised at its own resolution.
+    const PageGeometry paper = PaperGeometry(kPreviewDpi, kPreviewDpi);
+    gui::Bitmap page(static_cast<int>(kPrintableWidthInches * kPreviewDpi),
+                     static_cast<int>(kPrintableHeightInches * kPreviewDpi), gui::Color::Rgb(255, 255, 255));
+    {
+        PrintSettings settings = Printing().Settings();
+        const PagePlan plan = preview->Plan();
+        const UsedBlocks used = FindUsedBlocks(TheDocument().program);
+        const PassThrough through = FindPassThrough(TheDocument().program, TheDocument().header.commentCount);
+        PrintSource src;
+        src.settings = &settings;
+        src.plan = &plan;
+        src.title = &TheDocument().header.title;
+        src.program = &TheDocument().program;
+        src.commentCount = TheDocument().header.commentCount;
+        src.used = &used;
+        src.passThrough = &through;
+        gui::Surface s(page);
+        DrawPrintPage(s, paper, src, 0);
+    }
+    const QImage shot(QString::fromStdString(std::string(KELMORA_BIN_DIR) + "/../screens/print_preview_page1.png"));
+    ASSERT_FALSE(shot.isNull());
+    const QImage printedPage = page.Impl()->image.scaledToHeight(shot.height() * 2, Qt::SmoothTransformation);
+    QImage both(shot.width() + printedPage.width() + 10, std::max(shot.height(), printedPage.height()), QImage::Format_RGB32);
+    both.fill(Qt::darkGray);
+    {
+        QPainter painter(&both);
+        painter.drawImage(0, 0, shot);
+        painter.drawImage(shot.width() + 10, 0, printedPage);
+    }
+    both.save(QString::fromStdString(std::string(KELMORA_BIN_DIR) + "/../screens/preview_beside_printout.png"));
+}
+
 TEST_F(PrintingTest, PreviewIsAWindowWithCaptionAndCloseBoxThatClosesByKeys) {
     NewLadder();
     MyEditChild3* preview = OpenPreview();
@@ -566,9 +636,8 @@ TEST_F(PrintingTest, PreviewZoomsByKeysAndCtrlWheelAndMovesAZoomedPage) {
     EXPECT_EQ(preview->Pan().y, 0);
 }
 
-// Each page kind drawn at the printer resolutions and in the preview: nothing of it may land
-// outside its sheet.
-TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaperAndInThePreview) {
+// Each page kind drawn at the printer resolutions: nothing of it may land outside its sheet.
+TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaper) {
     NewLadder();
     DocumentHeader header = TheDocument().header;
     auto program = std::make_unique<LadderProgram>(TheDocument().program);
@@ -591,11 +660,6 @@ TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaperAndInThePreview) {
         const gui::Rect sheet{0, 0, static_cast<int>(7.77 * dpi), static_cast<int>(10.5 * dpi)};
         targets.push_back({std::to_string(dpi) + "dpi", PaperGeometry(dpi, dpi), sheet,
                            {sheet.right + dpi / 2, sheet.bottom + dpi / 2}});
-    }
-    for (bool large : {false, true}) {
-        const PreviewSheet s = PreviewSheetRect(large);
-        targets.push_back({large ? "preview_large_fonts" : "preview", PreviewGeometry(large),
-                           {s.left, s.top, s.right, s.bottom}, {785, 500}});
     }
     for (const Target& t : targets) {
         for (bool title : {true, false}) {
@@ -626,7 +690,7 @@ TEST_F(PrintingTest, EveryPageKindStaysOnItsSheetOnPaperAndInThePreview) {
                 }
                 const std::string name = t.name + "_" + kind + (title ? "_title" : "");
                 EXPECT_EQ(InkOutside(picture, blank, t.sheet), 0) << name;
-                if (t.name == "180dpi" || t.name == "preview") {
+                if (t.name == "180dpi") {
                     const std::string dir = std::string(KELMORA_BIN_DIR) + "/../screens";
                     std::filesystem::create_directories(dir);
                     picture.Impl()->image.save(QString::fromStdString(dir + "/page_" + name + ".png"));

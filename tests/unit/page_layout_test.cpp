@@ -1,5 +1,4 @@
-// Every page kind at every resolution and in the preview: the ladder area starts where each target
-// was tuned to, and everything of the page stays on the sheet without running into its neighbour.
+// Every page kind at every resolution: the ladder area starts where each target was tuned to, and everything of the page stays on the sheet without running into its neighbour.
 #include "print/page_layout.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +25,9 @@ Target Paper(int dpi, int originTitle, int originPlain) {
             static_cast<int>((8.27 - 0.5) * inch), static_cast<int>((11.0 - 0.5) * inch)};
 }
 
-Target Preview(bool largeFonts, int originTitle, int originPlain, int sheetBottom) {
-    return {largeFonts ? "preview, large fonts" : "preview", PreviewGeometry(largeFonts), originTitle, originPlain,
-            120, 10, 637, sheetBottom};
-}
-
 std::vector<Target> Targets() {
     return {Paper(1200, 2400, 600), Paper(600, 1200, 300), Paper(360, 720, 120), Paper(300, 480, 120),
-            Paper(180, 240, 120), Preview(false, 251, 171, 465), Preview(true, 246, 166, 459)};
+            Paper(180, 240, 120)};
 }
 
 struct PageKind {
@@ -131,14 +125,11 @@ TEST(PageLayout, RowsHoldWhatIsWrittenInThem) {
             // Labels end above the contacts and coils; the elements and the symbols stay in the row.
             EXPECT_LE(s.label + g.FontHeight(10), s.mid - s.half) << t.name;
             EXPECT_LE(s.mid + s.half, row) << t.name;
-            if (!s.symbolBeside) {
-                EXPECT_GE(s.symbol, s.mid + s.half) << t.name;
-                EXPECT_LE(s.symbol + g.FontHeight(9), row) << t.name;
-            }
-            // Four comment lines in their columns.
-            const int perColumn = (4 + s.commentColumns - 1) / s.commentColumns;
+            EXPECT_GE(s.symbol, s.mid + s.half) << t.name;
+            EXPECT_LE(s.symbol + g.FontHeight(9), row) << t.name;
+            // Four comment lines, one under the other.
             EXPECT_GE(s.commentLine, g.FontHeight(9)) << t.name;
-            EXPECT_LE(perColumn * s.commentLine, row) << t.name;
+            EXPECT_LE(4 * s.commentLine, row) << t.name;
             EXPECT_GE(g.parameterRow[title], g.FontHeight(10)) << t.name;
         }
         EXPECT_GE(g.header, g.FontHeight(12)) << t.name;
@@ -161,8 +152,4 @@ TEST(PageLayout, FontsOfTheListedSizes) {
     EXPECT_EQ(paper.FontHeight(10), 94);
     EXPECT_EQ(paper.FontHeight(9), 84);
     EXPECT_EQ(PaperGeometry(180, 180).FontHeight(12), 33);
-    const PageGeometry preview = PreviewGeometry(false);
-    EXPECT_EQ(preview.FontHeight(10), 8);
-    EXPECT_EQ(preview.FontHeight(16), 12);
-    EXPECT_EQ(preview.FontHeight(9), 7);
 }

@@ -184,6 +184,13 @@ void Surface::TextFit(int x, int y, int width, const std::string& text) {
         Text(x, y, text);
         return;
     }
+    // Recorded as any text is: what it says and where it starts.
+    if (impl_->drawnTexts) impl_->drawnTexts->push_back({x, y, text, FromQColor(impl_->textColor)});
+    Host& host = Host::Get();
+    if (host.recordTexts) {
+        const QColor c = impl_->textColor;
+        host.texts.push_back({x, y, text, Color::Rgb(c.red(), c.green(), c.blue()), p->font().bold()});
+    }
     p->save();
     p->translate(x, y);
     p->scale(static_cast<double>(width) / natural, 1.0);

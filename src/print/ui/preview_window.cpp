@@ -27,7 +27,7 @@ MyEditChild3::MyEditChild3(ClientServices& client, PrintSettings& settings, std:
 
 void MyEditChild3::SetUp() {
     largeFonts_ = client_.State().largeFonts;
-    geometry_ = PreviewGeometry(largeFonts_);
+    geometry_ = PaperGeometry(kPreviewDpi, kPreviewDpi);
     SetCaption(ResText(res::kStrPrintPreview));
     SetIcon(gui::Picture("ICON3"));
     SetGeometry(gui::Rect{2, 2, 2 + kWidth, 2 + (largeFonts_ ? kHeightLargeFonts : kHeight)});
@@ -199,7 +199,7 @@ void MyEditChild3::Paint(gui::Surface& s, const gui::Rect&) {
     if (!open_) return;
     s.SetZoom(Zoom(), -pan_.x, -pan_.y);
     const PreviewSheet sheet = PreviewSheetRect(largeFonts_);
-    s.SetPen(gui::Color::Rgb(0, 0, 0), std::max(1, static_cast<int>(3 * geometry_.scale.pen + 0.5)));
+    s.SetPen(gui::Color::Rgb(0, 0, 0), 2);
     s.SetBrush(gui::Color::Rgb(255, 255, 255));
     s.Rectangle(sheet.left, sheet.top, sheet.right, sheet.bottom);
     const AppDocument& doc = TheDocument();
@@ -216,6 +216,10 @@ void MyEditChild3::Paint(gui::Surface& s, const gui::Rect&) {
         src.parameters = &doc.params;
     }
     s.SetClip(gui::Rect{sheet.left, sheet.top, sheet.right, sheet.bottom});
+    // The printer's page itself, shrunk onto the sheet: what the preview shows is what prints.
+    const double z = Zoom();
+    s.SetZoom(z * sheet.scale, static_cast<int>(std::lround(sheet.left * z)) - pan_.x,
+              static_cast<int>(std::lround(sheet.top * z)) - pan_.y);
     DrawPrintPage(s, geometry_, src, page_);
     s.ClearClip();
     s.ClearZoom();

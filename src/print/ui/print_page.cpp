@@ -123,8 +123,8 @@ const std::string* SymbolOf(const PrintSource& src, std::uint8_t kind, std::uint
     return symbol.empty() ? nullptr : &symbol;
 }
 
-// The label centred over an element, and the symbol under it; in the preview the symbol follows
-// the label (the coil's follows its output type). left..right is the room of the element's cell.
+// The label centred over an element (the coil's output type after it), and the symbol under it.
+// left..right is the room of the element's cell.
 void LabelAndSymbol(Page& p, const PrintSource& src, const Band& row, double centre, double left,
                     double right, std::uint8_t kind, std::uint8_t number, const char* mark) {
     const LadderRowShape& shape = p.G().shape;
@@ -133,19 +133,10 @@ void LabelAndSymbol(Page& p, const PrintSource& src, const Band& row, double cen
     const std::string label = ElementLabel(kind, number);
     const int labelX = p.X(centre) - p.Width(label) / 2;
     p.Text(labelX, row.top + shape.label, label);
-    int after = labelX + p.Width(label);
-    if (mark) {
-        p.Text(after + gap, row.top + shape.label, mark);
-        after += gap + p.Width(mark);
-    }
+    if (mark) p.Text(labelX + p.Width(label) + gap, row.top + shape.label, mark);
     const std::string* symbol = SymbolOf(src, kind, number);
     if (!symbol) return;
     p.Font(kCourier, 9);
-    if (shape.symbolBeside) {
-        const int y = row.top + shape.label + (p.Cell(10) - p.Cell(9));
-        p.TextFit(after + gap, y, p.X(right), *symbol, kBlue);
-        return;
-    }
     const int x = std::max(p.X(left), p.X(centre) - p.Width(*symbol) / 2);
     p.TextFit(x, row.top + shape.symbol, p.X(right), *symbol, kBlue);
 }
@@ -197,17 +188,12 @@ void ProgramRow(Page& p, const PrintSource& src, const Band& row, int line) {
 void CommentRow(Page& p, const PrintSource& src, const Band& row, int viewRow) {
     const CommentBlock& c = src.program->comments[static_cast<std::size_t>(viewRow)];
     const LadderRowShape& shape = p.G().shape;
-    const int columns = std::max(1, shape.commentColumns);
-    const int perColumn = (kCommentLines + columns - 1) / columns;
-    const int width = (kRightRail - kCommentLeft) / columns;
-    const int first = row.top + (row.Height() - perColumn * shape.commentLine) / 2;
+    // The four lines one under the other, as the ladder window shows them.
+    const int first = row.top + (row.Height() - kCommentLines * shape.commentLine) / 2;
     p.Font(kCourier, 9);
-    for (int i = 0; i < kCommentLines; ++i) {
-        const int column = i / perColumn;
-        const int left = kCommentLeft + column * width;
-        p.TextFit(p.X(left), first + (i % perColumn) * shape.commentLine, p.X(left + width - 8),
+    for (int i = 0; i < kCommentLines; ++i)
+        p.TextFit(p.X(kCommentLeft), first + i * shape.commentLine, p.X(kRightRail - 8),
                   c.lines[static_cast<std::size_t>(i)]);
-    }
     p.Pen(2);
     for (int slot = 0; slot < 3; ++slot)
         if (src.passThrough && (*src.passThrough)[static_cast<std::size_t>(viewRow)][static_cast<std::size_t>(slot)])
