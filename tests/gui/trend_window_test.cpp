@@ -5,6 +5,8 @@
 #include "res/own/own_templates.h"
 #include "support/gui_test.h"
 
+#include <QImage>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -97,6 +99,51 @@ TEST_F(TrendWindowTest, TheSpanFollowsTheListAndTheWheel) {
     Drain();
     Grab(w, "trend_window_one_minute");
     w.Destroy();
+}
+
+// Three stations over two minutes: at every size every plot spans the same stretch of the width,
+// each curve reaches the right end of its area (so a time read off the bottom axis holds for all
+// plots), and the legend shows every entry whole.
+TEST_F(TrendWindowTest, AllPlotsShareOneTimeAxisAndTheLegendStaysWholeAtEverySize) {
+    // Three minutes recorded: the two shown reach the right end of the time axis.
+    for (int station : {1, 2, 3}) Ramp(station, 450);
+    TrendWindows windows(store_);
+    TrendWindow& w = windows.Open(nullptr, {1, 2, 3});
+    w.ComboSelect(own::kTrendSpan, 1); // 2 min
+    w.OnChange(own::kTrendSpan);
+    const std::vector<std::string> legend = {"001", "002", "003", "Set freq."};
+    EXPECT_EQ(w.Plots().LegendEntries(), legend);
+    const gui::Size small = w.DialogSize();
+    const struct {
+        int dx, dy;
+        const char* name;
+    } sizes[] = {{0, 0, "trend_three_stations"}, {420, 260, "trend_three_stations_large"},
+                 {140, 0, "trend_three_stations_wide"}, {0, 0, "trend_three_stations_small_again"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        w.Resize(small.cx + size.dx, small.cy + size.dy);
+        Drain();
+        EXPECT_TRUE(w.Plots().LegendFits());
+        const gui::Rect first = w.Plots().PlotArea(0);
+        ASSERT_GT(first.Width(), 100);
+        const QImage shot(QString::fromStdString(Grab(w, size.name)));
+        ASSERT_FALSE(shot.isNull());
+        for (int plot = 0; plot < 5; ++plot) {
+            const gui::Rect area = w.Plots().PlotArea(plot);
+            EXPECT_EQ(area.left, first.left) << plot;
+            EXPECT_EQ(area.right, first.right) << plot;
+            if (plot == 0) continue; // the frequencies: a dashed set frequency drawn over the output
+            // The rightmost ink of station 3's colour (0, 140, 60), drawn last, inside this plot's band.
+            int rightmost = -1;
+            for (int y = area.top; y <= area.bottom && y < shot.height(); ++y)
+                for (int x = area.left; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - 0) + std::abs(c.green() - 140) + std::abs(c.blue() - 60) < 90)
+                        rightmost = std::max(rightmost, x);
+                }
+            EXPECT_NEAR(rightmost, area.right, 2) << "plot " << plot;
+        }
+    }
 }
 
 TEST_F(TrendWindowTest, SaveCsvWritesWhatTheWindowHoldsAndAsksBeforeReplacing) {

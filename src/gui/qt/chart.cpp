@@ -14,6 +14,8 @@
 #include <QGraphicsLayout>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <QPainter>
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +23,103 @@
 namespace gui {
 
 namespace {
+
+// The one legend above the plots: a sample of each line and its name, in as many rows as the
+// width needs, so that no entry is ever cut.
+class LegendBar : public QWidget {
+public:
+    struct Entry {
+        QString name;
+        QColor color;
+        bool dashed = false;
+    };
+    explicit LegendBar(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        QFont f = font();
+        f.setPointSize(8);
+        setFont(f);
+    }
+    std::vector<Entry> entries;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Rows(width) * RowHeight() + 2 * kPad; }
+    QSize sizeHint() const override { return {200, heightForWidth(std::max(width(), 200))}; }
+    QSize minimumSizeHint() const override { return {EntryWidth(Widest()) + 2 * kPad, RowHeight() + 2 * kPad}; }
+
+    // Where each entry goes at a width: its left edge and row.
+    std::vector<QPoint> Places(int width) const {
+        std::vector<QPoint> at;
+        int x = kPad, row = 0;
+        for (const Entry& e : entries) {
+            const int w = EntryWidth(e);
+            if (x > kPad && x + w > width - kPad) {
+                x = kPad;
+                ++row;
+            }
+            at.push_back({x, row});
+            x += w + kGap;
+        }
+        return at;
+    }
+    bool Fits() const {
+        const std::vector<QPoint> at = Places(width());
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (at[i].x() + EntryWidth(entries[i]) > width()) return false;
+            if (kPad + (at[i].y() + 1) * RowHeight() > height()) return false;
+        }
+        return true;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const std::vector<QPoint> at = Places(width());
+        const int h = RowHeight();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            const int top = kPad + at[i].y() * h;
+            QPen pen(e.color);
+            pen.setWidthF(2);
+            if (e.dashed) pen.setStyle(Qt::DashLine);
+            p.setPen(pen);
+            p.drawLine(at[i].x(), top + h / 2, at[i].x() + kSample, top + h / 2);
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(QRect(at[i].x() + kSample + 4, top, EntryWidth(e), h), Qt::AlignLeft | Qt::AlignVCenter, e.name);
+        }
+    }
+
+private:
+    static constexpr int kPad = 2, kGap = 14, kSample = 18;
+    int RowHeight() const { return fontMetrics().height() + 2; }
+    int EntryWidth(const Entry& e) const { return kSample + 4 + fontMetrics().horizontalAdvance(e.name); }
+    const Entry& Widest() const {
+        static const Entry none;
+        const Entry* w = &none;
+        for (const Entry& e : entries)
+            if (EntryWidth(e) > EntryWidth(*w)) w = &e;
+        return *w;
+    }
+    int Rows(int width) const {
+        const std::vector<QPoint> at = Places(width);
+        return at.empty() ? 0 : at.back().y() + 1;
+    }
+};
+
 class PlotView : public QChartView {
 public:
     PlotView(QChart* chart, QWidget* parent, Chart* owner) : QChartView(chart, parent), owner(owner) {}
     Chart* owner;
+    std::function<QRectF(QSize)> area;
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
-        // A plot of fixed area would keep its old size.
-        chart()->setPlotArea(QRectF());
+        // The area follows from this view's own size alone, the same way for every plot: the
+        // plots line up whatever order their views are resized in.
+        if (area) chart()->setPlotArea(area(e->size()));
         QChartView::resizeEvent(e);
-        owner->Align();
     }
     void wheelEvent(QWheelEvent* e) override {
         const int delta = e->angleDelta().y();
@@ -41,6 +129,8 @@ protected:
     }
 };
 
+// Room above the top number of a vertical axis, as a share of the scale.
+constexpr double kHeadroom = 0.08;
 } // namespace
 
 struct ChartImpl {
@@ -49,6 +139,7 @@ struct ChartImpl {
         QChartView* view = nullptr;
         QValueAxis* x = nullptr;
         QValueAxis* y = nullptr;
+        double lo = 0, hi = 1; // the numbered ends of the vertical scale
         std::vector<int> lines;
     };
     struct Line {
@@ -57,8 +148,25 @@ struct ChartImpl {
     };
     QWidget* area = nullptr;
     QVBoxLayout* layout = nullptr;
+    LegendBar* legend = nullptr;
     std::vector<Plot> plots;
     std::vector<Line> lines;
+
+    // The plot area inside a view of size: room on the left for the widest number and the axis
+    // title, below the bottom plot for the time axis, above and below the others for the numbers
+    // at the ends of their vertical axes.
+    QRectF AreaFor(QSize size, bool bottom) const {
+        if (plots.empty()) return {};
+        const QValueAxis* y = plots.front().y;
+        const QFontMetrics labels(y->labelsFont()), title(y->titleFont());
+        const double left = title.height() + labels.horizontalAdvance("-50000") + 14;
+        // A number at an end of a vertical axis stands centred on it: half of it must fit outside,
+        // and the chart leaves out a number that would touch its edge.
+        const double top = labels.height() + 2;
+        const double below = bottom ? labels.height() + title.height() + 12 : labels.height() / 2.0 + 4;
+        const double right = 10;
+        return QRectF(left, top, std::max(1.0, size.width() - left - right), std::max(1.0, size.height() - top - below));
+    }
 };
 
 Chart::Chart(Dialog& dialog, int customId) : impl_(std::make_unique<ChartImpl>()) {
@@ -67,6 +175,8 @@ Chart::Chart(Dialog& dialog, int customId) : impl_(std::make_unique<ChartImpl>()
     impl_->layout = new QVBoxLayout(impl_->area);
     impl_->layout->setContentsMargins(0, 0, 0, 0);
     impl_->layout->setSpacing(0);
+    impl_->legend = new LegendBar(impl_->area);
+    impl_->layout->addWidget(impl_->legend);
 }
 
 // The widgets belong to the dialog's area and go with it.
@@ -77,7 +187,7 @@ int Chart::AddPlot(const std::string& axisTitle) {
     p.chart = new QChart();
     p.chart->setMargins(QMargins(2, 0, 6, 0));
     p.chart->setBackgroundRoundness(0);
-    p.chart->legend()->setAlignment(Qt::AlignRight);
+    p.chart->legend()->hide();
     p.x = new QValueAxis();
     p.y = new QValueAxis();
     p.y->setTitleText(ToQ(axisTitle));
@@ -101,11 +211,21 @@ int Chart::AddPlot(const std::string& axisTitle) {
         auto* view = new PlotView(p.chart, impl_->area, this);
         view->setRenderHint(QPainter::Antialiasing);
         view->setFrameShape(QFrame::NoFrame);
-        impl_->layout->addWidget(view);
+        const std::size_t index = impl_->plots.size();
+        ChartImpl* impl = impl_.get();
+        view->area = [impl, index](QSize size) { return impl->AreaFor(size, index + 1 == impl->plots.size()); };
+        impl_->layout->addWidget(view, 1);
         p.view = view;
     }
     impl_->plots.push_back(p);
     return int(impl_->plots.size()) - 1;
+}
+
+void Chart::AddLegendEntry(const std::string& name, Color color, bool dashed) {
+    if (!impl_->legend) return;
+    impl_->legend->entries.push_back({ToQ(name), ToQ(color), dashed});
+    impl_->legend->updateGeometry();
+    impl_->legend->update();
 }
 
 int Chart::AddLine(int plot, const std::string& name, Color color, bool dashed) {
@@ -141,7 +261,14 @@ void Chart::SetPoints(int line, const std::vector<PlotPoint>& points) {
     hi = NiceAbove(hi);
     lo = -NiceAbove(-lo);
     if (hi - lo <= 0) hi = 1;
-    plot.y->setRange(lo, hi);
+    plot.lo = lo;
+    plot.hi = hi;
+    // Three numbers, zero among them; the axis reaches a little above the top one, which the chart
+    // would leave out if it stood on the plot's very edge.
+    plot.y->setTickType(QValueAxis::TicksDynamic);
+    plot.y->setTickAnchor(0);
+    plot.y->setTickInterval(std::max(hi, -lo) / (lo < 0 && hi > 0 ? 1 : 2));
+    plot.y->setRange(lo, hi + (hi - lo) * kHeadroom);
 }
 
 int Chart::PointCount(int line) const { return int(impl_->lines.at(std::size_t(line)).series->count()); }
@@ -167,30 +294,35 @@ void Chart::SetXRange(double from, double to, const std::string& title) {
 }
 
 void Chart::Align() {
-    // Each plot lays itself out for its own numbers and legend; the times of all plots must
-    // stand one above the other, so every plot gets the narrowest of their areas.
     auto& plots = impl_->plots;
-    if (plots.size() < 2) return;
-    std::vector<QRectF> areas;
-    for (auto& p : plots) {
-        p.chart->setPlotArea(QRectF());
-        if (p.view) p.chart->resize(p.view->size());
-        p.chart->layout()->activate();
-        areas.push_back(p.chart->plotArea());
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+        if (!plots[i].view) continue;
+        plots[i].chart->setPlotArea(impl_->AreaFor(plots[i].view->size(), i + 1 == plots.size()));
     }
-    double left = 0, right = 1e9;
-    for (const QRectF& a : areas) {
-        left = std::max(left, a.left());
-        right = std::min(right, a.right());
-    }
-    if (right <= left) return;
-    for (std::size_t i = 0; i < plots.size(); ++i)
-        plots[i].chart->setPlotArea(QRectF(left, areas[i].top(), right - left, areas[i].height()));
 }
 
+Rect Chart::PlotArea(int plot) const {
+    const ChartImpl::Plot& p = impl_->plots.at(std::size_t(plot));
+    if (!p.view) return {};
+    const QRectF a = p.chart->plotArea();
+    QWidget* top = impl_->area->window();
+    const QPoint tl = p.view->mapTo(top, p.view->mapFromScene(p.chart->mapToScene(a.topLeft())));
+    const QPoint br = p.view->mapTo(top, p.view->mapFromScene(p.chart->mapToScene(a.bottomRight())));
+    return {tl.x(), tl.y(), br.x(), br.y()};
+}
+
+std::vector<std::string> Chart::LegendEntries() const {
+    std::vector<std::string> out;
+    if (impl_->legend)
+        for (const auto& e : impl_->legend->entries) out.push_back(FromQ(e.name));
+    return out;
+}
+
+bool Chart::LegendFits() const { return impl_->legend && impl_->legend->isVisible() && impl_->legend->Fits(); }
+
 std::pair<double, double> Chart::YRange(int plot) const {
-    const QValueAxis* y = impl_->plots.at(std::size_t(plot)).y;
-    return {y->min(), y->max()};
+    const ChartImpl::Plot& p = impl_->plots.at(std::size_t(plot));
+    return {p.lo, p.hi};
 }
 
 } // namespace gui

@@ -63,7 +63,12 @@ void TrendWindow::SetupWindow() {
                 lines[std::size_t(q)] = chart_->AddLine(kPlotOf[q], name, set ? Paler(color) : color, set);
             }
             lines_.push_back(lines);
+            // Several stations: each colour names its station; one alone: the colour is the
+            // output frequency's.
+            chart_->AddLegendEntry(several ? StationNumber(station) : kLineNames[0], color);
         }
+        // The dashed line of every station is its set frequency.
+        chart_->AddLegendEntry(kLineNames[1], several ? Color::Rgb(110, 110, 110) : Paler(kStationColors[0]), true);
         chart_->onWheel = [this](int steps) { Zoom(steps); };
     }
     // The plots take what the window is given; the buttons and the state stay in the top row.
