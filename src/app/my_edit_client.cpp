@@ -14,6 +14,7 @@
 #include "res/string_ids.h"
 #include "shell/app_document.h"
 
+#include <filesystem>
 #include <cstdio>
 
 // Codes of the document window's notifications (family 3333) sent from here.
@@ -193,9 +194,11 @@ void MyEditClient::CmLadderToolbar() {
 
 void MyEditClient::CmHelp() {
     CloseFindReplace();
-    std::string folder = state_.programFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    if (!gui::OpenWithDesktop(folder + "ZORHELP.chm"))
+    // The user's guide is installed beside the program; the browser shows it.
+    const std::filesystem::path guide =
+        std::filesystem::path(guideFolder_.empty() ? gui::ExecutableFolder() : guideFolder_) / kGuideFile;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(guide, ec) || !gui::OpenWithDesktop(guide.string()))
         gui::MessageBox(ResText(res::kStrHelpFileMissing), ResText(res::kStrMessage),
                         gui::MbOk | gui::MbIconInformation);
 }

@@ -68,7 +68,11 @@ public:
     void CmReplace();
     void CmToggleView(int id);
     void CmLadderToolbar();
+    // F1: the user's guide in the browser. It is installed beside the program as kGuideFile.
+    static constexpr const char* kGuideFile = "kelmora-guide.html";
     void CmHelp();
+    // Where CmHelp looks for the guide (the program's own folder unless set).
+    void SetGuideFolder(std::string folder) { guideFolder_ = std::move(folder); }
     void CmAbout();
     void CmExit();
     void CloseFindReplace() override;
@@ -87,6 +91,7 @@ public:
     void OnClientNotification(int code);
 
 private:
+    std::string guideFolder_;
     MyFrame* frame_;
     ShellState state_;
     gui::Window* documentWindow_ = nullptr;

@@ -112,6 +112,8 @@ std::optional<std::string> SaveFileDialog(const std::string& title, const std::s
 
 // The desktop's "open" verb on a file or web address; false when nothing could open it.
 bool OpenWithDesktop(const std::string& fileOrUrl);
+// The folder the running program's executable lies in (where its own files are installed).
+std::string ExecutableFolder();
 
 ScreenMetrics Screen();
 

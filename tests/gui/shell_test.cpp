@@ -17,6 +17,8 @@
 #endif
 
 #include <memory>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -214,16 +216,43 @@ TEST_F(ShellTest, ClosingAModifiedLadderWithADoubleUsedCoilStaysOpen) {
     doc.header.modified = false;
 }
 
-TEST_F(ShellTest, HelpWithoutItsFileSaysSo) {
+// F1 opens the user's guide the build put beside the program, in the browser; without the file,
+// or when nothing opens it, the old message says so.
+TEST_F(ShellTest, F1OpensTheGuideBesideTheProgramOrSaysItIsMissing) {
     MyFrame& frame = StartApp().Frame();
-    host().shellSucceeds = false;
-    Answer(gui::Answer::Ok);
-    frame.PressKey(gui::vk::F1);
-    ASSERT_EQ(host().messages.size(), 1u);
-    EXPECT_EQ(host().messages[0].text, "Not Find Help File!!");
-    EXPECT_EQ(host().messages[0].caption, "Message");
-    ASSERT_EQ(host().shellOpened.size(), 1u);
-    EXPECT_NE(host().shellOpened[0].find("ZORHELP.chm"), std::string::npos);
+    const std::string installed = KELMORA_BIN_DIR;
+    const std::string guide = installed + "/" + MyEditClient::kGuideFile;
+    const struct {
+        std::string folder;
+        bool shellOpens;
+        bool found;
+    } cases[] = {{installed, true, true}, {installed, false, false}, {::testing::TempDir() + "no-guide-here", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder + (c.shellOpens ? "" : ", the shell fails"));
+        host().messages.clear();
+        host().shellOpened.clear();
+        host().shellSucceeds = c.shellOpens;
+        frame.Client().SetGuideFolder(c.folder);
+        if (!c.found) Answer(gui::Answer::Ok);
+        frame.PressKey(gui::vk::F1);
+        frame.ReleaseKey(gui::vk::F1);
+        if (c.found) {
+            EXPECT_TRUE(host().messages.empty());
+            EXPECT_EQ(host().shellOpened, std::vector<std::string>{guide});
+        } else {
+            ASSERT_EQ(host().messages.size(), 1u);
+            EXPECT_EQ(host().messages[0].text, "Not Find Help File!!");
+            EXPECT_EQ(host().messages[0].caption, "Message");
+        }
+    }
+    // The guide covers what a first day needs.
+    std::ifstream in(guide);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"Getting started with the emulated drives", "Linking to drives", "Reading and writing",
+                             "The ladder editor and its keys", "Monitoring", "Making an input forcible (5-00 = 24)",
+                             "<code>!</code> in red", "<code>*</code> after the setting", "<b>bold</b> setting",
+                             "The command line", "The site file"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
 TEST_F(ShellTest, ProgressWindowStepsOnlyOnItsOwnMessage) {

@@ -108,6 +108,8 @@ bool OpenWithDesktop(const std::string& fileOrUrl) {
     return QDesktopServices::openUrl(url);
 }
 
+std::string ExecutableFolder() { return FromQ(QCoreApplication::applicationDirPath()); }
+
 ScreenMetrics Screen() {
     Host& host = Host::Get();
     if (host.screen) return *host.screen;
