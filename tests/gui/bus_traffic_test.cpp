@@ -231,6 +231,34 @@ TEST_F(BusTrafficTest, PauseClearCloseAndTheCsvCopy) {
 
 namespace {
 
+// The live values of a monitor read are longer than the Value column's start: a wider window
+// gives them the room, so that they are read whole.
+TEST_F(BusTrafficTest, AWiderWindowShowsLongValuesWhole) {
+    BusTrafficWindow& w = OpenTraffic();
+    Link("1");
+    Service().Exchange(ReadLiveValues(1));
+    const std::vector<Row> rows = Rows(w);
+    ASSERT_FALSE(rows.empty());
+    const std::string value = rows.back().at("Value");
+    ASSERT_GT(value.size(), 16u) << value;
+    const auto titleX = [&](const std::string& title) {
+        for (const gui::DrawnText& t : w.PaintedTexts())
+            if (t.text == title) return t.x;
+        return -1;
+    };
+    const gui::Size size = w.DialogSize();
+    w.Resize(size.cx + 400, size.cy);
+    Drain();
+    Rows(w);
+    // The list font is of fixed pitch: "Time" holds 12 characters and one between.
+    const double character = (titleX("St.") - titleX("Time")) / 13.0;
+    ASSERT_GT(character, 2.0);
+    EXPECT_GE(titleX("ms") - titleX("Value"), static_cast<int>(value.size() * character))
+        << "the Value column holds \"" << value << "\"";
+    Grab(w, "bus_traffic_long_values");
+    w.Destroy();
+}
+
 // A larger window lists more rows across the wider list; the summary stays under it.
 TEST_F(BusTrafficTest, TheListFollowsTheWindowsSize) {
     BusTrafficWindow& w = OpenTraffic();

@@ -33,6 +33,7 @@ constexpr Column kColumns[] = {
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 constexpr int kGap = 1;  // characters between columns
 constexpr int kNameColumn = 4;
+constexpr int kValueColumn = 5;
 constexpr int kOutcomeChars = 30;  // room an outcome takes before the names get more
 constexpr int kLongestName = 66;   // "15-00 " and the longest parameter name
 
@@ -235,16 +236,24 @@ void BusTrafficWindow::Paint(gui::Surface& s, const gui::Rect&) {
 void BusTrafficWindow::PaintList(gui::Surface& s, const gui::Rect& area) {
     const Metrics m = MeasureList(s);
     s.FillRect(area, kPaper);
-    // A window made wider gives half of the room beyond what the columns and an outcome need to
-    // the parameter names, which are the longest texts cut at their column's edge.
+    // A window made wider gives the room beyond what the columns and an outcome need first to the
+    // values in view (live values run long), then half of what is left to the parameter names.
     int widths[kColumnCount];
     int needed = kOutcomeChars;
     for (int c = 0; c < kColumnCount; ++c) {
         widths[c] = kColumns[c].chars;
         needed += kColumns[c].chars + kGap;
     }
+    const int end = std::min(static_cast<int>(listed_.size()), first_ + RowsFit());
+    int longestValue = 0;
+    for (int i = std::max(0, first_); i < end; ++i)
+        longestValue = std::max(longestValue, static_cast<int>(RowOf(*listed_[static_cast<std::size_t>(i)]).values.size()));
     const int fit = (area.Width() - 5) / std::max(1, s.TextExtent("0").cx);
-    if (fit > needed) widths[kNameColumn] += std::min((fit - needed) / 2, kLongestName - widths[kNameColumn]);
+    int room = std::max(0, fit - needed);
+    const int valueMore = std::min(room, std::max(0, longestValue - widths[kValueColumn]));
+    widths[kValueColumn] += valueMore;
+    room -= valueMore;
+    widths[kNameColumn] += std::min(room / 2, kLongestName - widths[kNameColumn]);
     // Measured as whole runs of characters, so that no rounding of one character's width adds up.
     int lefts[kColumnCount];
     int rights[kColumnCount];
@@ -267,7 +276,6 @@ void BusTrafficWindow::PaintList(gui::Surface& s, const gui::Rect& area) {
     s.SetTextColor(kHeading);
     for (int c = 0; c < kColumnCount; ++c) cell(c, y, kColumns[c].title);
     y += m.rowHeight + 2;
-    const int end = std::min(static_cast<int>(listed_.size()), first_ + RowsFit());
     for (int i = std::max(0, first_); i < end; ++i) {
         const ExchangeRecord& r = *listed_[static_cast<std::size_t>(i)];
         s.SetTextColor(Failed(r) ? kFailure : kText);
