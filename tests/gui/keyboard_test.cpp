@@ -95,6 +95,18 @@ protected:
     fs::path dir_;
 };
 
+// Alt+E opens the Edit menu and R there is Replace alone: the replace dialog opens.
+TEST_F(KeyboardTest, AltEThenROpensReplace) {
+    Type(Qt::Key_E, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "Alt+E opens the Edit menu";
+    QTest::keyClick(popup, Qt::Key_R);
+    Drain();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "R chose an item and closed the menu";
+    EXPECT_TRUE(frame_->Client().State().replaceOpen);
+    EXPECT_FALSE(frame_->Client().State().findOpen);
+}
+
 // Whatever dialog took the key-ups of a shortcut, the next plain keys are plain: i opens the
 // contact dialog normally open, and d on a marked line asks for a D contact instead of deleting
 // the marked line.

@@ -452,7 +452,7 @@ TEST_F(LadderWindowTest, UndoCoversClearProgramAndSymbols) {
     const std::vector<std::string> edit = frame.PopupTexts(2);
     ASSERT_GE(edit.size(), 2u);
     EXPECT_EQ(edit[0], "&Undo\tCtrl+Z");
-    EXPECT_EQ(edit[1], "&Redo\tCtrl+Y");
+    EXPECT_EQ(edit[1], "Re&do\tCtrl+Y");
 
     Put(0, 0, "I1");
     OnDialog(16, [](gui::Dialog& d) {

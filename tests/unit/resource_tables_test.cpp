@@ -1,5 +1,6 @@
 // The resource library's tables: menus, dialog templates, strings and pictures.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -252,7 +253,7 @@ TEST(ResourceTables, MainMenuHasEveryItemInOrder) {
         {0, "<"},
         {0, "&Edit"},
         {207, "&Undo\tCtrl+Z"},
-        {208, "&Redo\tCtrl+Y"},
+        {208, "Re&do\tCtrl+Y"},
         {0, "-"},
         {201, "Station &Title..."},
         {0, "-"},
@@ -295,6 +296,32 @@ TEST(ResourceTables, MarkMenuHasItsFiveItems) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Flatten(*m), expected);
     EXPECT_EQ(T().menuCount, 2);
+}
+
+// Alt and a letter must reach one item: within each pop-up no two items (nor two titles of the
+// same bar) share the letter after "&".
+TEST(ResourceTables, EveryPopUpGivesEachLetterToOneItem) {
+    for (int i = 0; i < T().menuCount; ++i) {
+        const vdxres::Menu& m = T().menus[i];
+        std::vector<std::map<char, std::string>> levels(1);
+        for (int k = 0; k < m.count; ++k) {
+            const vdxres::MenuEntry& e = m.entries[k];
+            if (e.kind == vdxres::MenuKind::EndPopup) {
+                levels.pop_back();
+                continue;
+            }
+            if (e.kind == vdxres::MenuKind::Separator || !e.text) continue;
+            const std::string text = e.text;
+            const std::size_t amp = text.find('&');
+            if (amp != std::string::npos && amp + 1 < text.size()) {
+                const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
+                const auto [at, fresh] = levels.back().emplace(letter, text);
+                EXPECT_TRUE(fresh) << "menu " << m.id << ": \"" << text << "\" and \"" << at->second << "\" share &"
+                                   << letter;
+            }
+            if (e.kind == vdxres::MenuKind::Popup) levels.emplace_back();
+        }
+    }
 }
 
 TEST(ResourceTables, PopUpsAreBalanced) {

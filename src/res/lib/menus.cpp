@@ -51,7 +51,7 @@ const MenuEntry kMainMenu[] = {
 
     {K::Popup, 0, "&Edit"},
     {K::Item, 207, "&Undo\tCtrl+Z"},
-    {K::Item, 208, "&Redo\tCtrl+Y"},
+    {K::Item, 208, "Re&do\tCtrl+Y"},
     {K::Separator, 0, nullptr},
     {K::Item, 201, "Station &Title..."},
     {K::Separator, 0, nullptr},
