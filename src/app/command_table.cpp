@@ -55,7 +55,8 @@ CommandStatus CommandEnable(int id, const ShellState& s) {
     case cmd::Stop: {
         st.enabled = L && K;
         const bool runChecked = K ? s.ladderRunning : S;
-        st.checked = (id == cmd::Run) ? runChecked : !runChecked;
+        // Neither mark while the linked drive's run state is not known.
+        st.checked = (K && !s.ladderKnown) ? false : (id == cmd::Run) ? runChecked : !runChecked;
         break;
     }
     case cmd::Quit: st.enabled = L; break;

@@ -265,7 +265,12 @@ void Documents::NewDocument(bool askModel) {
     doc_.readFromStation = 0;
     doc_.toldOffDrive = false;
     header.modified = false;
-    state.simulatorMode = state.simulationRunning = state.monitorMode = state.ladderRunning = false;
+    state.simulatorMode = state.simulationRunning = state.monitorMode = false;
+    // A new document changes nothing on a linked drive: its run state stays as read.
+    if (!state.linked) {
+        state.ladderRunning = false;
+        state.ladderKnown = true;
+    }
     state.compareDocument = false;
     header.commentCount = 0;
     printing_.ResetRange();
@@ -294,7 +299,7 @@ void Documents::NewDocument(bool askModel) {
 
     // A new model on an open document counts as a change to be saved.
     header.modified = modelChanged;
-    if (gui::FrameWindow* frame = client_.Frame()) frame->SetStatusText(PaneLadder, LoadString(res::kStrLadderStatusStop));
+    client_.Drive().ShowLadderState();
     ShowDocumentStatus();
 }
 

@@ -6,6 +6,7 @@
 #include "link/register_map.h"
 #include "link/register_packing.h"
 #include "model/res_text.h"
+#include "params/nameplate_check.h"
 #include "ops/exchange_trace.h"
 #include "res/string_ids.h"
 
@@ -258,6 +259,7 @@ std::vector<std::string> ValuesOutOfRange(const ParameterSet& set) {
         out.push_back(CodeName(code) + " " + ParameterName(code) + ": " + ValueText(code, v) + " is outside " +
                       (range.empty() ? std::string("0..65535") : range));
     }
+    for (std::string& why : NameplateProblems(set)) out.push_back(std::move(why));
     return out;
 }
 

@@ -90,6 +90,9 @@ public:
     void SetCaptionText(const std::string& caption);
     std::string CaptionText() const;
     void MoveTo(int x, int y);
+    // Where the dialog stands on the screen, as MoveTo takes it; a closed modeless dialog keeps
+    // the place it had.
+    Point Position() const;
     // A custom area drawn by the dialog.
     void SetCustomPaint(int id, std::function<void(class Surface&, const Rect&)> paint);
     void InvalidateControl(int id);

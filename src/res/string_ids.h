@@ -67,6 +67,7 @@ constexpr int kStrReplaceFileQuestion = 1050; // "%s already exists.\nDo you wan
 constexpr int kStrLadderNamePattern = 1051;    // "%s.plc" (a read turns the document into a ladder)
 constexpr int kStrParameterNamePattern = 1052; // "%s.vdx" (a read turns it into parameters)
 constexpr int kStrDocumentOffDrive = 1053;     // "The open document no longer matches the drive %s_%03d."
+constexpr int kStrLadderStatusUnknown = 1130; // "Ladder status: ?"
 constexpr int kStrFileReadOnly = 1101;         // "The file is read-only; it was not replaced."
 
 // ---- 2001..2017 progress texts of read and write ---------------------------------------------
@@ -139,6 +140,15 @@ constexpr int kStrReplyOtherFunction = 3171;     // "Station %03d: a reply for a
 constexpr int kStrReplyWrongLength = 3172;       // "Station %03d: a reply of the wrong length came (%d attempts)."
 constexpr int kStrReplyNoLineEnd = 3173;         // "Station %03d: the reply ended without CR LF (%d attempts)."
 constexpr int kStrDeviceVanished = 3174;         // "%s: the device went away."
+// The password commands say what they did; the first password is typed twice.
+constexpr int kStrPasswordSetLine = 3190;     // "Station %03d: the password is set."
+constexpr int kStrPasswordClearedLine = 3191; // "Station %03d: the password is cleared."
+constexpr int kStrPasswordMismatch = 3193;    // "The two entries differ: the password was not set."
+// The end of a write to several stations.
+constexpr int kStrWriteSummaryHead = 3194;    // "Write to %d stations: %d written, %d not written."
+constexpr int kStrWriteSummaryDone = 3195;    // "Written: %s"
+constexpr int kStrWriteSummaryMissed = 3196;  // "Not written: %s"
+constexpr int kStrWriteSummaryCaption = 3197; // "Write Summary"
 // A fault code the drive's table has no name for, and a tripped station's state in the monitors.
 constexpr int kStrUnknownFault = 3130;         // "Fault %d"
 constexpr int kStrTripped = 3131;              // "TRIPPED"
@@ -233,6 +243,9 @@ constexpr int kStrDoubleUsedCounter = 5130;    // "C%X "
 constexpr int kStrDoubleUsedAnalog = 5131;     // "G%X "
 constexpr int kStrDoubleUsedEncoder = 5132;    // "H%X "
 constexpr int kStrDoubleUsedControl = 5133;    // "F%X "
+// "%s %s: %s is not a value a motor has; enter %s to %s." (code, name, value, lowest, highest)
+constexpr int kStrNameplateRefused = 5140;
+constexpr int kStrNothingWritten = 5141; // "Nothing was written to any drive."
 
 // ---- 6001..6024 paste, find, replace and write messages --------------------------------------
 constexpr int kStrInputDataError = 6011; // "Input '%s' Data Error !!"
@@ -335,6 +348,7 @@ constexpr int kStrEncoderCaret0 = 9025;         // " ^     " .. "     ^ " (9025.
 // Tool tips: the "Ladder Tools" buttons in command order 502..515 (9030..9043), then the coil
 // dialog's output types "[", "^", "v", "P" (9044..9047).
 constexpr int kStrFirstLadderToolTip = 9030; // "Contact I (I)" .. "Insert comment row (N)"
+constexpr int kStrInputsForcibleWhen = 9050; // "Greyed inputs: inputs can be forced when 5-00 is 24 (5-00..5-06 for I1..I7)."
 constexpr int kStrFirstOutputTypeTip = 9044; // "Normal: the output follows the coil's power" ..
 
 } // namespace res

@@ -13,6 +13,8 @@ public:
     // Reads the drive's ladder or parameters into the open document; false when the read failed
     // (said) or was cancelled.
     virtual bool ReadFromDrive(int station, DocumentKind kind) = 0;
+    // The ladder status pane from the shell state (the linked drive's run state, or unknown).
+    virtual void ShowLadderState() = 0;
 
 protected:
     ~DriveCommands() = default;

@@ -28,6 +28,9 @@ struct ShellState {
     bool simulatorMode = false;
     bool simulationRunning = false;
     bool ladderRunning = false;
+    // ladderRunning holds what the linked drive last said; false while the drive was not asked
+    // since its run state could have changed (the pane then shows that it is not known).
+    bool ladderKnown = true;
     bool compareDocument = false;
     EditMode editMode = EditMode::OfflineEdit;
     bool busy = false;

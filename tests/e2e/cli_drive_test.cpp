@@ -451,6 +451,9 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
     outside.replace(ValueAt(1, 4), 3, std::string("\x00\x00\x05", 3));  // 1-04 is 0~1
     Write("nobcd.vdx", noBcd);
     Write("outside.vdx", outside);
+    std::string noMotor = vdx;
+    noMotor.replace(ValueAt(0, 5), 3, std::string("\x00\x00\x00", 3)); // 0.0 Hz
+    Write("nomotor.vdx", noMotor);
     Write("cut.plc", plc.substr(0, 1500));
     std::string mode15 = plc;
     mode15[kTimer1Mode] = static_cast<char>(0xF0 | (mode15[kTimer1Mode] & 0x0F));
@@ -467,6 +470,7 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
         {"write params " + P("nobcd.vdx") + " --stations 1,2", {"bytes FF FF FF are no packed value", "14-00", "1 value no drive takes"}},
         {"write params " + P("nobcd.vdx") + " --stations 1 --force", {"14-00", "1 value no drive takes"}},
         {"write params " + P("outside.vdx") + " --stations 1 --only-changed", {"1-04", "is outside 0~1"}},
+        {"write params " + P("nomotor.vdx") + " --stations 1", {"0-05 Motor Rated Frequency (Hz): 0.0 is not a value a motor has"}},
         {"write ladder " + P("cut.plc") + " --stations 1", {"the file ends early", "--force writes it as loaded"}},
         {"write ladder " + P("mode15.plc") + " --stations 1", {"T1: mode 15 is not one the block's dialog offers"}},
         {"restore " + P("damaged") + " --station 1 --force", {"parameters.vdx", "14-00"}},

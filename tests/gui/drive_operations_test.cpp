@@ -233,14 +233,41 @@ TEST_F(DriveOperationsTest, LinkDialogSettingsTakeEffectAtOnceAndDefaultKeepsThe
     EXPECT_EQ(Ops().Settings().baudRate, 38400);
 }
 
+// The station field starts at 1 before any link (0 is the broadcast address), then at the station
+// linked last.
+TEST_F(DriveOperationsTest, LinkDialogStartsAtTheLastLinkedStationOrOne) {
+    StartBus({1, 2, 3});
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    std::string shown;
+    const auto look = [&] {
+        OnDialog(COMMDialog::kTemplate, [&](gui::Dialog& d) {
+            shown = d.GetText(COMMDialog::kStationText);
+            d.Press(gui::IdCancel);
+        });
+        ASSERT_TRUE(frame_->Click(cmd::Link));
+    };
+    look();
+    EXPECT_EQ(shown, "1");
+    Link("3");
+    ASSERT_TRUE(Ops().Linked());
+    Ops().Unlink();
+    look();
+    EXPECT_EQ(shown, "3");
+}
+
 TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     StartBus({2}, DriveIdentity{415, 230, false});
     Start();
     NewDocument(DocumentKind::InverterParameters);
     const std::string documentModel = Pane(PaneModel);
     EXPECT_TRUE(FoundList().empty());
+    // The drive's ladder runs: the pane says so after a link to several stations.
+    server_->WithBus([](DriveBus& bus) { bus.Station(2)->Write(kRegRunState, 1); });
     Link("1-3");
     ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Pane(PaneLadder), "Ladder status: Run");
+    EXPECT_TRUE(CommandEnable(cmd::Run, Client().State()).checked);
     EXPECT_EQ(Ops().Stations().count, 3);
     EXPECT_EQ(Ops().Stations()[0], 0);
     EXPECT_EQ(Ops().Stations()[1], 2);
@@ -252,7 +279,15 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     EXPECT_EQ(Pane(PaneModel), "Model:" + ModelName(415));
     NewDocument(DocumentKind::PlcLadder);
     EXPECT_EQ(Pane(PaneModel), documentModel);
+    EXPECT_EQ(Pane(PaneLadder), "Ladder status: Run");
+    // Leaving the simulator stops nothing on the drive, which was not asked since.
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    ASSERT_TRUE(frame_->Click(cmd::Quit));
+    EXPECT_EQ(Pane(PaneLadder), "Ladder status: ?");
+    EXPECT_FALSE(CommandEnable(cmd::Run, Client().State()).checked);
+    EXPECT_FALSE(CommandEnable(cmd::Stop, Client().State()).checked);
     Ops().Unlink();
+    EXPECT_EQ(Pane(PaneLadder), "Ladder status: Stop");
     EXPECT_EQ(Pane(PaneModel), documentModel);
     EXPECT_EQ(Pane(PaneVersion), "Ver: x.xx");
     // What the scan found stays for the Link dialog, also past a link to one station.
@@ -544,11 +579,14 @@ TEST_F(DriveOperationsTest, LinkToEveryStationCanBeAbortedKeepingWhatItFound) {
     host().onProcessEvents = nullptr;
     EXPECT_EQ(FoundList("link_dialog_found"), (std::vector<std::string>{"Station 001: " + ModelName(201) + ", Ver: 2.30",
                                                      "Station 002: model unknown"}));
-    // Only stations that answered are written to.
+    // Only stations that answered are written to; the summary names the others.
     NewDocument(DocumentKind::PlcLadder);
     TheDocument().program = SampleProgram();
+    Answer(gui::Answer::Ok);
     Write("1-4");
-    EXPECT_TRUE(host().messages.empty());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Write to 4 stations: 2 written, 2 not written.\nWritten: 001, 002\n"
+                                       "Not written: 003 (did not answer the link), 004 (did not answer the link)");
     EXPECT_TRUE(host().dialogSteps.empty());
 }
 
@@ -719,6 +757,27 @@ TEST_F(DriveOperationsTest, ParameterWriteRefusesAnotherModel) {
     EXPECT_EQ(DriveRegister(1, ParameterRegister({1, 0})), before);
 }
 
+TEST_F(DriveOperationsTest, ParameterWriteRefusesANameplateNoMotorHasBeforeAnyRequest) {
+    StartBus({1, 2}, DriveIdentity{201, 230, false});
+    Start();
+    Link("1-2");
+    Read(ReadDialog::kKindParameters);
+    ParameterSet& set = TheDocument().params.set;
+    set.Row({0, 5}).setting = 0;
+    set.Row({0, 2}).setting = 500; // 50.0 A on a drive of 4.5 A
+    set.Row({1, 0}).setting = DriveRegister(1, ParameterRegister({1, 0})) == 3 ? 2 : 3;
+    const int handled = server_->RequestsHandled();
+    host().messages.clear();
+    Answer(gui::Answer::Ok);
+    Ops().OnCommand(cmd::Write); // no station is asked for: nothing would be written
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text,
+              "0-02 Motor Rated Current (Amps AC): 50.0 is not a value a motor has; enter 0.1 to 13.5.\n"
+              "0-05 Motor Rated Frequency (Hz): 0.0 is not a value a motor has; enter 0.1 to 650.0.\n\n"
+              "Nothing was written to any drive.");
+    EXPECT_EQ(server_->RequestsHandled(), handled);
+}
+
 TEST_F(DriveOperationsTest, OldDriveAsksAboutAnOverRangeSetting) {
     StartBus({1}, DriveIdentity{201, 220, false});
     Start();
@@ -766,14 +825,35 @@ TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {
     NewDocument(DocumentKind::PlcLadder);
     Link("1");
 
-    // None yet: one entry sets it.
-    OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) {
-        EXPECT_EQ(d.CaptionText(), "Select Station (Set Password)");
-        d.Press(gui::IdOk);
-    });
-    Password(PASSDialog::kAskTemplate, "1234");
-    Ops().OnCommand(cmd::PasswordSet);
-    EXPECT_EQ(DriveRegister(1, kRegPassword), 1234);
+    // None yet: the field says what it is, and the password is typed twice; entries that differ
+    // set nothing.
+    for (const char* again : {"1243", "1234"}) {
+        SCOPED_TRACE(again);
+        OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) {
+            EXPECT_EQ(d.CaptionText(), "Select Station (Set Password)");
+            d.Press(gui::IdOk);
+        });
+        OnDialog(PASSDialog::kAskTemplate, [](gui::Dialog& d) {
+            EXPECT_EQ(d.GetText(PASSDialog::kFieldLabel), "Password:");
+            d.SetText(PASSDialog::kField, "1234");
+            d.Press(gui::IdOk);
+        });
+        Password(PASSDialog::kConfirmTemplate, again);
+        const bool same = std::string(again) == "1234";
+        if (!same) Answer(gui::Answer::Ok);
+        host().messages.clear();
+        Ops().OnCommand(cmd::PasswordSet);
+        EXPECT_TRUE(host().dialogSteps.empty());
+        EXPECT_EQ(DriveRegister(1, kRegPassword), same ? 1234 : 0);
+        if (same) {
+            EXPECT_TRUE(host().messages.empty());
+            EXPECT_EQ(Pane(PaneLine), "Station 001: the password is set.");
+        } else {
+            ASSERT_EQ(host().messages.size(), 1u);
+            EXPECT_EQ(host().messages[0].text, "The two entries differ: the password was not set.");
+        }
+    }
+    host().messages.clear();
 
     // A wrong password reads nothing.
     Answer(gui::Answer::Ok);
@@ -800,7 +880,7 @@ TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {
     Ops().OnCommand(cmd::PasswordSet);
     EXPECT_EQ(DriveRegister(1, kRegPassword), 1234);
     ASSERT_EQ(host().messages.size(), 3u);
-    EXPECT_EQ(host().messages[2].text, "Password Error!!");
+    EXPECT_EQ(host().messages[2].text, "The two entries differ: the password was not set.");
 
     // The right one lets the read through.
     Read(ReadDialog::kKindLadder, [&] { Password(PASSDialog::kAskTemplate, "1234"); });
@@ -811,6 +891,7 @@ TEST_F(DriveOperationsTest, PasswordGuardsTheLadderReadAndIsSetAndCleared) {
     Password(PASSDialog::kAskTemplate, "1234");
     Ops().OnCommand(cmd::PasswordClear);
     EXPECT_EQ(DriveRegister(1, kRegPassword), 0);
+    EXPECT_EQ(Pane(PaneLine), "Station 001: the password is cleared.");
     // Clearing again does nothing and shows nothing.
     const std::size_t shown = host().messages.size();
     OnDialog(StationSelectDialog::kTemplate, [](gui::Dialog& d) { d.Press(gui::IdOk); });
@@ -826,9 +907,15 @@ TEST_F(DriveOperationsTest, WriteToAListPassesOverStationsThatMissedTheLinkProbe
     TheDocument().program = SampleProgram();
     Link("3,5");
     ASSERT_TRUE(Ops().Linked());
-    // Station 5 would time out and ask whether to go on; it is not tried at all.
+    // Station 5 would time out and ask whether to go on; it is not tried at all, and the summary
+    // says so.
+    Answer(gui::Answer::Ok);
     Write("3,5");
-    EXPECT_TRUE(host().messages.empty());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, "Write Summary");
+    EXPECT_EQ(host().messages[0].text,
+              "Write to 2 stations: 1 written, 1 not written.\nWritten: 003\nNot written: 005 (did not answer the link)");
+    host().messages.clear();
     EXPECT_EQ(Ops().CurrentStation(), 3);
     LadderProgram inDrive;
     server_->WithBus([&](DriveBus& bus) { inDrive = bus.Station(3)->Program(); });
@@ -928,10 +1015,18 @@ TEST_F(DriveOperationsTest, ParameterWriteToSeveralStationsAsksAfterATimeOut) {
         d.Press(gui::IdOk);
     });
     OnDialog(53, [](gui::Dialog& d) { d.Press(1); });
+    const auto summary = [&](const std::string& text) {
+        ASSERT_FALSE(host().messages.empty());
+        EXPECT_EQ(host().messages.back().caption, "Write Summary");
+        EXPECT_EQ(host().messages.back().text, text);
+        host().messages.clear();
+    };
+    Answer(gui::Answer::Ok);
     Ops().OnCommand(cmd::Write);
     EXPECT_TRUE(host().dialogSteps.empty());
     EXPECT_EQ(DriveRegister(2, ParameterRegister({1, 0})), set.Row({1, 0}).setting);
     EXPECT_EQ(Ops().CurrentStation(), 2);
+    summary("Write to 2 stations: 1 written, 1 not written.\nWritten: 002\nNot written: 001 (no answer)");
 
     // Abort after the same time-out leaves station 2 alone.
     set.Row({1, 0}).setting = before;
@@ -940,8 +1035,10 @@ TEST_F(DriveOperationsTest, ParameterWriteToSeveralStationsAsksAfterATimeOut) {
         d.Press(gui::IdOk);
     });
     OnDialog(53, [](gui::Dialog& d) { d.Press(3); });
+    Answer(gui::Answer::Ok);
     Ops().OnCommand(cmd::Write);
     EXPECT_NE(DriveRegister(2, ParameterRegister({1, 0})), before);
+    summary("Write to 2 stations: 0 written, 2 not written.\nNot written: 001 (no answer), 002 (not reached)");
     // Station 1 failed: the current station stays the one that answered before.
     EXPECT_EQ(Ops().CurrentStation(), 2);
     EXPECT_EQ(Pane(PaneStation), "Linking   002");
@@ -955,8 +1052,10 @@ TEST_F(DriveOperationsTest, ParameterWriteToSeveralStationsAsksAfterATimeOut) {
         d.Press(gui::IdOk);
     });
     OnDialog(53, [](gui::Dialog& d) { d.Press(1); });
+    Answer(gui::Answer::Ok);
     Ops().OnCommand(cmd::Write);
     EXPECT_TRUE(host().dialogSteps.empty());
+    summary("Write to 2 stations: 1 written, 1 not written.\nWritten: 002\nNot written: 004 (no answer)");
     EXPECT_EQ(Ops().CurrentStation(), 2);
     EXPECT_EQ(Pane(PaneStation), "Linking   002");
 }

@@ -9,6 +9,7 @@
 #include "drive/drive_bus.h"
 #include "drive/drive_server.h"
 #include "drive/drive_station.h"
+#include "gui/host.h"
 #include "gui/keys.h"
 #include "ladder/block_fields.h"
 #include "link/register_map.h"
@@ -30,11 +31,14 @@
 #include "res/string_ids.h"
 #include "support/gui_test.h"
 #include "tools/ui/inv_status_list.h"
+#include "tools/ui/sim_ana_in_dialog.h"
+#include "tools/ui/sim_enc_in_dialog.h"
 #include "tools/ui/sim_in_dialog.h"
 #include "tools/ui/tool_windows.h"
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,6 +80,33 @@ protected:
     MyFrame* frame_ = nullptr;
 };
 
+// The analog and encoder tools stand clear of the block info box's column, and a tool opens again
+// where the user put it.
+TEST_F(OnlineCycleTest, ToolWindowsHideNoInfoBoxAndKeepTheirPlace) {
+    NewLadder();
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    const int x0 = Window().Geometry().x0;
+    const int boxLeft = Window().ScreenPoint({x0 + 476, 0}).x;
+    const int boxRight = Window().ScreenPoint({x0 + 597, 0}).x;
+    const std::pair<const char*, gui::Dialog*> tools[] = {{"analog", Window().Tools().AnalogTool()},
+                                                          {"encoder", Window().Tools().EncoderTool()}};
+    for (const auto& [name, tool] : tools) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(tool, nullptr);
+        const int left = tool->Position().x, right = left + tool->DialogSize().cx;
+        EXPECT_TRUE(right <= boxLeft || left >= boxRight) << left << ".." << right << " over " << boxLeft << ".."
+                                                          << boxRight;
+        EXPECT_LE(right, gui::Screen().width);
+    }
+    Window().Tools().AnalogTool()->MoveTo(40, 300);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator)); // leaving closes the tools
+    EXPECT_EQ(Window().Tools().AnalogTool(), nullptr);
+    ASSERT_TRUE(frame_->Click(cmd::Simulator));
+    ASSERT_NE(Window().Tools().AnalogTool(), nullptr);
+    EXPECT_EQ(Window().Tools().AnalogTool()->Position().x, 40);
+    EXPECT_EQ(Window().Tools().AnalogTool()->Position().y, 300);
+}
+
 TEST_F(OnlineCycleTest, SimulatorRunsTheProgramOnTheTickWithTheInputTool) {
     NewLadder();
     ASSERT_TRUE(frame_->Click(cmd::Simulator));
@@ -98,6 +129,7 @@ TEST_F(OnlineCycleTest, SimulatorRunsTheProgramOnTheTickWithTheInputTool) {
     EXPECT_TRUE(State().view.inverterStatus);
     SimInDialog* tool = Window().Tools().InputTool();
     ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetText(SimInDialog::kWhyGreyed), ""); // on the PC every input switches
 
     Tick();
     EXPECT_EQ(Live().outputStatus[1], 0);
@@ -497,6 +529,9 @@ TEST_F(LadderMonitorTest, MonitorPollsTheDriveAndForcesWhatTheToolChanged) {
     ASSERT_NE(tool, nullptr);
     EXPECT_TRUE(tool->IsEnabled(103));
     EXPECT_FALSE(tool->IsEnabled(101));
+    // The greyed inputs say why, in the tool itself.
+    EXPECT_EQ(tool->GetText(SimInDialog::kWhyGreyed),
+              "Greyed inputs: inputs can be forced when 5-00 is 24 (5-00..5-06 for I1..I7).");
 
     // A closed tool forces nothing; marks made meanwhile are dropped.
     tool->Press(103);
@@ -593,6 +628,7 @@ TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
     for (int leave : {cmd::Monitor, cmd::Quit}) {
         SCOPED_TRACE(leave);
         host().messages.clear();
+        SetDrive(kRegRunState, 1);
         StartMonitor(3);
         ASSERT_TRUE(State().monitorMode);
         if (leave == cmd::Quit) {
@@ -609,6 +645,10 @@ TEST_F(LadderMonitorTest, MonitorAgainStopsItAndQuitNeedsNoDrive) {
         EXPECT_EQ(server_->RequestsHandled() > handled, leave == cmd::Monitor);
         // Stopping reads the version again; quitting asks nothing, so it claims none.
         EXPECT_EQ(frame_->StatusText(PaneVersion) == "Ver: x.xx", leave == cmd::Quit);
+        // Leaving the monitor stops nothing: the drive's ladder still runs.
+        EXPECT_EQ(LadderPane(), "Ladder status: Run");
+        EXPECT_TRUE(CommandEnable(cmd::Run, State()).checked);
+        EXPECT_FALSE(CommandEnable(cmd::Stop, State()).checked);
         server_->ClearFaults();
     }
 }

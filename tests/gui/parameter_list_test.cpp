@@ -389,6 +389,48 @@ TEST_F(ParameterListTest, OverRangeKeepsTheEditorOpenAndTheSetting) {
     EXPECT_TRUE(header_.modified);
 }
 
+TEST_F(ParameterListTest, TheEditorRefusesNameplateValuesNoMotorHas) {
+    // A 200 V drive of 4.5 A and 0.75 kW (model 201).
+    document_->set.modelCode = 201;
+    const struct {
+        ParameterCode code;
+        const char* typed;
+        const char* refused; // empty: stored
+    } cases[] = {
+        {{0, 5}, "0", "0-05 Motor Rated Frequency (Hz): 0.0 is not a value a motor has; enter 0.1 to 650.0."},
+        {{0, 5}, "651", "0-05 Motor Rated Frequency (Hz): 651.0 is not a value a motor has; enter 0.1 to 650.0."},
+        {{0, 1}, "0", "0-01 Motor Rated Voltage (V AC): 0.0 is not a value a motor has; enter 0.1 to 440.0."},
+        {{0, 2}, "14", "0-02 Motor Rated Current (Amps AC): 14.0 is not a value a motor has; enter 0.1 to 13.5."},
+        {{0, 3}, "0", "0-03 Motor Rated Power (kW): 0.0 is not a value a motor has; enter 0.1 to 2.4."},
+        {{0, 3}, "1.1", ""},
+        {{0, 5}, "50", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host().messages.clear();
+        SelectCode(c.code);
+        const int32_t before = Setting(c.code);
+        const bool refused = *c.refused != 0;
+        OnDialog(INVPDialog::kTemplate, [&c, refused](gui::Dialog& d) {
+            d.Type(INVPDialog::kValue, c.typed);
+            d.Press(gui::IdOk);
+            // Refused: the editor stays open with what was typed; Escape leaves it.
+            if (refused) d.Press(INVPDialog::kCancelX);
+        });
+        if (refused) Answer(gui::Answer::Ok);
+        Press(gui::vk::Space);
+        if (refused) {
+            ASSERT_EQ(host().messages.size(), 1u);
+            EXPECT_EQ(host().messages[0].text, c.refused);
+            EXPECT_EQ(Setting(c.code), before);
+        } else {
+            EXPECT_TRUE(host().messages.empty());
+            EXPECT_EQ(Setting(c.code), ParseValue(c.typed, FormatOf(c.code)));
+        }
+        while (view_->SelectedRow() > 0) Press(gui::vk::Up);
+    }
+}
+
 TEST_F(ParameterListTest, OverRangeTextsNameTheRange) {
     EXPECT_EQ(INVPDialog::OverRangeText({3, 22}), "Over Range !!\n\nCode:3-22\n\nRange Value:2~16");
     EXPECT_EQ(INVPDialog::OverRangeText({15, 6}), "Over Range !!\n\nCode:15-06\n\nRange Value:0,1110/1111/1112");

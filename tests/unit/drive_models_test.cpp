@@ -1,5 +1,7 @@
 #include "model/res_text.h"
 #include "params/drive_models.h"
+#include "params/nameplate_check.h"
+#include "params/parameter_set.h"
 
 #include <gtest/gtest.h>
 
@@ -97,3 +99,27 @@ TEST(DriveModels, DefaultsStandAsTabledEvenAgainstTheRatings) {
 }
 
 } // namespace
+
+// Every model's own motor defaults pass the nameplate check, for either frequency; zero and far
+// beyond the drive's ratings do not.
+TEST(DriveModels, NameplateCheckTakesEveryModelsDefaultsAndRefusesNoMotor) {
+    for (const DriveModel& m : DriveModels()) {
+        SCOPED_TRACE(m.modelCode);
+        for (bool use50Hz : {true, false}) {
+            ParameterDocument doc;
+            ResetParameterDocument(doc, m.modelCode, use50Hz);
+            EXPECT_TRUE(NameplateProblems(doc.set).empty());
+        }
+        for (int index : {1, 2, 3, 5}) {
+            const ParameterCode code{0, index};
+            const auto range = NameplateRangeOf(code, m.modelCode);
+            ASSERT_TRUE(range.has_value());
+            EXPECT_FALSE(NameplateProblem(code, 0, m.modelCode).empty());
+            EXPECT_TRUE(NameplateProblem(code, range->high, m.modelCode).empty());
+            EXPECT_FALSE(NameplateProblem(code, range->high + 1, m.modelCode).empty());
+        }
+    }
+    EXPECT_FALSE(NameplateRangeOf({0, 4}, 201).has_value()); // the speed has its own range
+    EXPECT_TRUE(NameplateProblem({0, 2}, 9000, 999).empty()); // no ratings known: the register bounds it
+    EXPECT_FALSE(NameplateProblem({0, 2}, 0, 999).empty());
+}

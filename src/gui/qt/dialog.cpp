@@ -650,6 +650,8 @@ std::string Dialog::CaptionText() const { return FromQ(dialog_->widget->windowTi
 
 void Dialog::MoveTo(int x, int y) { dialog_->widget->move(x, y); }
 
+Point Dialog::Position() const { return {dialog_->widget->x(), dialog_->widget->y()}; }
+
 void Dialog::SetCustomPaint(int id, std::function<void(Surface&, const Rect&)> paint) {
     auto it = dialog_->controls.find(id);
     if (it == dialog_->controls.end()) return;

@@ -43,7 +43,8 @@ void COMMDialog::SetupWindow() {
     ShowSettings();
     SetCheck(kSingle, true);
     SetCheck(kAll, false);
-    SetText(kStationText, std::to_string(currentStation_));
+    // Station 0 is the broadcast address, which is never linked: before the first link, 1.
+    SetText(kStationText, std::to_string(std::max(1, currentStation_)));
     SetTextLimit(kStationText, 19);
     ComboClear(kFound);
     if (lastScan_) {

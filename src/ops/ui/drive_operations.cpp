@@ -108,11 +108,18 @@ void DriveOperations::ShowIdentity() {
         modelCode_ = comm_.ReplyWord(0);
         ShowModel();
     }
+    // The pane states what this drive's ladder does, or that it would not say.
+    ShellState& s = client_.State();
+    s.ladderKnown = Exchange(ReadRunState(station)) == Outcome::Ok;
+    s.ladderRunning = s.ladderKnown && (comm_.ReplyWord(0) & 0xF) != 0;
+    ShowLadderState();
 }
 
 void DriveOperations::ShowLadderState() {
-    ShowPane(PaneLadder,
-             LoadString(client_.State().ladderRunning ? res::kStrLadderStatusRun : res::kStrLadderStatusStop));
+    const ShellState& s = client_.State();
+    ShowPane(PaneLadder, LoadString(!s.ladderKnown     ? res::kStrLadderStatusUnknown
+                                    : s.ladderRunning ? res::kStrLadderStatusRun
+                                                      : res::kStrLadderStatusStop));
 }
 
 void DriveOperations::ShowLineDetail(const std::string& text) { ShowPane(PaneLine, text); }
@@ -330,6 +337,7 @@ void DriveOperations::CmLink() {
         Outcome outcome = Exchange(ReadRunState(station));
         if (outcome != Outcome::Ok) return failClosed(outcome);
         state.ladderRunning = (comm_.ReplyWord(0) & 0xF) != 0;
+        state.ladderKnown = true;
         outcome = Exchange(ReadVersion(station));
         if (outcome != Outcome::Ok) return failClosed(outcome);
         version_ = comm_.ReplyWord(0);
@@ -368,6 +376,7 @@ void DriveOperations::Unlink() {
     client_.CloseMonitorDialogs();
     if (!state.simulatorMode) {
         state.ladderRunning = false;
+        state.ladderKnown = true;
         state.simulationRunning = false;
         ShowLadderState();
     }

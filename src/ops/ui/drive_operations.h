@@ -62,6 +62,10 @@ public:
     // What the last link to a list or to every station found; empty before the first.
     const std::vector<FoundStation>& LastScan() const { return lastScan_; }
 
+    // The ladder status pane from the shell state: the drive's run state as last read, or that it
+    // is not known since.
+    void ShowLadderState() override;
+
 private:
     using Outcome = DriveOutcome;
     // What a parameter write to one station of several leaves the command to do.
@@ -95,6 +99,15 @@ private:
     bool ReadParameters(int station);
     bool WriteLadder(int station);
     WriteFailure WriteParameters(int station, bool several, bool& noticeShown);
+    // How a write to one station of several ended: tried and with what failure (None: written),
+    // or left out because the station missed the link.
+    struct WriteResult {
+        int station;
+        WriteFailure failure;
+        bool tried;
+        bool absent;
+    };
+    void ShowWriteSummary(const std::vector<WriteResult>& results);
     bool PasswordLetsRead(int station);
     // The document becomes one of kind read from station: made when none is open, switched when
     // it is of the other kind (and then nameless until Save As). false when it was switched.
@@ -107,7 +120,6 @@ private:
     void ShowModel();
     // Version and model of the current station after a link to several stations.
     void ShowIdentity();
-    void ShowLadderState();
     void ShowEditMode();
     void ShowLineDetail(const std::string& text);
     // The status bar's line after a transfer: a text of "Station %03d" and a count.

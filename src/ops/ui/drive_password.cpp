@@ -55,14 +55,19 @@ void DriveOperations::CmPasswordSet() {
         WRITEPASSDialog change(client_.DialogParent(), current);
         if (change.Execute() != gui::IdOk) return;
         password = change.NewPassword();
-        PASSDialog confirm(client_.DialogParent(), PASSDialog::kConfirmTemplate);
-        if (confirm.Execute() != gui::IdOk) return;
-        if (confirm.Password() != password) {
-            PasswordErrorNotice();
-            return;
-        }
     }
-    Ask(WritePassword(station, password));
+    // A password typed wrong once and never again would lock the ladder away: it is typed twice,
+    // the first one too.
+    PASSDialog confirm(client_.DialogParent(), PASSDialog::kConfirmTemplate);
+    if (confirm.Execute() != gui::IdOk) return;
+    if (confirm.Password() != password) {
+        gui::Beep();
+        gui::MessageBox(ResText(res::kStrPasswordMismatch), ResText(res::kStrErrorMessage),
+                        gui::MbOk | gui::MbIconInformation);
+        return;
+    }
+    if (Ask(WritePassword(station, password)))
+        ShowLineDetail(StationLine(res::kStrPasswordSetLine, station));
 }
 
 void DriveOperations::CmPasswordClear() {
@@ -78,5 +83,5 @@ void DriveOperations::CmPasswordClear() {
         PasswordErrorNotice();
         return;
     }
-    Ask(WritePassword(station, 0));
+    if (Ask(WritePassword(station, 0))) ShowLineDetail(StationLine(res::kStrPasswordClearedLine, station));
 }

@@ -5,12 +5,14 @@
 #include "gui/frame.h"
 #include "gui/host.h"
 #include "model/res_text.h"
+#include "params/nameplate_check.h"
 #include "ops/ui/transfer_dialogs.h"
 #include "ops/ui/transfer_windows.h"
 #include "res/string_ids.h"
 #include "shell/app_document.h"
 #include "shell/client_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -207,6 +209,18 @@ void DriveOperations::CmWrite() {
     // A comparison is never written to a drive.
     if (!ladder && (state.compareDocument || doc.params.IsComparison())) return;
     BusyScope busy(state);
+    if (!ladder) {
+        // A motor of 0 Hz or 0 A would go to every drive chosen: refuse before the first request.
+        const std::vector<std::string> problems = NameplateProblems(doc.params.set);
+        if (!problems.empty()) {
+            std::string text;
+            for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
+            gui::Beep();
+            gui::MessageBox(text + "\n\n" + ResText(res::kStrNothingWritten), ResText(res::kStrWriteMessage),
+                            gui::MbOk | gui::MbIconInformation);
+            return;
+        }
+    }
     if (ladder) {
         const DoubleUseResult used = CheckDoubleUse(doc.program);
         if (used.usedTwice) {
@@ -249,7 +263,24 @@ void DriveOperations::CmWrite() {
             ops.ShowStation();
         }
     } keep{*this, currentStation_};
-    for (int station : targets) {
+    // After a write to several stations, however it ended, one window says which drives took it.
+    std::vector<WriteResult> results;
+    for (int station : targets) results.push_back({station, WriteFailure::Stop, false, false});
+    for (int station : missed) results.push_back({station, WriteFailure::Stop, false, true});
+    struct Summary {
+        DriveOperations& ops;
+        std::vector<WriteResult>& results;
+        bool shown;
+        ~Summary() {
+            if (!shown) return;
+            std::sort(results.begin(), results.end(),
+                      [](const WriteResult& a, const WriteResult& b) { return a.station < b.station; });
+            ops.ShowWriteSummary(results);
+        }
+    } summary{*this, results, several && results.size() > 1 && targets[0] != kBroadcastStation};
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const int station = targets[k];
+        WriteResult& result = results[k];
         SetCurrentStation(station);
         ShowStation();
         if (stations_.count == 1) {
@@ -258,11 +289,15 @@ void DriveOperations::CmWrite() {
             ShowVersion();
         }
         if (ladder) {
+            result.tried = true;
             if (!WriteLadder(station)) return;
+            result.failure = WriteFailure::None;
             if (station != kBroadcastStation) keep.station = station;
             continue;
         }
         const WriteFailure failure = WriteParameters(station, several, noticeShown);
+        result.tried = true;
+        result.failure = failure;
         if (failure == WriteFailure::None && station != kBroadcastStation) keep.station = station;
         switch (failure) {
         case WriteFailure::None: break;
@@ -275,6 +310,40 @@ void DriveOperations::CmWrite() {
         case WriteFailure::Stop: return;
         }
     }
+}
+
+void DriveOperations::ShowWriteSummary(const std::vector<WriteResult>& results) {
+    std::string written, missed;
+    int done = 0;
+    for (const WriteResult& r : results) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", r.station);
+        if (r.tried && r.failure == WriteFailure::None) {
+            written += (written.empty() ? "" : ", ") + std::string(number);
+            ++done;
+            continue;
+        }
+        const char* why = r.absent                               ? "did not answer the link"
+                          : !r.tried                             ? "not reached"
+                          : r.failure == WriteFailure::TimedOut ? "no answer"
+                          : r.failure == WriteFailure::Refused  ? "refused"
+                                                                : "stopped";
+        missed += (missed.empty() ? "" : ", ") + std::string(number) + " (" + why + ")";
+    }
+    const int total = static_cast<int>(results.size());
+    char head[160];
+    std::snprintf(head, sizeof head, ResText(res::kStrWriteSummaryHead).c_str(), total, done, total - done);
+    std::string text = head;
+    const auto line = [&](int id, const std::string& list) {
+        if (list.empty()) return;
+        char out[4096];
+        std::snprintf(out, sizeof out, ResText(id).c_str(), list.c_str());
+        text += "\n" + std::string(out);
+    };
+    line(res::kStrWriteSummaryDone, written);
+    line(res::kStrWriteSummaryMissed, missed);
+    gui::MessageBox(text, ResText(res::kStrWriteSummaryCaption),
+                    gui::MbOk | (done == total ? gui::MbIconInformation : gui::MbIconWarning));
 }
 
 void DriveOperations::AllAbsentNotice(const std::vector<int>& missed) {

@@ -95,8 +95,19 @@ bool OnlineCycle::OnNotification(int code) {
 // ---- the PC simulation -------------------------------------------------------------------------
 
 void OnlineCycle::ShowLadderStatus(bool running) {
-    client_.Frame()->SetStatusText(PaneLadder,
-                                   ResText(running ? res::kStrLadderStatusRun : res::kStrLadderStatusStop));
+    ShellState& s = client_.State();
+    s.ladderRunning = running;
+    s.ladderKnown = true;
+    drive_.ShowLadderState();
+}
+
+void OnlineCycle::ForgetLadderStatus() {
+    // Leaving the simulator stops nothing on a drive: a linked drive's ladder does what it did,
+    // which the program has not read since; without a link nothing runs.
+    ShellState& s = client_.State();
+    s.ladderRunning = false;
+    s.ladderKnown = !s.linked;
+    drive_.ShowLadderState();
 }
 
 void OnlineCycle::CloseTools() {
@@ -154,8 +165,8 @@ void OnlineCycle::StartSimulator() {
 
 void OnlineCycle::LeaveSimulator() {
     ShellState& s = client_.State();
-    s.simulatorMode = s.simulationRunning = s.monitorMode = s.ladderRunning = false;
-    ShowLadderStatus(false);
+    s.simulatorMode = s.simulationRunning = s.monitorMode = false;
+    ForgetLadderStatus();
     if (LadderSimulator* sim = Simulator()) sim->Stop();
     AppDocument& doc = TheDocument();
     ClearLiveData(doc.live, doc.analog);
@@ -178,9 +189,14 @@ void OnlineCycle::AutoStopSimulator() {
 void OnlineCycle::CmQuit() {
     ShellState& s = client_.State();
     if (!s.simulationRunning && !s.monitorMode) return;
-    s.simulatorMode = s.simulationRunning = s.monitorMode = s.ladderRunning = false;
+    // Quitting the monitor leaves the drive as it runs: the pane keeps the state last read.
+    const bool readFromDrive = s.monitorMode && s.linked && s.ladderKnown;
+    s.simulatorMode = s.simulationRunning = s.monitorMode = false;
     s.busy = false;
-    ShowLadderStatus(false);
+    if (readFromDrive)
+        ShowLadderStatus(s.ladderRunning);
+    else
+        ForgetLadderStatus();
     client_.Frame()->SetStatusText(PaneVersion, ResText(res::kStrVersionUnknown));
     client_.StopSimulationClocks();
     if (LadderSimulator* sim = Simulator()) sim->Stop();
@@ -452,8 +468,9 @@ void OnlineCycle::StopLadderMonitor() {
     BusyScope busy(s);
     // A drive that does not answer keeps the monitor on; Ladder Quit leaves without the line.
     if (!Ask(ReadVersion(drive_.CurrentStation()))) return;
-    s.monitorMode = s.simulatorMode = s.simulationRunning = s.ladderRunning = false;
-    ShowLadderStatus(false);
+    s.monitorMode = s.simulatorMode = s.simulationRunning = false;
+    // The drive goes on as it ran; the monitor read its state last cycle.
+    ShowLadderStatus(s.ladderRunning);
     client_.StopSimulationClocks();
     AppDocument& doc = TheDocument();
     ClearLiveData(doc.live, doc.analog);

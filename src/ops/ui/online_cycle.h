@@ -78,6 +78,7 @@ private:
     void ReplyWords(std::uint16_t (&words)[N]) const;
     void ShowStation(int station);
     void ShowLadderStatus(bool running);
+    void ForgetLadderStatus();
     void CloseTools();
     LadderSimulator* Simulator() const;
     // The station monitor of a parameter document.

@@ -7,6 +7,7 @@ class PASSDialog : public gui::Dialog {
 public:
     static constexpr int kAskTemplate = 20, kConfirmTemplate = 63;
     static constexpr int kField = 101;
+    static constexpr int kFieldLabel = 103; // what the field of dialog 20 is
     PASSDialog(gui::Window* parent, int templateId);
     void SetupWindow() override;
     void OnCommand(int id) override;

@@ -2,6 +2,7 @@
 
 #include "gui/host.h"
 #include "model/res_text.h"
+#include "params/nameplate_check.h"
 #include "params/picture_validator.h"
 #include "res/string_ids.h"
 
@@ -11,9 +12,10 @@ namespace {
 constexpr ParameterCode kFactoryResetCode{15, 6};
 } // namespace
 
-INVPDialog::INVPDialog(gui::Window* parent, ParameterCode code, int32_t value, gui::Point anchor)
+INVPDialog::INVPDialog(gui::Window* parent, ParameterCode code, int32_t value, gui::Point anchor,
+                       int32_t modelCode)
     : gui::Dialog(parent, kTemplate), parent_(parent), code_(code), format_(FormatOf(code)), value_(value),
-      anchor_(anchor) {}
+      anchor_(anchor), modelCode_(modelCode) {}
 
 void INVPDialog::SetupWindow() {
     if (parent_) {
@@ -53,6 +55,18 @@ std::string INVPDialog::OverRangeText(ParameterCode code) {
            ResText(res::kStrRangeValue) + range;
 }
 
+bool INVPDialog::Acceptable(ParameterCode code, int32_t value, int32_t modelCode) {
+    std::string why;
+    if (!CheckLimits(code, value))
+        why = OverRangeText(code);
+    else
+        why = NameplateProblem(code, value, modelCode);
+    if (why.empty()) return true;
+    gui::Beep();
+    gui::MessageBox(why, ResText(res::kStrErrorMessage), gui::MbOk | gui::MbIconInformation);
+    return false;
+}
+
 void INVPDialog::OnCommand(int id) {
     if (id != gui::IdOk) {
         // "X" and Escape leave the setting as it was.
@@ -60,9 +74,7 @@ void INVPDialog::OnCommand(int id) {
         return;
     }
     const int32_t value = ParseValue(GetText(kValue), format_);
-    if (!CheckLimits(code_, value)) {
-        gui::Beep();
-        gui::MessageBox(OverRangeText(code_), ResText(res::kStrErrorMessage), gui::MbOk | gui::MbIconInformation);
+    if (!Acceptable(code_, value, modelCode_)) {
         SetFocus(kValue);
         // Every entry the pictures allow is at most six characters: the whole text is selected.
         SelectAll(kValue);

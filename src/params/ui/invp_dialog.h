@@ -13,8 +13,9 @@ public:
     static constexpr int kValue = 101, kCancelX = 2;
     static constexpr int kTextLimit = 9;
 
-    // anchor: the top-left corner of the setting cell in the parent's client coordinates.
-    INVPDialog(gui::Window* parent, ParameterCode code, int32_t value, gui::Point anchor);
+    // anchor: the top-left corner of the setting cell in the parent's client coordinates;
+    // modelCode: the drive the values are for, which bounds the motor's nameplate values.
+    INVPDialog(gui::Window* parent, ParameterCode code, int32_t value, gui::Point anchor, int32_t modelCode);
 
     // The editor opens with this text typed in place of the value (a digit typed on the list).
     void StartWith(const std::string& typed) { typed_ = typed; }
@@ -28,6 +29,9 @@ public:
 
     // The over-range message for a code ("Over Range !!", the code and the accepted range).
     static std::string OverRangeText(ParameterCode code);
+    // Whether value may be stored for code on a drive of modelCode; when not, says why in a
+    // message box (over range, or a nameplate value no motor has).
+    static bool Acceptable(ParameterCode code, int32_t value, int32_t modelCode);
     // Edit id of d takes only what the code's picture allows.
     static void AttachPicture(gui::Dialog& d, int id, ParameterCode code);
 
@@ -39,4 +43,5 @@ private:
     std::string text_;
     std::string typed_;
     gui::Point anchor_;
+    int32_t modelCode_;
 };

@@ -191,13 +191,12 @@ MonitorNote MonitorPanel::SetParameter() {
     MonitoredStation& s = S();
     const ParameterCode code = s.selected;
     const std::int32_t value = ParseValue(dialog_.GetText(ids_.setData), FormatOf(code));
-    if (!CheckLimits(code, value)) {
-        gui::Beep();
-        {
-            BusyScope busy(shell_);
-            gui::MessageBox(INVPDialog::OverRangeText(code), ResText(res::kStrErrorMessage),
-                            gui::MbOk | gui::MbIconInformation);
-        }
+    bool acceptable = false;
+    {
+        BusyScope busy(shell_);
+        acceptable = INVPDialog::Acceptable(code, value, s.modelCode);
+    }
+    if (!acceptable) {
         dialog_.SetFocus(ids_.setData);
         dialog_.SelectAll(ids_.setData);
         return MonitorNote::None;

@@ -295,7 +295,8 @@ bool ParameterListView::OpenValueEditor(int listRow, int32_t& value, std::string
     const ParameterCode code = CodeAt(listRow);
     if (code.group < 0) return false;
     const int n = std::clamp(listRow - first_, 0, rows_ - 1);
-    INVPDialog editor(window_, code, document_.set.Row(code).setting, gui::Point{X(kSettingLeft), RowTop(n)});
+    INVPDialog editor(window_, code, document_.set.Row(code).setting, gui::Point{X(kSettingLeft), RowTop(n)},
+                      document_.set.modelCode);
     editor.StartWith(typed_);
     const bool wasBusy = state_.busy;
     state_.busy = true;

@@ -311,6 +311,8 @@ constexpr auto kDlg36 = [] {
         l.Add({kLabel, C::Static, "On", 80, y + 10, 22, 8, 0});
         l.Add({kLabel, C::Static, "Off", 80, y + 21, 22, 8, 0});
     }
+    // Why inputs are greyed, where the user looks for it.
+    l.Add({190, C::Static, "", 2, 131, 101, 26, kMultiline});
     return l;
 }();
 
@@ -457,6 +459,7 @@ const Control kDlg44[] = {
 // ---- passwords ----------------------------------------------------------------------------------
 constexpr std::uint32_t kPasswordField = kPassword | kCenter | kNumber;
 const Control kDlg20[] = {
+    {103, C::Static, "Password:", 8, 14, 36, 8, 0},
     {101, C::Edit, "", 45, 12, 60, 12, kPasswordField},
     {1, C::DefButton, "OK", 18, 36, 50, 14, 0},
     {2, C::Button, "Cancel", 82, 36, 50, 14, 0},
@@ -720,7 +723,7 @@ const Dialog kDialogs[] = {
     DLG(33, "Password Input", 150, 72, kSans, kDlg33, kModal),
     DLG(34, "Find Dialog", 200, 80, kSans, kDlg34, kTool),
     DLG(35, "Replace Dialog", 220, 80, kSans, kDlg35, kTool),
-    DLG_LIST(36, "Input Status Tool", 105, 134, kCourier, kDlg36, kTool),
+    DLG_LIST(36, "Input Status Tool", 105, 160, kCourier, kDlg36, kTool),
     DLG(37, "Simulation Analog Tool", 130, 62, kCourier, kDlg37, kTool),
     DLG(40, "Read", 180, 84, kSans, kDlg40, kModal),
     DLG(41, "Write", 180, 72, kSans, kDlg41, kModal),

@@ -90,6 +90,7 @@ const StringEntry kStrings[] = {
     {1052, "%s.vdx"},
     {1053, "The open document no longer matches the drive %s_%03d."},
     {1054, "Not Find Help File!!"},
+    {1130, "Ladder status: ?"},
     {1101, "The file is read-only; it was not replaced."},
 
     // progress texts of read and write
@@ -174,6 +175,13 @@ const StringEntry kStrings[] = {
     {3180, "G%d was not written: its limits are in Hz, and the drive's upper frequency limit (parameter 3-00) "
            "reads 0, so they cannot be scaled for it.\nSet 3-00 on the drive, or the comparator's format to "
            "Volt., Amp. or Scale."},
+    {3190, "Station %03d: the password is set."},
+    {3191, "Station %03d: the password is cleared."},
+    {3193, "The two entries differ: the password was not set."},
+    {3194, "Write to %d stations: %d written, %d not written."},
+    {3195, "Written: %s"},
+    {3196, "Not written: %s"},
+    {3197, "Write Summary"},
 
     // contact and coil dialog texts, function block modes, range errors
     {5001, "Select Contact NO.\nOver Range !!"},
@@ -263,6 +271,8 @@ const StringEntry kStrings[] = {
     {5131, "G%X "},
     {5132, "H%X "},
     {5133, "F%X "},
+    {5140, "%s %s: %s is not a value a motor has; enter %s to %s."},
+    {5141, "Nothing was written to any drive."},
 
     // paste, find, replace and write messages
     {6001, "To Delete Line %02d.\nYES ? or NO ?"},
@@ -426,6 +436,7 @@ const StringEntry kStrings[] = {
     {9045, "Set: when powered, the output turns on and stays on"},
     {9046, "Reset: when powered, the output turns off and stays off"},
     {9047, "Toggle: each time the coil becomes powered, the output changes state"},
+    {9050, "Greyed inputs: inputs can be forced when 5-00 is 24 (5-00..5-06 for I1..I7)."},
 #include "res/lib/model_texts.inc"
 #include "res/lib/parameter_names.inc"
 };

@@ -1,5 +1,8 @@
 #include "tools/ui/sim_in_dialog.h"
 
+#include "model/res_text.h"
+#include "res/string_ids.h"
+
 namespace {
 constexpr int kSignals = kToolInputs + kToolRelays;
 constexpr int kOn[kSignals] = {101, 102, 103, 104, 105, 106, 108, 125, 126, 127, 128,
@@ -32,16 +35,19 @@ void SimInDialog::SetupWindow() {
 }
 
 void SimInDialog::Refresh() {
+    bool greyed = false;
     for (int s = 0; s < kSignals; ++s) {
         if (s < kToolInputs) {
             const bool usable = !shell_.monitorMode || online_.plcInput[static_cast<std::size_t>(s + 1)];
             Enable(kOn[s], usable);
             Enable(kOff[s], usable);
+            greyed |= !usable;
         }
         const bool on = StateOf(s) != 0;
         SetCheck(kOn[s], on);
         SetCheck(kOff[s], !on);
     }
+    SetText(kWhyGreyed, greyed ? ResText(res::kStrInputsForcibleWhen) : std::string());
 }
 
 void SimInDialog::Switch(int signal, bool on) {

@@ -11,6 +11,7 @@
 class SimInDialog : public gui::Dialog {
 public:
     static constexpr int kTemplate = 36;
+    static constexpr int kWhyGreyed = 190; // the tool's status text
 
     // at: the top-left corner in screen coordinates. The dialog keeps shell.view.inputTool set
     // while it is open.

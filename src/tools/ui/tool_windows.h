@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace gui {
+class Dialog;
+}
+
 class SimInDialog;
 class SimAnaInDialog;
 class SimEncInDialog;
@@ -37,6 +41,9 @@ public:
 
 private:
     gui::Point At(int x, int y) const;
+    // A tool opened the first time right of the info box column and too wide for the screen there
+    // goes into the left column, under above when that stands there.
+    void ClearOfInfoBox(gui::Dialog& tool, const gui::Dialog* above);
 
     gui::Window* owner_;
     ShellState& shell_;
