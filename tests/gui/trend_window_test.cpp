@@ -5,7 +5,9 @@
 #include "res/own/own_templates.h"
 #include "support/gui_test.h"
 
+#ifdef KELMORA_GUI_BACKEND_qt
 #include <QImage>
+#endif
 
 #include <filesystem>
 
@@ -126,12 +128,14 @@ TEST_F(TrendWindowTest, AllPlotsShareOneTimeAxisAndTheLegendStaysWholeAtEverySiz
         EXPECT_TRUE(w.Plots().LegendFits());
         const gui::Rect first = w.Plots().PlotArea(0);
         ASSERT_GT(first.Width(), 100);
-        const QImage shot(QString::fromStdString(Grab(w, size.name)));
-        ASSERT_FALSE(shot.isNull());
+        const std::string picture = Grab(w, size.name);
         for (int plot = 0; plot < 5; ++plot) {
             const gui::Rect area = w.Plots().PlotArea(plot);
             EXPECT_EQ(area.left, first.left) << plot;
             EXPECT_EQ(area.right, first.right) << plot;
+#ifdef KELMORA_GUI_BACKEND_qt
+            const QImage shot(QString::fromStdString(picture));
+            ASSERT_FALSE(shot.isNull());
             if (plot == 0) continue; // the frequencies: a dashed set frequency drawn over the output
             // The rightmost ink of station 3's colour (0, 140, 60), drawn last, inside this plot's band.
             int rightmost = -1;
@@ -142,6 +146,7 @@ TEST_F(TrendWindowTest, AllPlotsShareOneTimeAxisAndTheLegendStaysWholeAtEverySiz
                         rightmost = std::max(rightmost, x);
                 }
             EXPECT_NEAR(rightmost, area.right, 2) << "plot " << plot;
+#endif
         }
     }
 }

@@ -36,12 +36,21 @@ struct ChartImpl {
         bool dashed = false;
         std::vector<PlotPoint> points;
     };
+    struct LegendEntry {
+        std::string name;
+        Color color;
+        bool dashed = false;
+    };
     Dialog* dialog = nullptr;
     int customId = 0;
     std::vector<Plot> plots;
     std::vector<Line> lines;
+    std::vector<LegendEntry> legend;
     double xFrom = 0, xTo = 1;
     std::string xTitle;
+    // What the last paint laid out: each plot's area and whether the legend showed whole.
+    mutable std::vector<Rect> areas;
+    mutable bool legendWhole = false;
 
     void Paint(Surface& s, const Rect& area) const;
 };
@@ -55,19 +64,37 @@ void ChartImpl::Paint(Surface& s, const Rect& area) const {
     const int textH = s.TextExtent("0").cy;
     // The widest number and legend decide the margins, the same for every plot: the times of all
     // plots stand one above the other.
-    int numbersW = 0, legendW = 0;
+    int numbersW = 0;
     for (const Plot& p : plots)
         for (double v : {p.lo, (p.lo + p.hi) / 2, p.hi}) numbersW = std::max(numbersW, s.TextExtent(Number(v, false)).cx);
-    for (const Line& l : lines) legendW = std::max(legendW, s.TextExtent(l.name).cx + 22);
+    // One legend above the plots, in as many rows as the width needs.
+    int lx = area.left + 4, ly = area.top + 2;
+    legendWhole = true;
+    for (const LegendEntry& e : legend) {
+        const int w = 22 + s.TextExtent(e.name).cx;
+        if (lx > area.left + 4 && lx + w > area.right - 4) {
+            lx = area.left + 4;
+            ly += textH + 2;
+        }
+        if (lx + w > area.right) legendWhole = false;
+        s.SetPen(e.color, 2, e.dashed ? PenStyle::Dash : PenStyle::Solid);
+        s.Line(lx, ly + textH / 2, lx + 16, ly + textH / 2);
+        s.SetTextColor(kText);
+        s.Text(lx + 20, ly, e.name);
+        lx += w + 14;
+    }
+    const int plotsTop = legend.empty() ? area.top : ly + textH + 4;
     const int left = area.left + textH + 6 + numbersW + 6;
-    const int right = area.right - std::max(8, legendW + 10);
+    const int right = area.right - 10;
     const int bottomRoom = 2 * textH + 8; // numbers and title of the time axis under the last plot
-    const int eachH = std::max(10, (area.Height() - bottomRoom) / int(plots.size()));
+    const int eachH = std::max(10, (area.bottom - plotsTop - bottomRoom) / int(plots.size()));
+    areas.assign(plots.size(), Rect{});
     if (right <= left + 10) return;
     for (std::size_t i = 0; i < plots.size(); ++i) {
         const Plot& p = plots[i];
-        const int top = area.top + int(i) * eachH + 6;
-        const int bottom = area.top + int(i + 1) * eachH - 4;
+        const int top = plotsTop + int(i) * eachH + 6;
+        const int bottom = plotsTop + int(i + 1) * eachH - 4;
+        areas[i] = Rect{left - area.left, top - area.top, right - area.left, bottom - area.top};
         if (bottom <= top) continue;
         auto X = [&](double x) { return left + int(std::lround((x - xFrom) / std::max(1e-12, xTo - xFrom) * (right - left))); };
         auto Y = [&](double y) { return bottom - int(std::lround((y - p.lo) / std::max(1e-12, p.hi - p.lo) * (bottom - top))); };
@@ -98,17 +125,7 @@ void ChartImpl::Paint(Surface& s, const Rect& area) const {
                 s.Line(X(l.points[k - 1].x), Y(l.points[k - 1].y), X(l.points[k].x), Y(l.points[k].y));
         }
         s.ClearClip();
-        // The legend at the right of the plot.
         s.SetFont(labels);
-        int ly = top;
-        for (int li : p.lines) {
-            const Line& l = lines[std::size_t(li)];
-            s.SetPen(l.color, 2, l.dashed ? PenStyle::Dash : PenStyle::Solid);
-            s.Line(right + 6, ly + textH / 2, right + 18, ly + textH / 2);
-            s.SetTextColor(kText);
-            s.Text(right + 22, ly, l.name);
-            ly += textH + 2;
-        }
         if (i + 1 == plots.size()) {
             // Only the bottom plot numbers the time axis and names it.
             s.SetTextColor(kText);
@@ -188,6 +205,26 @@ void Chart::SetXRange(double from, double to, const std::string& title) {
 
 // The plots are drawn with one set of margins, so they always stand aligned.
 void Chart::Align() { impl_->dialog->InvalidateControl(impl_->customId); }
+
+void Chart::AddLegendEntry(const std::string& name, Color color, bool dashed) {
+    impl_->legend.push_back({name, color, dashed});
+    Align();
+}
+
+Rect Chart::PlotArea(int plot) const {
+    if (std::size_t(plot) >= impl_->areas.size()) return {};
+    const Rect a = impl_->areas[std::size_t(plot)];
+    const Rect control = impl_->dialog ? impl_->dialog->ControlRect(impl_->customId) : Rect{};
+    return {control.left + a.left, control.top + a.top, control.left + a.right, control.top + a.bottom};
+}
+
+std::vector<std::string> Chart::LegendEntries() const {
+    std::vector<std::string> out;
+    for (const auto& e : impl_->legend) out.push_back(e.name);
+    return out;
+}
+
+bool Chart::LegendFits() const { return impl_->legendWhole; }
 
 std::pair<double, double> Chart::YRange(int plot) const {
     const ChartImpl::Plot& p = impl_->plots.at(std::size_t(plot));

@@ -909,6 +909,12 @@ void Dialog::MoveTo(int x, int y) {
     SetWindowPos(dialog_->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+Point Dialog::Position() const {
+    RECT r{};
+    GetWindowRect(dialog_->hwnd, &r);
+    return {r.left, r.top};
+}
+
 void Dialog::SetCustomPaint(int id, std::function<void(Surface&, const Rect&)> paint) {
     HWND c = dialog_->Control(id);
     auto it = dialog_->custom.find(c);

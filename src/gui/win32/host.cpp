@@ -110,6 +110,16 @@ bool OpenWithDesktop(const std::string& fileOrUrl) {
     return INT_PTR(ShellExecuteW(OwnerWindow(), L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
+std::string ExecutableFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::wstring folder(path, n);
+    const std::size_t slash = folder.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) folder.resize(slash);
+    return Utf8(folder.c_str());
+}
+
 ScreenMetrics Screen() {
     Host& host = Host::Get();
     if (host.screen) return *host.screen;
