@@ -138,7 +138,8 @@ TEST_F(CliValues, CompareAndDryRunsAnswerAsDiffDoes) {
     ASSERT_EQ(Cli("read ladder --station 1 -o " + P("one.plc") + port).status, 0);
     ASSERT_EQ(Cli("new params --model 201 --60hz -o " + P("sixty.vdx")).status, 0);
     SetParam(2, {3, 2}, 555);
-    const std::string golden = std::string(KELMORA_TEST_DATA) + "/golden_ladder.plc";
+    // Another program than the drive holds, made for the drives' model.
+    const std::string golden = GoldenLadderFor(201);
     const struct {
         std::string args;
         int status;
