@@ -282,7 +282,10 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
                 r.Error(where, bus.port + ": " + bad);
             else {
                 std::vector<std::string> keys = PortKeys(bus.port);
-                for (const auto& [other, otherKeys] : ports) {
+                // Named without a structured binding: clang 14 cannot capture one in a lambda.
+                for (const auto& entry : ports) {
+                    const std::string& other = entry.first;
+                    const std::vector<std::string>& otherKeys = entry.second;
                     const bool same = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
                         return std::find(otherKeys.begin(), otherKeys.end(), k) != otherKeys.end();
                     });
