@@ -59,11 +59,11 @@ Bitmap& Bitmap::operator=(const Bitmap& o) {
 
 namespace {
 // The colour names the program's pictures use besides #RRGGBB.
-bool XpmColor(const std::string& spec, std::uint32_t& out, bool& transparent) {
+bool XpmColor(const std::string& colour, std::uint32_t& out, bool& transparent) {
     transparent = false;
-    if (spec.empty()) return false;
-    if (spec[0] == '#') {
-        const std::string hex = spec.substr(1);
+    if (colour.empty()) return false;
+    if (colour[0] == '#') {
+        const std::string hex = colour.substr(1);
         const unsigned long long v = std::strtoull(hex.c_str(), nullptr, 16);
         if (hex.size() == 12) // #RRRRGGGGBBBB
             out = std::uint32_t(((v >> 40) & 0xFF) << 16 | ((v >> 24) & 0xFF) << 8 | ((v >> 8) & 0xFF));
@@ -72,7 +72,7 @@ bool XpmColor(const std::string& spec, std::uint32_t& out, bool& transparent) {
         return true;
     }
     std::string name;
-    for (char c : spec) name += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : colour) name += char(std::tolower(static_cast<unsigned char>(c)));
     static const std::map<std::string, std::uint32_t> names = {
         {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000}, {"green", 0x00FF00},
         {"blue", 0x0000FF}, {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"magenta", 0xFF00FF},
@@ -104,12 +104,12 @@ Bitmap Bitmap::FromXpm(const char* const* xpm) {
         // "<key> c <colour>" (other visuals before it are skipped).
         std::size_t c = line.find(" c ", std::size_t(cpp));
         if (c == std::string::npos) c = line.find("\tc ", std::size_t(cpp));
-        std::string spec = c == std::string::npos ? std::string() : line.substr(c + 3);
-        while (!spec.empty() && spec.back() == ' ') spec.pop_back();
-        if (auto space = spec.find(' '); space != std::string::npos) spec.resize(space);
+        std::string colour = c == std::string::npos ? std::string() : line.substr(c + 3);
+        while (!colour.empty() && colour.back() == ' ') colour.pop_back();
+        if (auto space = colour.find(' '); space != std::string::npos) colour.resize(space);
         std::uint32_t v = 0;
         bool transparent = false;
-        if (!XpmColor(spec, v, transparent)) v = 0;
+        if (!XpmColor(colour, v, transparent)) v = 0;
         table[key] = v;
     }
     b.impl_->Create(w, h);
