@@ -46,7 +46,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
 fi
 wineserver -p >/dev/null 2>&1 || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
-trap 'status=$?; jobs -p | xargs -r kill 2>/dev/null; wait 2>/dev/null; wineserver -k 2>/dev/null || true; exit $status' EXIT
+trap 'status=$?; jobs -p | xargs -r kill 2>/dev/null || true; wait 2>/dev/null; wineserver -k 2>/dev/null || true; exit $status' EXIT
 bin=build-mingw/bin
 failed=0
 wine_run() { wine "$@" 2> >(grep -v '^[0-9a-f]*:fixme:' >&2); }
@@ -96,6 +96,7 @@ for t in $gui_runs; do
     fi
 done
 kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
 unset DISPLAY
 
 # ---- the CLI end to end --------------------------------------------------------------------------
