@@ -3,6 +3,7 @@
 #include "cli/cli_common.h"
 #include "cli/cli_transfers.h"
 #include "link/register_map.h"
+#include "params/nameplate_check.h"
 #include "params/parameter_catalogue.h"
 
 #include <CLI/CLI.hpp>
@@ -141,39 +142,59 @@ int RunSet(const std::vector<std::string>& args) {
     }
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
+    // First every drive's model and current values: a motor value is checked against the drive it
+    // would go to, and a value no motor on one of them has stops the whole command before anything
+    // is written, as a value out of range does.
+    struct Target {
+        int station = 0;
+        StationIdentity id;
+        std::vector<std::int32_t> before;
+    };
+    std::vector<Target> targets;
     int failed = 0, changes = 0;
     for (int station : list) {
-        const std::string who = line.Who(station);
-        StationIdentity id;
-        DriveOutcome o = line.service.ReadIdentity(station, id);
-        if (o != DriveOutcome::Ok) {
-            line.Fail(o, station), ++failed;
-            continue;
-        }
-        std::vector<std::int32_t> before(values.size());
+        Target t;
+        t.station = station;
+        DriveOutcome o = line.service.ReadIdentity(station, t.id);
         for (std::size_t k = 0; k < values.size() && o == DriveOutcome::Ok; ++k) {
             o = line.service.Exchange(ReadParameter(station, values[k].code));
-            before[k] = line.service.Word(0);
+            t.before.push_back(line.service.Word(0));
         }
         if (o != DriveOutcome::Ok) {
             line.Fail(o, station), ++failed;
             continue;
         }
+        targets.push_back(std::move(t));
+    }
+    int refused = 0;
+    for (const Target& t : targets)
+        for (const Assignment& a : values)
+            if (const std::string why = NameplateProblem(a.code, a.value, t.id.modelCode); !why.empty()) {
+                std::fprintf(stderr, "kelmora-cli: %s: %s\n", line.Who(t.station).c_str(), why.c_str());
+                ++refused;
+            }
+    if (refused)
+        return CliFail(std::string("nothing written: ") + std::to_string(refused) +
+                           (refused == 1 ? " value no drive takes" : " values no drive takes"),
+                       kExitUsage);
+    for (const Target& t : targets) {
+        const int station = t.station;
+        const std::string who = line.Who(station);
         bool stationFailed = false;
         for (std::size_t k = 0; k < values.size() && !stationFailed; ++k) {
             const Assignment& a = values[k];
             const std::string what = who + ": " + CodeName(a.code) + " " + ParameterName(a.code) + ": ";
-            if (before[k] == a.value) {
+            if (t.before[k] == a.value) {
                 std::printf("%salready %s\n", what.c_str(), ValueText(a.code, a.value).c_str());
                 continue;
             }
             ++changes;
             if (dryRun) {
-                std::printf("%s%s -> %s\n", what.c_str(), ValueText(a.code, before[k]).c_str(),
+                std::printf("%s%s -> %s\n", what.c_str(), ValueText(a.code, t.before[k]).c_str(),
                             ValueText(a.code, a.value).c_str());
                 continue;
             }
-            o = line.service.Put(WriteParameter(station, a.code, a.value), station);
+            DriveOutcome o = line.service.Put(WriteParameter(station, a.code, a.value), station);
             if (o == DriveOutcome::Ok) o = line.service.Exchange(ReadParameter(station, a.code));
             if (o != DriveOutcome::Ok) {
                 line.Fail(o, station), stationFailed = true;
@@ -185,7 +206,7 @@ int RunSet(const std::vector<std::string>& args) {
                 stationFailed = true;
                 continue;
             }
-            std::printf("%s%s -> %s, written and verified\n", what.c_str(), ValueText(a.code, before[k]).c_str(),
+            std::printf("%s%s -> %s, written and verified\n", what.c_str(), ValueText(a.code, t.before[k]).c_str(),
                         ValueText(a.code, a.value).c_str());
         }
         failed += stationFailed;

@@ -5,6 +5,7 @@
 
 #include "drive/drive_server.h"
 #include "link/register_map.h"
+#include "params/parameter_catalogue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,8 +107,48 @@ TEST_F(CliValues, SetRefusesBeforeTheLineWritesVerifiesAndSaysWhatItDid) {
     }
     EXPECT_EQ(server->RequestsHandled(), before) << "a refused value reached the line";
 
+    // A motor value is held to what a motor on that drive may have: station 2 is a larger drive
+    // (203, 10.5 A) than station 1 (201, 4.5 A). One drive refusing stops the whole command.
+    server->WithBus([&](DriveBus& b) { b.Station(2)->Write(kRegHorsepowerCode, 203); });
+    const std::string current = "0-02 Motor Rated Current (Amps AC): ";
+    const struct {
+        const char* args;
+        std::string said;
+    } motor[] = {
+        {"--stations 1,2 0-02=20.0",
+         "kelmora-cli: station 001: " + current + "20.0 is not a value a motor has; enter 0.1 to 13.5.\n"
+         "kelmora-cli: nothing written: 1 value no drive takes\n"},
+        {"--stations 1,2 0-02=40.0 --dry-run",
+         "kelmora-cli: station 001: " + current + "40.0 is not a value a motor has; enter 0.1 to 13.5.\n"
+         "kelmora-cli: station 002: " + current + "40.0 is not a value a motor has; enter 0.1 to 31.5.\n"
+         "kelmora-cli: nothing written: 2 values no drive takes\n"},
+        {"--stations 2 3-02=12.5 0-05=0 0-01=440.1",
+         "kelmora-cli: station 002: 0-05 Motor Rated Frequency (Hz): 0.0 is not a value a motor has; enter 0.1 to "
+         "650.0.\n"
+         "kelmora-cli: station 002: 0-01 Motor Rated Voltage (V AC): 440.1 is not a value a motor has; enter 0.1 to "
+         "440.0.\n"
+         "kelmora-cli: nothing written: 2 values no drive takes\n"},
+    };
+    const std::uint16_t rated1 = Param(1, {0, 2}), rated2 = Param(2, {0, 2});
+    for (const auto& c : motor) {
+        SCOPED_TRACE(c.args);
+        const CliResult r = Cli(std::string("set ") + c.args + port);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Param(1, {0, 2}), rated1);
+    EXPECT_EQ(Param(2, {0, 2}), rated2);
+    EXPECT_EQ(Param(2, {3, 2}), 100);
+    CliResult r = Cli("set --stations 2 0-02=20.0" + port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "station 002: " + current + FormatValue(rated2, ValueFormat::Decimal1) +
+                         " -> 20.0, written and verified\n");
+    EXPECT_EQ(Param(2, {0, 2}), 200);
+    server->WithBus([&](DriveBus& b) { b.Station(2)->Write(kRegHorsepowerCode, 201); });
+
     SetParam(2, {3, 3}, 150);
-    CliResult r = Cli("set --stations 1,2 3-02=12.5 3-03=15.0 --dry-run" + port);
+    r = Cli("set --stations 1,2 3-02=12.5 3-03=15.0 --dry-run" + port);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Has(r.out, "station 001: 3-02 Acceleration Time #1 (Seconds): 10.0 -> 12.5\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "station 002: 3-03 Deceleration Time #1 (Seconds): already 15.0\n")) << r.out;
