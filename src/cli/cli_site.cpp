@@ -845,9 +845,10 @@ int RunSiteRestore(const std::vector<std::string>& args) {
                 break;
             case RestoreState::Written:
                 ++written;
-                std::printf("%s: %s %d %s%s\n", who.c_str(), c.verify ? "restored and verified:" : "restored:",
-                            r.check.Differences(), r.check.Differences() == 1 ? "difference" : "differences",
-                            c.verify ? "" : " (not read back)");
+                // What it differed in was written; verified, the drive now reads back as the golden files.
+                std::printf("%s: restored: %d %s written, %s\n", who.c_str(), r.check.Differences(),
+                            r.check.Differences() == 1 ? "difference" : "differences",
+                            c.verify ? "read back as the golden files" : "not read back");
                 break;
             case RestoreState::WouldWrite:
                 ++would;

@@ -523,11 +523,11 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
             }
         }
         if (c.onlyChanged)
-            std::printf("%s: written%s (%d %s sent%s)\n", line.Who(station).c_str(), c.verify ? " and verified" : "", changes,
-                        changes == 1 ? "parameter" : "parameters",
+            std::printf("%s: parameters written%s (%d %s sent%s)\n", line.Who(station).c_str(), c.verify ? " and verified" : "",
+                        changes, changes == 1 ? "parameter" : "parameters",
                         c.verify ? (", all " + std::to_string(kParameterWriteCount) + " read back equal").c_str() : "");
         else
-            std::printf("%s: written%s\n", line.Who(station).c_str(), c.verify ? " and verified" : "");
+            std::printf("%s: parameters written%s\n", line.Who(station).c_str(), c.verify ? " and verified" : "");
     }
     return failed ? kExitFailed : kExitOk;
 }
@@ -598,7 +598,7 @@ int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgr
                 continue;
             }
         }
-        std::printf("%s: written%s\n", line.Who(station).c_str(), c.verify ? " and verified" : "");
+        std::printf("%s: ladder program and blocks written%s\n", line.Who(station).c_str(), c.verify ? " and verified" : "");
     }
     return failed ? kExitFailed : kExitOk;
 }

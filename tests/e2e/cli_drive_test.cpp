@@ -99,7 +99,8 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     CliResult w = Cli("write params " + P("one.vdx") + " --stations 1,2 --verify --only-changed --backup " +
                       P("keep") + port);
     ASSERT_EQ(w.status, 0) << w.err;
-    EXPECT_TRUE(Has(w.out, "station 002: written and verified")) << w.out;
+    EXPECT_TRUE(Has(w.out, "station 002: parameters written and verified (1 parameter sent, all 145 read back equal)\n"))
+        << w.out;
     EXPECT_EQ(Param(2, 3, 2), 4321);
     ASSERT_TRUE(fs::exists(P("keep/station-002.vdx")));
 
@@ -132,8 +133,7 @@ TEST_F(CliDrive, VerifyNamesAWriteTheDriveAcknowledgedButDidNotKeep) {
     server->AddFault(lost);
     CliResult w = Cli("write params " + P("set.vdx") + " --stations 1,2 --verify" + port);
     EXPECT_EQ(w.status, 1) << w.out << w.err;
-    EXPECT_TRUE(Has(w.out, "station 001: written and verified")) << w.out;
-    EXPECT_FALSE(Has(w.out, "station 002: written")) << w.out;
+    EXPECT_EQ(w.out, "station 001: parameters written and verified\n");
     EXPECT_TRUE(Has(w.err, "station 002: 3-02")) << w.err;
     EXPECT_TRUE(Has(w.err, "wrote 432.1, reads 10.0")) << w.err;
     EXPECT_FALSE(Has(w.err, "3-03")) << w.err;
@@ -277,6 +277,9 @@ TEST_F(CliDrive, BackupAndRestore) {
     SetParam(1, 3, 2, 100);
     r = Cli("restore " + P("b1") + " --station 1 --verify" + port);
     ASSERT_EQ(r.status, 0) << r.err;
+    // One line for each part written, each saying which.
+    EXPECT_EQ(r.out, "station 001: parameters written and verified\n"
+                     "station 001: ladder program and blocks written and verified\n");
     EXPECT_EQ(Param(1, 3, 2), 2500);
     EXPECT_EQ(Cli("restore " + P("nothing") + " --station 1" + port).status, 1);
 }
@@ -421,7 +424,7 @@ TEST_F(CliDrive, NoDriveTakesAnotherModelsFile) {
     const Case cases[] = {
         {"write params " + P("set.vdx") + " --broadcast", 1, other, "not broadcast: 1 drive is not of the file's model"},
         {"write ladder " + P("l.plc") + " --broadcast --dry-run", 3, "dry run: would not send the file", "not broadcast"},
-        {"write ladder " + P("l.plc") + " --stations 1-2", 1, "station 001: written",
+        {"write ladder " + P("l.plc") + " --stations 1-2", 1, "station 001: ladder program and blocks written\n",
          "station 002: not written: the ladder was made for model 201 (DRV2-001), the drive is 401 (DRV4-001)"},
     };
     for (const Case& c : cases) {
@@ -508,7 +511,7 @@ TEST_F(CliDrive, OnlyChangedVerifyReadsBackEveryComparedParameter) {
         << w.err;
     w = Cli("write params " + P("set.vdx") + " --stations 1 --only-changed --verify" + port);
     EXPECT_EQ(w.status, 0) << w.err;
-    EXPECT_TRUE(Has(w.out, "written and verified (1 parameter sent, all 145 read back equal)")) << w.out;
+    EXPECT_EQ(w.out, "station 001: parameters written and verified (1 parameter sent, all 145 read back equal)\n");
 }
 
 TEST_F(CliDrive, ReadValuesOutsideTheirRangeAreNamed) {

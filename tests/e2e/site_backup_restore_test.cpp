@@ -191,8 +191,8 @@ TEST_F(SiteTest, RestoreWritesOnlyTheDrivesThatDifferAndVerifiesThem) {
                              "bus line1 station 003 \"mixer\": failed: not written: model 401 (DRV4-001), expected 201 "
                              "(DRV2-001)\n",
                              "bus line1 station 004 \"press\": failed: missing: no answer\n",
-                             "bus line2 station 001 \"conveyor\": restored and verified: 1 difference\n",
-                             "bus line2 station 002 \"lift\": restored and verified: 2 differences\n",
+                             "bus line2 station 001 \"conveyor\": restored: 1 difference written, read back as the golden files\n",
+                             "bus line2 station 002 \"lift\": restored: 2 differences written, read back as the golden files\n",
                              "bus down station 001 \"ghost\": failed: Port is open fail: tcp://127.0.0.1:1: Connection "
                              "refused\n",
                              "2 drives restored, 2 as the golden files\n"})
