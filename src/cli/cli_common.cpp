@@ -250,6 +250,37 @@ std::string MissingFolderProblem(const std::string& path) {
     return path + ": there is no folder " + folder.string() + " to write it in";
 }
 
+std::string FolderProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status link = fs::symlink_status(dir, ec);
+    if (!fs::exists(link)) return "";
+    const fs::file_status target = fs::status(dir, ec);
+    if (fs::is_directory(target)) return "";
+    if (fs::is_symlink(link) && !fs::exists(target)) {
+        const fs::path to = fs::read_symlink(dir, ec);
+        return dir + ": a link to " + (ec ? std::string("nothing") : to.string() + ", which does not exist") +
+               "; no folder is made through it";
+    }
+    return dir + ": not a folder";
+}
+
+bool MakeFolder(const std::string& dir, bool& made, std::string& why) {
+    namespace fs = std::filesystem;
+    made = false;
+    why = FolderProblem(dir);
+    if (!why.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    made = fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        why = dir + ": cannot make the folder" + (ec ? ": " + ec.message() : std::string());
+        made = false;
+        return false;
+    }
+    return true;
+}
+
 FileResult SaveParameterDocument(const std::string& path, DocumentHeader& header, const LadderProgram& program,
                                  const ParameterDocument& params) {
     if (LowerExtension(path) != ".txt" || params.IsComparison()) return SaveDocument(path, header, program, params);

@@ -88,6 +88,13 @@ std::string OutputNameProblem(const std::string& path, FileKind kind);
 // Empty when the folder path is to be written in exists, else the reason ("x/y.vdx: no folder x").
 std::string MissingFolderProblem(const std::string& path);
 
+// Empty when dir is a folder, or may be made as one; else the reason: a file there, or a link that
+// leads nowhere (a folder made through it would appear wherever it points).
+std::string FolderProblem(const std::string& dir);
+// Makes dir, with the folders above it, when it does not exist; made says whether it did. False
+// with the reason in why.
+bool MakeFolder(const std::string& dir, bool& made, std::string& why);
+
 // Saves a parameter document as its name says: the text form for .txt, else the .vdx bytes.
 FileResult SaveParameterDocument(const std::string& path, DocumentHeader& header, const LadderProgram& program,
                                  const ParameterDocument& params);

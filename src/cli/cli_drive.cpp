@@ -126,7 +126,7 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
     auto* verify = app.add_flag("--verify", c.verify, "read back what was written and fail on any difference");
     app.add_flag("--dry-run", c.dryRun, "print what would change on each station, write nothing");
     auto* changed = app.add_flag("--only-changed", c.onlyChanged, "write only the parameters that differ on the drive");
-    auto* backup = app.add_option("--backup", c.backup, "save each station's current set into this folder first");
+    auto* backup = app.add_option("--backup", c.backup, "save each station's current set into this folder first (made when missing)");
     app.add_option("--password", c.password, "the drive's password, for reading a ladder back");
     app.add_flag("--force", c.force, "write a file the loader had to change (damaged, cut short, old version)");
     listed->excludes(all);
@@ -139,8 +139,8 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
     std::vector<int> list;
     if (broadcast) list = {kBroadcastStation};
     else if (!StationsOf(stations, list, true)) return kExitUsage;
-    if (!c.backup.empty() && !std::filesystem::is_directory(c.backup))
-        return CliFail(c.backup + ": no such folder", kExitUsage);
+    if (!c.backup.empty())
+        if (const std::string why = FolderProblem(c.backup); !why.empty()) return CliFail(why, kExitUsage);
     ParameterFile file;
     std::vector<std::string> notes;
     const bool ladder = what == "ladder";
@@ -156,6 +156,13 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
         if (used.usedTwice) return CliFail(path + ": " + used.message);
     }
     if (ladder) c.ladderModel = file.header.modelCode;
+    // Made once the file has passed its checks, so that a refused file leaves no folder behind.
+    if (!c.backup.empty()) {
+        bool made = false;
+        std::string why;
+        if (!MakeFolder(c.backup, made, why)) return CliFail(why);
+        if (made) std::printf("%s: folder made for the backup\n", c.backup.c_str());
+    }
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     if (broadcast) {
@@ -516,9 +523,11 @@ int RunBackup(const std::vector<std::string>& args) {
     app.add_option("--password", password, "the drive's password");
     int status = kExitOk;
     if (!ParseCommand(app, args, status)) return status;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (!std::filesystem::is_directory(dir)) return CliFail(dir + ": cannot make the folder");
+    if (const std::string why = FolderProblem(dir); !why.empty()) return CliFail(why, kExitUsage);
+    bool made = false;
+    std::string why;
+    if (!MakeFolder(dir, made, why)) return CliFail(why);
+    if (made) std::printf("%s: folder made for the backup\n", dir.c_str());
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
     StationIdentity id;

@@ -95,10 +95,11 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     EXPECT_TRUE(Has(dry.out, "1 parameter would change")) << dry.out;
     EXPECT_EQ(Param(2, 3, 2), before);
 
-    fs::create_directory(P("keep"));
+    // The backup folder is made when missing, and said so.
     CliResult w = Cli("write params " + P("one.vdx") + " --stations 1,2 --verify --only-changed --backup " +
                       P("keep") + port);
     ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(w.out.substr(0, w.out.find('\n') + 1), P("keep") + ": folder made for the backup\n");
     EXPECT_TRUE(Has(w.out, "station 002: parameters written and verified (1 parameter sent, all 145 read back equal)\n"))
         << w.out;
     EXPECT_EQ(Param(2, 3, 2), 4321);
@@ -112,6 +113,8 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     cmp = Cli("compare --drive 1 " + P("one.vdx") + port);
     EXPECT_EQ(cmp.status, 0) << cmp.err;
     EXPECT_TRUE(Has(cmp.out, "0 parameters differ")) << cmp.out;
+    w = Cli("write params " + P("one.vdx") + " --stations 2 --dry-run --backup " + P("keep") + port);
+    EXPECT_FALSE(Has(w.out, "folder made")) << "it was there already: " << w.out;
 
     // A drive of another horsepower code takes nothing.
     server->WithBus([&](DriveBus& b) { b.Station(2)->Write(kRegHorsepowerCode, 203); });
@@ -477,6 +480,7 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
         {"write ladder " + P("cut.plc") + " --stations 1", {"the file ends early", "--force writes it as loaded"}},
         {"write ladder " + P("mode15.plc") + " --stations 1", {"T1: mode 15 is not one the block's dialog offers"}},
         {"restore " + P("damaged") + " --station 1 --force", {"parameters.vdx", "14-00"}},
+        {"write params " + P("nobcd.vdx") + " --stations 1 --backup " + P("keep/new"), {"14-00"}},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.args);
@@ -485,6 +489,29 @@ TEST_F(CliDrive, WriteAndRestoreCheckTheWholeFileBeforeTheFirstRequest) {
         for (const char* part : c.said) EXPECT_TRUE(Has(r.err, part)) << r.err;
     }
     EXPECT_EQ(server->RequestsHandled(), before) << "a refused file reached the line";
+    EXPECT_FALSE(fs::exists(P("keep"))) << "a refused file left a backup folder";
+
+    // A backup folder that is a file, or a link that leads nowhere, is a usage error: nothing is
+    // made through the link, and the file stays as it was.
+    Write("file", "x");
+    std::vector<std::pair<std::string, std::string>> folders = {{"file", P("file") + ": not a folder"}};
+#ifndef _WIN32
+    fs::create_symlink(P("elsewhere"), P("dead"));
+    folders.push_back({"dead", P("dead") + ": a link to " + P("elsewhere") + ", which does not exist; no folder is made "
+                                                                          "through it"});
+#endif
+    for (const auto& [name, said] : folders) {
+        SCOPED_TRACE(name);
+        for (const std::string& command : {"write params " + P("good.vdx") + " --stations 1 --backup ",
+                                           std::string("backup --station 1 -o ")}) {
+            const CliResult r = Cli(command + P(name) + port);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, "kelmora-cli: " + said + "\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(P("elsewhere")));
+    EXPECT_EQ(Slurp(P("file")), "x");
+    EXPECT_EQ(server->RequestsHandled(), before);
 
     // --force takes a file the loader had notes about, as loaded.
     const CliResult forced = Cli("write ladder " + P("cut.plc") + " --stations 1 --force" + port);
