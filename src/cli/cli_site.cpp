@@ -41,7 +41,10 @@ void CatchInterrupt() {
 bool LoadSite(const std::string& path, Site& site) {
     std::vector<std::string> errors;
     if (LoadSiteFile(path, site, errors, CheckPortText)) return true;
-    for (const std::string& e : errors) std::fprintf(stderr, "kelmora-cli: %s: %s\n", path.c_str(), Escaped(e).c_str());
+    // An error of the whole file names it already; one of an entry is named after the file.
+    for (const std::string& e : errors)
+        std::fprintf(stderr, "kelmora-cli: %s%s\n", e.rfind(path + ": ", 0) == 0 ? "" : (path + ": ").c_str(),
+                     Escaped(e).c_str());
     CliFail(path + ": " + std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors") +
             ", nothing done");
     return false;

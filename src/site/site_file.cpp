@@ -211,6 +211,27 @@ void ReadStation(Reader& r, const nlohmann::json& j, const std::string& busWhere
     bus.stations.push_back(s);
 }
 
+// "line 3, column 37: syntax error while parsing object key - unexpected ','; expected string
+// literal": where the parser stopped (byte: 1-based, one past the end for an early end), counted
+// here, with the parser's own reason; its message names the place too, so only the reason is kept.
+std::string SyntaxErrorText(const std::string& text, std::size_t byte, const std::string& what) {
+    const std::size_t at = std::min(byte == 0 ? 0 : byte - 1, text.size());
+    const std::size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const std::size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+    std::string reason = what;
+    if (const std::size_t p = what.find("parse error"); p != std::string::npos)
+        if (const std::size_t colon = what.find(": ", p); colon != std::string::npos) reason = what.substr(colon + 2);
+    // What the lexer had read may run back over several lines; the line and column say where.
+    const std::string lastRead = "; last read: '";
+    if (const std::size_t p = reason.find(lastRead); p != std::string::npos) {
+        const std::size_t end = reason.find("'; expected ", p + lastRead.size());
+        if (end != std::string::npos) reason.erase(p, end + 1 - p);
+        else if (reason.back() == '\'') reason.erase(p);
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + reason;
+}
+
 } // namespace
 
 std::string SiteDriveName(const SiteBus& bus, const SiteStation& station) {
@@ -237,9 +258,11 @@ bool ParseSiteText(const std::string& text, const std::string& folder, Site& sit
             twice.insert(parsed.get<std::string>());
         return true;
     };
-    const nlohmann::json root = nlohmann::json::parse(text, watch, false);
-    if (root.is_discarded()) {
-        r.Error(site.path, "not JSON");
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text, watch, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        r.Error(site.path, "not JSON: " + SyntaxErrorText(text, e.byte, e.what()));
         return false;
     }
     for (const std::string& key : twice) r.Error(site.path, "the key \"" + key + "\" is given twice in one object");

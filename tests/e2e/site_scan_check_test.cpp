@@ -96,4 +96,27 @@ TEST_F(SiteTest, ASiteThatMatchesChecksClean) {
     EXPECT_TRUE(Has(r.out, "2 of 2 drives as commissioned")) << r.out;
 }
 
+// A broken site file is named once on each line, with the line and column of a syntax error.
+class SiteFileErrors : public CliTest {};
+
+TEST_F(SiteFileErrors, NameTheFileOnceAndWhereItBroke) {
+    const struct {
+        const char* text;
+        std::string said;
+    } cases[] = {
+        {"{\n  \"buses\": [\n    {\"name\": \"A\", \"port\": \"COM1\",,}\n  ]\n}\n",
+         "not JSON: line 3, column 34: syntax error while parsing object key - unexpected ','; expected string literal"},
+        {R"({"buses": [{"name": "a", "port": "COM1", "stations": [], "baud": 1234}]})",
+         "bus \"a\": \"baud\" must be 4800, 9600, 19200 or 38400, not 1234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("site.json", c.text);
+        const CliResult r = Cli("site check " + P("site.json"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kelmora-cli: " + P("site.json") + ": " + c.said + "\nkelmora-cli: " + P("site.json") +
+                             ": 1 error, nothing done\n");
+    }
+}
+
 } // namespace

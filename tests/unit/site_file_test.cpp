@@ -83,7 +83,12 @@ TEST_F(SiteFileTest, EveryErrorNamesItsEntry) {
         std::vector<std::string> errors;
     };
     const std::vector<Case> cases = {
-        {"{", {"site.json: not JSON"}},
+        {"{", {"site.json: not JSON: line 1, column 2: syntax error while parsing object key - unexpected end of "
+               "input; expected string literal"}},
+        {"{\"buses\": [\r\n  {\"name\": \"a\",,\r\n", {"site.json: not JSON: line 2, column 16: syntax error while "
+                                                     "parsing object key - unexpected ','; expected string literal"}},
+        {"{\"buses\": []}\n\n  x", {"site.json: not JSON: line 3, column 3: syntax error while parsing value - invalid "
+                                   "literal; expected end of input"}},
         {R"({"buses": []})", {"site.json: the file must be an object with a non-empty list \"buses\""}},
         {bus(R"({"station": 1, "name": "x", "model": 201}, {"station": 1, "name": "y", "model": 201})"),
          {"bus \"a\" station 001 \"y\": a second station of that number on the bus"}},
