@@ -68,7 +68,12 @@ ProgressFn ProgressBar::Callback(int station) {
         if (stop_ && stop_->load()) return false;
         if (!shown_) return true;
         const int width = 30, filled = s.total ? s.step * width / s.total : 0;
-        std::fprintf(stderr, "\rstation %03d %-16s [%s%s] %3d/%d", station, PhaseName(s.phase),
+        // The step names the station it works on: a scan moves through them.
+        const int at = s.station ? s.station : station;
+        char who[16];
+        if (at == kBroadcastStation) std::snprintf(who, sizeof who, "broadcast  ");
+        else std::snprintf(who, sizeof who, "station %03d", at);
+        std::fprintf(stderr, "\r%s %-16s [%s%s] %3d/%d", who, PhaseName(s.phase),
                      std::string(static_cast<std::size_t>(filled), '#').c_str(),
                      std::string(static_cast<std::size_t>(width - filled), '.').c_str(), s.step, s.total);
         dirty_ = true;

@@ -65,6 +65,17 @@ TEST_F(CliDrive, ScanNamesTheStationsThatAnswer) {
     EXPECT_TRUE(Has(r.out, "002  201")) << r.out;
     EXPECT_TRUE(Has(r.out, "Ver: 2.30")) << r.out;
     EXPECT_FALSE(Has(r.out, "003")) << r.out;
+#ifndef _WIN32
+    // At a terminal the progress names each station as it is probed.
+    r = CliOnTerminal("scan --stations 1-3,7" + port);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* step : {"\rstation 001 scan             [#######.......................]   1/4",
+                             "\rstation 002 scan             [###############...............]   2/4",
+                             "\rstation 003 scan             [######################........]   3/4",
+                             "\rstation 007 scan             [##############################]   4/4"})
+        EXPECT_TRUE(Has(r.err, step)) << step << "\n" << r.err;
+    EXPECT_FALSE(Has(r.err, "station 000")) << r.err;
+#endif
     r = Cli("scan --stations 7,9" + port);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "no station answered")) << r.err;

@@ -3,6 +3,7 @@
 #include "model/document_file.h"
 #include "params/parameter_set.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <process.h>
 #endif
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -65,6 +67,42 @@ CliResult CliTest::Cli(const std::string& args, const std::string& stdoutPath) {
 #endif
     return r;
 }
+
+#ifndef _WIN32
+CliResult CliTest::CliOnTerminal(const std::string& args) {
+    CliResult r;
+    const fs::path out = dir_ / "stdout";
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return r;
+    }
+    // Opened before the fork, so that the terminal has its reader from the start; the parent's copy
+    // is closed at once and the master reads until the program's end closes the last one.
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    const std::string command = std::string(KELMORA_BIN_DIR) + "/kelmora-cli " + args + " >" + out.string();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, 2);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n > 0) r.err.append(buffer, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else break;  // EIO: the program and its shell have closed the terminal
+    }
+    close(master);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = Slurp(out);
+    return r;
+}
+#endif
 
 void CliTest::Write(const std::string& name, const std::string& bytes) {
     std::ofstream(P(name), std::ios::binary) << bytes;

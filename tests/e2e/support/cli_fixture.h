@@ -23,6 +23,11 @@ protected:
     CliResult Cli(const std::string& args);
     // The same with standard output going to stdoutPath (out stays empty), e.g. /dev/full.
     CliResult Cli(const std::string& args, const std::string& stdoutPath);
+#ifndef _WIN32
+    // The same with standard error on a terminal (a pseudo-terminal), as a user at a console sees
+    // it: err holds what the terminal showed.
+    CliResult CliOnTerminal(const std::string& args);
+#endif
     // A path in the test's folder.
     std::string P(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& bytes);
