@@ -321,6 +321,7 @@ bool LineCore::LearnEcho() {
 
 LineCore::Clock::time_point LineCore::WriteRequest() {
     const auto written = driver_->Now();
+    ++writes_;
     owed_.push_back({request_, transaction_, written, written + kLateWindow});
     // A request that cannot go out simply gets no answer.
     driver_->Write(request_.text, request_.length);
@@ -593,10 +594,21 @@ void LineCore::TransactRetried(int attempts) {
     if (request_.Station() == kBroadcastStation) attempts = 1;
     transaction_ = ++transactions_;
     log_.attempts = 0;
+    std::vector<LineTry> tries;
     do {
         ++log_.attempts;
+        const std::uint64_t before = writes_;
         Transact();
+        LineTry t;
+        t.problem = problem_;
+        t.sent = writes_ != before;
+        if (t.sent)
+            t.time = problem_ == LineProblem::TimedOut
+                         ? std::chrono::duration_cast<std::chrono::microseconds>(driver_->Now() - writtenAt_)
+                         : log_.roundTrip;
+        tries.push_back(t);
     } while ((status_.timedOut || status_.badFrame) && problem_ != LineProblem::Doubled && log_.attempts < attempts);
+    log_.tries = std::move(tries);
     // No drive answers station 0: nothing is owed for it.
     if (request_.Station() == kBroadcastStation)
         std::erase_if(owed_, [&](const Owed& o) { return o.transaction == transaction_; });

@@ -54,6 +54,14 @@ enum class LineNote {
 enum class LineEcho { Unknown, Echoes, NoEcho };
 
 // What the line did during one transaction, for the traffic views and tests.
+// One attempt of a transaction: how it ended, and after how long (its request written to its
+// answer, or to giving up on one). Not sent: it never went out (the line gone, a doubling line).
+struct LineTry {
+    LineProblem problem = LineProblem::None;
+    std::chrono::microseconds time{0};
+    bool sent = false;
+};
+
 struct ExchangeLog {
     int attempts = 0;
     int echoesSkipped = 0;
@@ -64,6 +72,7 @@ struct ExchangeLog {
     std::chrono::microseconds roundTrip{0};  // write to answer of the last attempt
     LineNote note = LineNote::None;
     int otherStation = 0;     // with LineNote::OtherStation
+    std::vector<LineTry> tries;  // every attempt of the transaction, in order
 };
 
 using LineClock = std::chrono::steady_clock;
@@ -278,4 +287,5 @@ private:
     bool doublingSeen_ = false;
     // When the attempt under way went out.
     Clock::time_point writtenAt_{};
+    std::uint64_t writes_ = 0;  // requests written since the line opened
 };

@@ -39,6 +39,30 @@ const char* OutcomeText(LineProblem problem) {
     return "?";
 }
 
+std::string Millis(std::chrono::microseconds time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
+
+// "ok  12.4 ms", "timed out after 45.1 ms", "refused (code 02)  11.0 ms". Only the last attempt
+// can be refused, so the exception code is the exchange's.
+std::string ExceptionCodeText(LineProblem problem, int exceptionCode) {
+    if (problem != LineProblem::Exception) return "";
+    char code[16];
+    std::snprintf(code, sizeof code, " (code %02X)", exceptionCode);
+    return code;
+}
+
+std::string ExceptionText(const ExchangeRecord& r) { return ExceptionCodeText(r.outcome, r.exceptionCode); }
+
+std::string TryText(const LineTry& t, int exceptionCode) {
+    std::string out = OutcomeText(t.problem) + ExceptionCodeText(t.problem, exceptionCode);
+    if (!t.sent) return out + ", nothing sent";
+    if (t.problem == LineProblem::TimedOut) return out + " after " + Millis(t.time);
+    return out + "  " + Millis(t.time);
+}
+
 } // namespace
 
 std::string ClockText(std::chrono::system_clock::time_point at) {
@@ -65,6 +89,7 @@ ExchangeRecord RecordExchange(const RequestFrame& request, const CommPg& comm, s
     r.echoesSkipped = log.echoesSkipped;
     r.framesDropped = log.foreignDropped + log.lateDropped;
     r.roundTrip = log.roundTrip;
+    r.tries = log.tries;
     if (r.outcome == LineProblem::Exception) r.exceptionCode = comm.ReplyExceptionCode();
     const std::vector<int> req = FrameBytes(request.text, request.length);
     if (req.size() < 2) {
@@ -125,13 +150,18 @@ std::string TraceText(const ExchangeRecord& r) {
         out += r.function == kReadHolding ? " ->" : " =";
         for (std::uint16_t v : r.values) out += " " + std::to_string(v);
     }
-    out += "  ";
-    out += OutcomeText(r.outcome);
-    if (r.outcome == LineProblem::Exception) {
-        std::snprintf(part, sizeof part, " (code %02X)", r.exceptionCode);
-        out += part;
+    if (r.Broadcast()) return out + "  " + OutcomeText(r.outcome) + "  (broadcast)";
+    if (r.tries.size() == 1) return out + "  " + TryText(r.tries.front(), r.exceptionCode);
+    if (r.tries.empty()) {
+        // A record that does not say how its attempts went: the outcome, and a round trip if one came.
+        LineTry last;
+        last.problem = r.outcome;
+        last.time = r.roundTrip;
+        last.sent = true;
+        if (r.roundTrip.count() == 0) return out + "  " + OutcomeText(r.outcome) + ExceptionText(r);
+        return out + "  " + TryText(last, r.exceptionCode);
     }
-    if (r.Broadcast()) return out + "  (broadcast)";
-    std::snprintf(part, sizeof part, "  %.1f ms", static_cast<double>(r.roundTrip.count()) / 1000.0);
-    return out + part;
+    for (std::size_t k = 0; k < r.tries.size(); ++k)
+        out += (k ? "; try " : "  try ") + std::to_string(k + 1) + ": " + TryText(r.tries[k], r.exceptionCode);
+    return out;
 }

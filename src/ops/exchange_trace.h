@@ -25,6 +25,7 @@ struct ExchangeRecord {
     int echoesSkipped = 0;
     int framesDropped = 0;  // frames for something else, or late replies of earlier requests
     std::chrono::microseconds roundTrip{0};  // of the last attempt; 0 without an answer
+    std::vector<LineTry> tries;              // each attempt: how it ended, after how long
 
     bool Broadcast() const { return station == kBroadcastStation; }
 };
@@ -35,7 +36,9 @@ ExchangeRecord RecordExchange(const RequestFrame& request, const CommPg& comm,
 
 // "10:41:07.312 st 001 fn 03 read 0x0018 (3-00 Upper limit) x2 -> 6000 6000  ok  12.4 ms": time,
 // station, function, register with the parameter code and name where it holds one, the values
-// sent or received, the outcome and the round trip of the last attempt.
+// sent or received, the outcome and the round trip; for a time-out how long it waited ("timed out
+// after 45.1 ms"); for several attempts each of them, in order, on the one line ("try 1: timed out
+// after 502.3 ms; try 2: ok  12.4 ms").
 std::string TraceText(const ExchangeRecord& record);
 
 // "10:41:07.312", local time.

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -76,6 +77,21 @@ TEST_F(CliDrive, ScanNamesTheStationsThatAnswer) {
         EXPECT_TRUE(Has(r.err, step)) << step << "\n" << r.err;
     EXPECT_FALSE(Has(r.err, "station 000")) << r.err;
 #endif
+    // --trace: one line a probe, its two tries on it, each with the time it waited in silence.
+    r = Cli("scan --stations 1,3 --trace --probe-timeout 30" + port);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::regex answered(R"(\d\d:\d\d:\d\d\.\d{3} st 001 fn 08 diagnostics 0000 data A537  ok  \d+\.\d ms\n)");
+    EXPECT_TRUE(std::regex_search(r.err, answered)) << r.err;
+    std::smatch silent;
+    ASSERT_TRUE(std::regex_search(r.err, silent,
+                                  std::regex(R"(st 003 fn 08 diagnostics 0000 data A537  try 1: timed out after (\d+\.\d) ms; )"
+                                             R"(try 2: timed out after (\d+\.\d) ms\n)")))
+        << r.err;
+    for (int k : {1, 2}) {
+        EXPECT_GE(std::stod(silent[k]), 30.0) << r.err;
+        EXPECT_LT(std::stod(silent[k]), 300.0) << r.err;
+    }
+    EXPECT_FALSE(Has(r.err, "st 003 fn 08 diagnostics 0000 data A537  timed out")) << r.err;
     r = Cli("scan --stations 7,9" + port);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "no station answered")) << r.err;

@@ -38,7 +38,16 @@ ExchangeRecord With(ExchangeRecord r, LineProblem outcome, int attempts, int cod
     return r;
 }
 
-// The trace line after its time stamp: what kelmora-cli --trace has always printed.
+// The attempts of a record, each of a problem and a time in tenths of a millisecond (negative: not sent).
+ExchangeRecord Tries(ExchangeRecord r, std::vector<std::pair<LineProblem, int>> tries) {
+    r.tries.clear();
+    for (const auto& [problem, tenths] : tries)
+        r.tries.push_back({problem, std::chrono::microseconds(tenths < 0 ? 0 : tenths * 100), tenths >= 0});
+    return r;
+}
+
+// The trace line after its time stamp: what kelmora-cli --trace prints. A time-out says how long
+// it waited; several attempts are each named on the one line.
 TEST(ExchangeTrace, TextOfEachKindOfExchange) {
     ExchangeRecord probe;
     probe.station = 2;
@@ -59,7 +68,19 @@ TEST(ExchangeTrace, TextOfEachKindOfExchange) {
         {Write(kWriteMultiple, 1, kRegLadderBlocks, {1, 2, 3}), " st 001 fn 10 write 0x0200 x3 = 1 2 3  ok  12.4 ms"},
         {probe, " st 002 fn 08 diagnostics 0000 data A537  ok  1.1 ms"},
         {With(Read(7, kRegFrequencyLimits, {0}), LineProblem::TimedOut, 3),
-         " st 007 fn 03 read 0x0018 (3-00 Frequency Upper Limit (Hz)) x1  timed out  0.0 ms"},
+         " st 007 fn 03 read 0x0018 (3-00 Frequency Upper Limit (Hz)) x1  timed out"},
+        {Tries(With(Read(7, kRegFrequencyLimits, {0}), LineProblem::TimedOut, 1), {{LineProblem::TimedOut, 5023}}),
+         " st 007 fn 03 read 0x0018 (3-00 Frequency Upper Limit (Hz)) x1  timed out after 502.3 ms"},
+        {Tries(With(probe, LineProblem::TimedOut, 2), {{LineProblem::TimedOut, 451}, {LineProblem::TimedOut, 449}}),
+         " st 002 fn 08 diagnostics 0000 data A537  try 1: timed out after 45.1 ms; try 2: timed out after 44.9 ms"},
+        {Tries(Read(1, kRegFrequencyLimits, {6000, 0}),
+               {{LineProblem::TimedOut, 5020}, {LineProblem::Corrupt, 118}, {LineProblem::None, 124}}),
+         " st 001 fn 03 read 0x0018 (3-00 Frequency Upper Limit (Hz)) x2 -> 6000 0  try 1: timed out after 502.0 ms; "
+         "try 2: bad frame  11.8 ms; try 3: ok  12.4 ms"},
+        {Tries(With(Read(1, 0x5000, {0}), LineProblem::Exception, 2, 0x02), {{LineProblem::Corrupt, 120}, {LineProblem::Exception, 124}}),
+         " st 001 fn 03 read 0x5000 x1  try 1: bad frame  12.0 ms; try 2: refused (code 02)  12.4 ms"},
+        {Tries(With(Read(1, 0x0019, {0}), LineProblem::TimedOut, 1), {{LineProblem::TimedOut, -1}}),
+         " st 001 fn 03 read 0x0019 (3-01 Frequency Lower Limit (Hz)) x1  timed out, nothing sent"},
         {With(Read(1, 0x5000, {0}), LineProblem::Exception, 1, 0x52), " st 001 fn 03 read 0x5000 x1  refused (code 52)  12.4 ms"},
         {With(Read(1, 0x0019, {0}), LineProblem::Doubled, 1), " st 001 fn 03 read 0x0019 (3-01 Frequency Lower Limit (Hz)) x1  doubled line  12.4 ms"},
         {With(Read(1, 0x0019, {0}), LineProblem::Corrupt, 3), " st 001 fn 03 read 0x0019 (3-01 Frequency Lower Limit (Hz)) x1  bad frame  12.4 ms"},
