@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: cross-builds the core, kelmora-cli, kelmora-drive, vdxres, the unit tests and
-# the offline CLI tests with MinGW-w64 into build-mingw/ and runs them under wine one at a time; then
-# the Windows CLI against the Linux emulator over a COM port mapped in the wine prefix and over TCP,
+# The Windows build: cross-builds the core, kelmora-cli, kelmora-drive, vdxres, kelmora (on the Win32
+# window layer), the unit tests, the offline CLI tests and the window tests with MinGW-w64 into
+# build-mingw/ and runs them under wine one at a time, on a private X display; then the Windows CLI against the Linux emulator over a COM port mapped in the wine prefix and over TCP,
 # and both CLIs against the Windows emulator over TCP and on a COM port; every file must equal the
 # Linux CLI's byte for byte.
 set -euo pipefail
@@ -30,11 +30,6 @@ unit_tests=$(ctest --test-dir build-mingw -N -L 'unit|e2e' | sed -n 's/^ *Test *
 # 3 does not show the trip, the terminals and the function data under wine), and the tests not yet
 # tried under wine; gui_keyboard and gui_printing read Qt widgets and skip themselves on this backend.
 gui_tests="gui_templates gui_ladder_window gui_trend_window gui_parameter_list"
-# Built, but not run for now: since the window layer learned fonts with a cell width, fixed dialog
-# sizes and the trend's shared plot areas, these four fail under wine (windows without a caption or
-# a picture to grab, a dialog without its numbered controls). Until that is mended only the start of
-# kelmora.exe is checked below.
-gui_runs=""
 # shellcheck disable=SC2086
 flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive vdxres kelmora $unit_tests $gui_tests
 
@@ -42,11 +37,21 @@ flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive v
 export WINEPREFIX="$root/build-mingw/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installers in CI
+trap 'status=$?; jobs -p | xargs -r kill 2>/dev/null || true; wait 2>/dev/null; wineserver -k 2>/dev/null || true; exit $status' EXIT
+# A private X display for every wine run, up before the first: the desktop of a wine session is made
+# by its first program, and one made without a display gives the window tests of that session no
+# windows at all (no caption, no controls, nothing to grab). So too a server left from a run without it.
+wineserver -k 2>/dev/null || true
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"build-mingw/xvfb.display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s build-mingw/xvfb.display ] && break; sleep 0.1; done
+export DISPLAY=":$(cat build-mingw/xvfb.display)"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
 fi
 wineserver -p >/dev/null 2>&1 || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
-trap 'status=$?; jobs -p | xargs -r kill 2>/dev/null || true; wait 2>/dev/null; wineserver -k 2>/dev/null || true; exit $status' EXIT
+# A crash ends the run instead of waiting for someone to close the debugger's window.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 bin=build-mingw/bin
 failed=0
 wine_run() { wine "$@" 2> >(grep -v '^[0-9a-f]*:fixme:' >&2); }
@@ -62,13 +67,7 @@ for t in $unit_tests; do
     fi
 done
 
-# ---- the desktop program and its window tests, on a private X display --------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"build-mingw/xvfb.display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s build-mingw/xvfb.display ] && break; sleep 0.1; done
-export DISPLAY=":$(cat build-mingw/xvfb.display)"
-# A crash ends the run instead of waiting for someone to close the debugger's window.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+# ---- the desktop program and its window tests -------------------------------------------------------
 size=$(stat -c %s "$bin/kelmora.exe")
 wine "$bin/kelmora.exe" >/dev/null 2>&1 &
 gui=$!
@@ -88,16 +87,13 @@ if out=$(timeout 60 wine "$nolib/kelmora.exe" 2>&1); then
 elif [[ "$out" == *vdxres.dll* ]]; then echo "ok   kelmora.exe without vdxres.dll names it"; else
     echo "FAIL kelmora.exe without vdxres.dll: \"$out\""; failed=1; fi
 rm -rf "$nolib"
-for t in $gui_runs; do
+for t in $gui_tests; do
     if timeout 600 wine "$bin/$t.exe" --gtest_brief=1 > "build-mingw/$t.log" 2>&1; then
         echo "ok   $t: $(sed -n 's/^\[  PASSED  \] //p' "build-mingw/$t.log")"
     else
         echo "FAIL $t (build-mingw/$t.log)"; tail -20 "build-mingw/$t.log"; failed=1
     fi
 done
-kill "$xvfb" 2>/dev/null || true
-wait "$xvfb" 2>/dev/null || true
-unset DISPLAY
 
 # ---- the CLI end to end --------------------------------------------------------------------------
 work=$(mktemp -d /tmp/kelmora-win.XXXXXX)
