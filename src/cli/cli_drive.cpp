@@ -156,6 +156,12 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
         if (used.usedTwice) return CliFail(path + ": " + used.message);
     }
     if (ladder) c.ladderModel = file.header.modelCode;
+    // A dry run writes nothing, so it has nothing to back up; saving anyway would replace the
+    // backup of an earlier real write with what that write put on the drive.
+    if (c.dryRun && !c.backup.empty()) {
+        std::printf("dry run: no backup saved in %s\n", c.backup.c_str());
+        c.backup.clear();
+    }
     // Made once the file has passed its checks, so that a refused file leaves no folder behind.
     if (!c.backup.empty()) {
         bool made = false;

@@ -140,8 +140,12 @@ TEST_F(CliDrive, ReadWriteDryRunVerifyBackupAndCompare) {
     cmp = Cli("compare --drive 1 " + P("one.vdx") + port);
     EXPECT_EQ(cmp.status, 0) << cmp.err;
     EXPECT_TRUE(Has(cmp.out, "0 parameters differ")) << cmp.out;
+    // A dry run leaves the backup of the real write as it was: the drive now holds the new value.
+    const std::string kept = Slurp(P("keep/station-002.vdx"));
     w = Cli("write params " + P("one.vdx") + " --stations 2 --dry-run --backup " + P("keep") + port);
     EXPECT_FALSE(Has(w.out, "folder made")) << "it was there already: " << w.out;
+    EXPECT_TRUE(Has(w.out, "dry run: no backup saved in " + P("keep") + "\n")) << w.out;
+    EXPECT_EQ(Slurp(P("keep/station-002.vdx")), kept);
 
     // A drive of another horsepower code takes nothing.
     server->WithBus([&](DriveBus& b) { b.Station(2)->Write(kRegHorsepowerCode, 203); });
