@@ -28,11 +28,7 @@ constexpr std::size_t kHandedCapacity = 1024;
 
 CommPg::CommPg() {
     // A slow device server can be given more than the derived probe time without a rebuild.
-    if (const char* env = std::getenv("KELMORA_PROBE_TIMEOUT_MS"); env && *env) {
-        char* end = nullptr;
-        const long ms = std::strtol(env, &end, 10);
-        if (*end == '\0' && ms >= 1 && ms <= kReplyTimeout.count()) core_.SetProbeSilence(std::chrono::milliseconds(ms));
-    }
+    if (const int ms = ProbeTimeoutFromEnvironment()) core_.SetProbeSilence(std::chrono::milliseconds(ms));
     core_.Attach(this, charTimeUs_, false);
 }
 

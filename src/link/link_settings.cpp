@@ -6,6 +6,22 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
+#include <cstdlib>
+
+int ParseProbeTimeout(std::string_view text) {
+    int ms = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        ms = ms * 10 + (c - '0');
+        if (ms > kMaxProbeTimeoutMs) return 0;
+    }
+    return ms;
+}
+
+int ProbeTimeoutFromEnvironment() {
+    const char* env = std::getenv("KELMORA_PROBE_TIMEOUT_MS");
+    return env ? ParseProbeTimeout(env) : 0;
+}
 
 StationList StationList::All() {
     StationList list;

@@ -26,6 +26,10 @@ struct LinkSettings {
     int stopBits = kOneStopBit;
     // Parameters read one request each, as older drives may need, instead of runs of registers.
     bool oneByOne = false;
+    // How long a probe listens before a silent station counts as absent (ms, 1..500), for device
+    // servers and adapters slower than the line's own figure; 0 takes it from the line. Like the
+    // port, it belongs to the installation, so "Default setting" leaves it.
+    int probeTimeoutMs = 0;
 
     // "Default setting": everything but the port.
     void ResetLine() {
@@ -36,6 +40,13 @@ struct LinkSettings {
     }
     bool operator==(const LinkSettings&) const = default;
 };
+
+// The longest a probe may listen: the ordinary reply time-out.
+constexpr int kMaxProbeTimeoutMs = 500;
+// "200" gives 200; anything but a whole number of 1..500 ms gives 0 (from the line).
+int ParseProbeTimeout(std::string_view text);
+// KELMORA_PROBE_TIMEOUT_MS read the same way.
+int ProbeTimeoutFromEnvironment();
 
 struct StationList {
     int count = 0;  // 0..254

@@ -24,10 +24,13 @@
 #ifdef KELMORA_GUI_BACKEND_qt
 #include "gui/qt/impl.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -46,13 +49,15 @@ protected:
         GuiTest::TearDown();
     }
 
-    void StartBus(std::vector<int> stations = {1}, DriveIdentity identity = {}, const std::string& tcp = "") {
+    // Paced at 38400 baud as a real line (unless told not to); the drives answer after turnaroundMs.
+    void StartBus(std::vector<int> stations = {1}, DriveIdentity identity = {}, const std::string& tcp = "",
+                  int turnaroundMs = 2, bool paced = true) {
         DriveServerOptions o;
         o.tcp = tcp;
         o.stations = std::move(stations);
         o.identity = identity;
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
+        o.pacing = paced;
+        o.turnaround = std::chrono::milliseconds(turnaroundMs);
         server_ = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
@@ -298,6 +303,90 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     EXPECT_EQ(FoundList(), found);
 }
 
+// Drives that take 80 ms to answer are all found by a link to a list, and a write to two of them
+// reaches both.
+TEST_F(DriveOperationsTest, SlowDrivesAreAllLinkedAndWritten) {
+    StartBus({1, 2, 3}, {}, "", 80);
+    Start();
+    NewDocument(DocumentKind::PlcLadder);
+    TheDocument().program = SampleProgram();
+    Link("1-3");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Pane(PaneLine), "Linked: 3 of 3 stations answered (1-3).");
+    EXPECT_EQ(FoundList().size(), 3u);
+    Answer(gui::Answer::Ok);
+    Write("1,3");
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].text, "Write to 2 stations: 2 written, 0 not written.\nWritten: 001, 003");
+    for (int station : {1, 3}) {
+        LadderProgram inDrive;
+        server_->WithBus([&](DriveBus& bus) { inDrive = bus.Station(station)->Program(); });
+        EXPECT_EQ(inDrive.lines[3].bytes, TheDocument().program.lines[3].bytes) << station;
+    }
+}
+
+// The probe time-out typed into the Link dialog is how long every probe of the link listens: a
+// silent station then costs two probes of that time. Empty, the line's own figure holds again.
+TEST_F(DriveOperationsTest, ProbeTimeOutTypedInTheLinkDialogGovernsTheScan) {
+    StartBus({1});
+    host().dialogsTakeKeyboard = true;
+    setenv("KELMORA_PROBE_TIMEOUT_MS", "120", 1);
+    Start();
+    unsetenv("KELMORA_PROBE_TIMEOUT_MS");
+    NewDocument(DocumentKind::InverterParameters);
+    // keys: what is typed into the field, as key presses ("\b" a backspace).
+    const auto link = [&](const std::string& keys, std::string& before, std::string& after) {
+        OnDialog(COMMDialog::kTemplate, [&](gui::Dialog& d) {
+            before = d.GetText(COMMDialog::kProbeTimeout);
+            d.SetFocus(COMMDialog::kProbeTimeout);
+            d.SelectText(COMMDialog::kProbeTimeout, 0, 0);
+#ifdef KELMORA_GUI_BACKEND_qt
+            // The dialog comes up with the keyboard, and the field has it once clicked into.
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }));
+            QWidget* field = QApplication::focusWidget();
+            for (char c : keys) {
+                if (c == '\b') QTest::keyClick(field, Qt::Key_End), QTest::keyClick(field, Qt::Key_Backspace);
+                else QTest::keyClick(field, c);
+            }
+#else
+            std::string text = before;
+            for (char c : keys) {
+                if (c == '\b') { if (!text.empty()) text.pop_back(); }
+                else if (ParseProbeTimeout(text + c) > 0) text += c;
+            }
+            d.Type(COMMDialog::kProbeTimeout, text);
+#endif
+            after = d.GetText(COMMDialog::kProbeTimeout);
+            d.SetText(COMMDialog::kStationText, "1-6");
+            Grab(d, "link_dialog_probe_timeout");
+            d.Press(gui::IdOk);
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(frame_->Click(cmd::Link));
+        return std::chrono::steady_clock::now() - t0;
+    };
+
+    // The environment's figure shows; a zero and a fourth digit are refused as typed.
+    std::string before, after;
+    auto took = link("\b\b\b0300", before, after);
+    EXPECT_EQ(before, "120");
+    EXPECT_EQ(after, "300");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Ops().Settings().probeTimeoutMs, 300);
+    EXPECT_EQ(Pane(PaneLine), "Linked: 1 of 6 stations answered (1).");
+    // Five silent stations, two probes of 300 ms each.
+    EXPECT_GE(took, std::chrono::milliseconds(3000));
+    Ops().Unlink();
+
+    took = link("\b\b\b", before, after);
+    EXPECT_EQ(before, "300");
+    EXPECT_EQ(after, "");
+    ASSERT_TRUE(Ops().Linked());
+    EXPECT_EQ(Ops().Settings().probeTimeoutMs, 0);
+    EXPECT_EQ(Pane(PaneLine), "Linked: 1 of 6 stations answered (1).");
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
+}
+
 TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
     struct Case {
         const char* name;
@@ -401,7 +490,9 @@ TEST_F(DriveOperationsTest, HostileLinesNeverFillTheDocumentWithWrongValues) {
         std::string name;
         for (const char* f : c.faults) name += std::string(f) + " ";
         SCOPED_TRACE(name);
-        StartBus({1}, DriveIdentity{201, 230, false});
+        // Unpaced: these faults are about what a reply holds. A copy 10 ms behind every reply on a
+        // paced line can make a read fail (safely), which this table does not script.
+        StartBus({1}, DriveIdentity{201, 230, false}, "", 1, false);
         if (!frame_) Start();
         TheDocument().header.modified = false;
         NewDocument(DocumentKind::InverterParameters);

@@ -52,9 +52,19 @@ TEST(ParseStationList, Table) {
 TEST(LinkSettings, DefaultsAndDefaultSettingKeepThePort) {
     LinkSettings s;
     EXPECT_EQ(s, (LinkSettings{1, 38400, 8, kParityNone, kOneStopBit}));
-    s = {3, 4800, 7, kParityEven, kTwoStopBits};
+    s = {3, 4800, 7, kParityEven, kTwoStopBits, false, 250};
     s.ResetLine();
-    EXPECT_EQ(s, (LinkSettings{3, 38400, 8, kParityNone, kOneStopBit}));
+    // The probe time-out belongs to the installation, as the port does.
+    EXPECT_EQ(s, (LinkSettings{3, 38400, 8, kParityNone, kOneStopBit, false, 250}));
+}
+
+TEST(LinkSettings, ProbeTimeOutTakesWholeMillisecondsUpToTheTimeOut) {
+    const struct {
+        const char* text;
+        int ms;
+    } cases[] = {{"200", 200}, {"1", 1}, {"500", 500}, {"0500", 500}, {"501", 0}, {"0", 0},
+                 {"", 0},      {"20x", 0}, {"-5", 0}, {" 20", 0}, {"99999999999", 0}};
+    for (const auto& c : cases) EXPECT_EQ(ParseProbeTimeout(c.text), c.ms) << '"' << c.text << '"';
 }
 
 TEST(VersionText, DigitsAroundThePoint) {

@@ -46,6 +46,12 @@ void COMMDialog::SetupWindow() {
     // Station 0 is the broadcast address, which is never linked: before the first link, 1.
     SetText(kStationText, std::to_string(std::max(1, currentStation_)));
     SetTextLimit(kStationText, 19);
+    SetText(kProbeTimeout, settings_.probeTimeoutMs > 0 ? std::to_string(settings_.probeTimeoutMs) : std::string());
+    // Whole milliseconds 1..500 or nothing; a key that would leave that is refused as typed.
+    SetTextLimit(kProbeTimeout, 3);
+    SetInputCheck(kProbeTimeout, [](std::string& text) {
+        return text.empty() || ParseProbeTimeout(text) > 0 ? gui::InputCheck::Acceptable : gui::InputCheck::Invalid;
+    });
     ComboClear(kFound);
     if (lastScan_) {
         for (const FoundStation& f : *lastScan_) ComboAdd(kFound, FoundStationText(f));
@@ -53,7 +59,8 @@ void COMMDialog::SetupWindow() {
     }
     if (linked_) {
         for (int id : {kPort, kBaud4800, kBaud9600, kBaud19200, kBaud38400, kData7, kData8, kParityNone, kParityEven,
-                       kParityOdd, kStop1, kStop2, kDefault, kSingle, kAll, kStationText, gui::IdOk})
+                       kParityOdd, kStop1, kStop2, kDefault, kSingle, kAll, kStationText, kProbeTimeout,
+                       gui::IdOk})
             Enable(id, false);
     }
 }
@@ -92,6 +99,7 @@ void COMMDialog::OnChange(int id) {
     case kStop2: if (IsChecked(id)) settings_.stopBits = kTwoStopBits; return;
     case kSingle:
     case kAll: Enable(kStationText, IsChecked(kSingle)); return;
+    case kProbeTimeout: settings_.probeTimeoutMs = ParseProbeTimeout(GetText(kProbeTimeout)); return;
     default: return;
     }
 }

@@ -18,8 +18,9 @@ struct FoundStation {
 // "Station 003: <model name>, Ver: 2.30"
 std::string FoundStationText(const FoundStation& found);
 
-// The Link dialog: the serial settings take effect as they are chosen; Link builds the station
-// list, Unlink asks for the line to be closed. Below, the stations the last scan found.
+// The Link dialog: the serial settings and the probe time-out take effect as they are chosen; Link
+// builds the station list, Unlink asks for the line to be closed. Below, the stations the last
+// scan found.
 class COMMDialog : public gui::Dialog {
 public:
     static constexpr int kTemplate = 3;
@@ -27,7 +28,7 @@ public:
                          kBaud38400 = 116, kData7 = 119, kData8 = 120, kParityNone = 122,
                          kParityEven = 123, kParityOdd = 124, kStop1 = 126, kStop2 = 127,
                          kDefault = 128, kSingle = 108, kAll = 109, kStationText = 110, kUnlink = 106,
-                         kFound = 130;
+                         kFound = 130, kProbeTimeout = 131;
     // The dialog's results besides Close (IdCancel).
     static constexpr int kResultLink = 1, kResultUnlink = 106;
 

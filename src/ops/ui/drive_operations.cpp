@@ -41,6 +41,8 @@ constexpr int kNoteWrite = 2;
 DriveOperations::DriveOperations(ClientServices& client) : client_(client) {
     const char* oneByOne = std::getenv("KELMORA_ONE_BY_ONE");
     settings_.oneByOne = oneByOne && *oneByOne && std::strcmp(oneByOne, "0") != 0;
+    // The Link dialog shows what the environment set, and may change it.
+    settings_.probeTimeoutMs = ProbeTimeoutFromEnvironment();
 }
 
 // ---- commands ----------------------------------------------------------------------------------
@@ -243,6 +245,9 @@ void DriveOperations::CmLink() {
         fail(res::kStrThreadOpenFail, false);
         return;
     }
+    // Every scan of this link listens as the Link dialog says: the link's own, the Write to a list
+    // and the all-stations monitor's start.
+    comm_.SetProbeSilence(std::chrono::milliseconds(settings_.probeTimeoutMs));
     const auto failClosed = [&](Outcome outcome) {
         wait.Close();
         ShowFailure(outcome);

@@ -392,12 +392,16 @@ const Control kDlg3[] = {
     {108, C::Radio, "Single", 14, 121, 36, 10, kGroupStart},
     {109, C::Radio, "All of the Inverter", 130, 121, 88, 10, 0},
     {110, C::Edit, "", 52, 119, 70, 12, 0},
-    {1, C::DefButton, "&Link", 14, 142, 56, 14, 0},
-    {106, C::Button, "&Unlink", 87, 142, 56, 14, 0},
-    {2, C::Button, "&Close", 160, 142, 56, 14, 0},
+    // Our addition: how long a probe listens, for slow device servers; empty takes it from the line.
+    {kLabel, C::Static, "Probe time-out :", 10, 144, 60, 8, 0},
+    {131, C::Edit, "", 72, 142, 28, 12, 0},
+    {kLabel, C::Static, "ms (1-500; empty: from the line)", 104, 144, 118, 8, 0},
+    {1, C::DefButton, "&Link", 14, 160, 56, 14, 0},
+    {106, C::Button, "&Unlink", 87, 160, 56, 14, 0},
+    {2, C::Button, "&Close", 160, 160, 56, 14, 0},
     // Our addition: what the last link to a list or to every station found.
-    {kLabel, C::Static, "Found by the last scan:", 7, 162, 216, 8, 0},
-    {130, C::ListBox, "", 7, 172, 216, 40, kVScroll},
+    {kLabel, C::Static, "Found by the last scan:", 7, 180, 216, 8, 0},
+    {130, C::ListBox, "", 7, 190, 216, 40, kVScroll},
 };
 
 // 2 and 50 belong to one class, which reads the station list 103.
@@ -701,7 +705,7 @@ constexpr std::uint32_t kTool = kModeless | kSystemMenu;
 const Dialog kDialogs[] = {
     DLG(1, "Communication Message", 180, 50, kSans, kDlg1, kModal),
     DLG(2, "Compare Inverter with Default", 160, 82, kSans, kDlg2, kModal),
-    DLG(3, "Link", 230, 218, kSans, kDlg3, kModal),
+    DLG(3, "Link", 230, 236, kSans, kDlg3, kModal),
     DLG(4, "Wait Message", 140, 30, kSans, kDlg4, kModeless),
     DLG(5, "Communication Message", 180, 50, kSans, kDlg5, kModal),
     DLG(6, "Communication Message", 180, 50, kSans, kDlg6, kModal),
