@@ -171,9 +171,12 @@ int WriteCommand(const std::vector<std::string>& args, WriteChoices& c) {
     }
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
+    // Ctrl+C from here on stops between two exchanges and says what each drive was left with.
+    line.stop = CatchInterrupt();
     if (broadcast) {
         const int model = ladder ? file.header.modelCode : file.params->set.Row({15, 0}).setting;
         const bool fits = BroadcastFits(line, model, c.force);
+        if (!fits && line.Stopped() && c.outcome) c.outcome->interrupted = true;
         if (c.dryRun) {
             std::printf("dry run: %s to every station (broadcast), nothing written\n",
                         fits ? "would send the file" : "would not send the file");
@@ -190,7 +193,10 @@ int RunWrite(const std::vector<std::string>& args) {
     WriteChoices c;
     int differing = 0;
     c.differing = &differing;
+    WriteOutcome outcome;
+    c.outcome = &outcome;
     const int status = WriteCommand(args, c);
+    if (outcome.interrupted) return kExitInterrupted;
     return c.dryRun ? DiffStatus(status, differing) : status;
 }
 
@@ -239,17 +245,6 @@ int DriveCompare(const std::vector<std::string>& args, int& differ) {
 }
 
 // ---- monitor -----------------------------------------------------------------------------------
-
-// The fault beside its code: the table's text, "Fault N" for a code the table does not know, empty
-// for none.
-std::string FaultLabel(int code) {
-    if (code == 0) return "";
-    const std::string text = FaultText(code);
-    if (!text.empty()) return text;
-    char unknown[40];
-    std::snprintf(unknown, sizeof unknown, ResText(res::kStrUnknownFault).c_str(), code);
-    return unknown;
-}
 
 // The state of a station's poll for the rows: "ok", or what the line did.
 const char* PollState(DriveOutcome o) {
@@ -583,10 +578,18 @@ int RunRestore(const std::vector<std::string>& args) {
     if (const DoubleUseResult used = CheckDoubleUse(*ladder.program); used.usedTwice)
         return CliFail(ladderPath + ": " + used.message);
     c.ladderModel = ladder.header.modelCode;
+    WriteOutcome outcome;
+    c.outcome = &outcome;
     Line line;
     if (!line.Open(lineOptions)) return kExitFailed;
-    if (WriteParams(line, {station}, params, c) != kExitOk) return kExitFailed;
-    return WriteProgram(line, {station}, *ladder.program, c);
+    line.stop = CatchInterrupt();
+    if (WriteParams(line, {station}, params, c) != kExitOk) {
+        CliFail(line.Who(station) + ": the ladder program was not written");
+        return outcome.interrupted ? kExitInterrupted : kExitFailed;
+    }
+    const int written = WriteProgram(line, {station}, *ladder.program, c);
+    if (written != kExitOk) CliFail(line.Who(station) + ": its parameters were written, its ladder program not whole");
+    return outcome.interrupted ? kExitInterrupted : written;
 }
 
 const CliRegistration kScan({"scan", "scan --port PORT [--baud B] [--stations LIST] [--json]",

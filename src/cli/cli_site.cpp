@@ -28,14 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ctrl+C: every bus stops between two exchanges and the command reports what it got so far.
-std::atomic<bool> gStop{false};
-extern "C" void OnInterrupt(int) { gStop.store(true); }
-
-void CatchInterrupt() {
-    gStop.store(false);
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-}
+const std::atomic<bool>* gStop = nullptr;
+bool StopAsked() { return gStop && gStop->load(); }
+void CatchSiteInterrupt() { gStop = CatchInterrupt(); }
 
 // Loads the site file; false after every error on standard error.
 bool LoadSite(const std::string& path, Site& site) {
@@ -62,7 +57,7 @@ bool OpenBus(Line& line, const SiteBus& bus, std::string& why) {
     o.probeTimeout = bus.probeTimeoutMs;
     line.bus = bus.name;
     line.bars = false;
-    line.stop = &gStop;
+    line.stop = gStop;
     return line.Open(o, &why);
 }
 
@@ -114,7 +109,7 @@ int RunSiteScan(const std::vector<std::string>& args) {
     if (!ParseCommand(app, args, status)) return status;
     Site site;
     if (!LoadSite(path, site)) return kExitFailed;
-    CatchInterrupt();
+    CatchSiteInterrupt();
     std::vector<BusScan> results(site.buses.size());
     BusProgress progress(site);
     ForEachBus(site, [&](std::size_t b) {
@@ -125,17 +120,17 @@ int RunSiteScan(const std::vector<std::string>& args) {
         for (int s = kFirstStation; s <= kLastStation; ++s) all.push_back(s);
         const std::vector<int> answered = line.service.Scan(all, [&](const TransferStep& step) {
             progress.Show(b, "probe " + std::to_string(step.step) + "/" + std::to_string(step.total));
-            return !gStop.load();
+            return !StopAsked();
         });
         std::vector<FoundStation> found;
         for (int station : answered) {
-            if (gStop.load()) break;
+            if (StopAsked()) break;
             FoundStation f;
             f.station = station;
             f.identified = line.service.ReadIdentity(station, f.identity) == DriveOutcome::Ok;
             found.push_back(f);
         }
-        if (gStop.load()) results[b].failure = "stopped (Ctrl+C)";
+        if (StopAsked()) results[b].failure = "stopped (Ctrl+C)";
         results[b].rows = ClassifyScan(bus, found);
     });
     int bad = 0;
@@ -159,6 +154,7 @@ int RunSiteScan(const std::vector<std::string>& args) {
                 nlohmann::ordered_json j = {{"bus", bus.name}, {"station", row.station}, {"name", row.name},
                                             {"state", ScanStateText(row.state)}};
                 j["expectedModel"] = row.expectedModel ? nlohmann::ordered_json(row.expectedModel) : nullptr;
+                j["expectedVersion"] = row.expectedVersion ? nlohmann::ordered_json(row.expectedVersion) : nullptr;
                 j["model"] = row.identified ? nlohmann::ordered_json(row.found.modelCode) : nullptr;
                 j["version"] = row.identified ? nlohmann::ordered_json(row.found.version) : nullptr;
                 std::printf("%s\n", j.dump().c_str());
@@ -231,15 +227,28 @@ void Inspect(Line& line, const SiteBus& bus, const SiteStation& s, const Golden&
     c.port = bus.port;
     c.goldenParams = s.params;
     c.goldenLadder = s.ladder;
+    c.expectedVersion = s.version;
     show("station " + std::to_string(s.number) + " " + s.name);
-    if (!line.service.Probe(s.number)) {
-        c.state = gStop.load() ? DriveState::Failed : DriveState::Missing;
-        c.reason = gStop.load() ? "cancelled" : "no answer";
+    ProbeFinding finding;
+    if (!line.service.Probe(s.number, finding)) {
+        // Only silence is "missing": a late reply or one from another address is named as such.
+        c.state = !StopAsked() && finding.miss == ProbeMiss::Silent ? DriveState::Missing : DriveState::Failed;
+        c.reason = StopAsked() ? "cancelled" : finding.miss == ProbeMiss::Silent ? "no answer" : line.ProbeMissText(finding, s.number);
         return;
     }
+    // A tripped drive is not as commissioned, whatever it holds.
+    DriveOutcome o = line.service.Exchange(ReadDriveStatus(s.number));
+    if (o != DriveOutcome::Ok) {
+        c.state = DriveState::Failed;
+        c.reason = line.FailText(o, s.number);
+        return;
+    }
+    c.statusRead = true;
+    c.fault = line.service.Word(1) & 0xFF;
+    c.faultText = FaultLabel(c.fault);
     StationIdentity id;
     ParameterValues values{};
-    DriveOutcome o = ReadSet(line, s.number, id, values);
+    o = ReadSet(line, s.number, id, values);
     if (o != DriveOutcome::Ok) {
         c.state = DriveState::Failed;
         c.reason = line.FailText(o, s.number);
@@ -268,7 +277,16 @@ void Inspect(Line& line, const SiteBus& bus, const SiteStation& s, const Golden&
         c.ladderSame = SameLadderOnDrive(*g.ladder->program, *program);
         c.blocksSame = SameBlocksOnDrive(*g.ladder->program, *program, ValueIn(values, {3, 0}));
     }
-    c.state = c.Differences() ? DriveState::Differs : DriveState::Same;
+    if (s.version != 0 && id.version != s.version) {
+        // Compared all the same, so that what differs is in the report; but never taken for the
+        // drive commissioned, nor written by a restore.
+        c.state = DriveState::OtherVersion;
+        c.reason = VersionText(static_cast<std::uint16_t>(id.version)) + ", expected " +
+                   VersionText(static_cast<std::uint16_t>(s.version));
+        return;
+    }
+    if (!g.params && !g.ladder) c.state = DriveState::NotCompared;
+    else c.state = c.Differences() ? DriveState::Differs : DriveState::Same;
 }
 
 // The drives of every bus against their golden files, all buses at once; in site order.
@@ -284,11 +302,11 @@ std::vector<DriveCheck> CheckSite(const Site& site, const GoldenFiles& golden,
         for (const SiteStation& s : bus.stations) {
             if (!chosen(b, s.number)) continue;
             DriveCheck c;
-            if (!open || gStop.load()) {
+            if (!open || StopAsked() || line.Lost()) {
                 c.bus = bus.name, c.station = s.number, c.name = s.name, c.port = bus.port;
-                c.goldenParams = s.params, c.goldenLadder = s.ladder;
+                c.goldenParams = s.params, c.goldenLadder = s.ladder, c.expectedVersion = s.version;
                 c.state = DriveState::Failed;
-                c.reason = open ? "stopped (Ctrl+C) before it was reached" : why;
+                c.reason = !open ? why : line.Lost() ? "not reached: " + line.LostText() : "stopped (Ctrl+C) before it was reached";
             } else {
                 Inspect(line, bus, s, golden.at({b, s.number}), c, [&](const std::string& t) { progress.Show(b, t); });
             }
@@ -303,11 +321,17 @@ std::vector<DriveCheck> CheckSite(const Site& site, const GoldenFiles& golden,
 
 nlohmann::ordered_json CheckJson(const DriveCheck& c) {
     nlohmann::ordered_json j = {{"bus", c.bus},         {"station", c.station},
-                                {"name", JsonText(c.name)}, {"state", DriveStateText(c)},
+                                {"name", JsonText(c.name)}, {"state", DriveStateWord(c.state)},
                                 {"reason", JsonText(c.reason)}};
+    // The count in a field of its own, so that the state is always one of a few words.
+    j["differences"] = c.paramsChecked || c.ladderChecked ? nlohmann::ordered_json(c.Differences()) : nullptr;
     j["port"] = JsonText(c.port);
     j["model"] = c.model ? nlohmann::ordered_json(c.model) : nullptr;
     j["version"] = c.model ? nlohmann::ordered_json(c.version) : nullptr;
+    j["expectedVersion"] = c.expectedVersion ? nlohmann::ordered_json(c.expectedVersion) : nullptr;
+    j["tripped"] = c.statusRead ? nlohmann::ordered_json(c.Tripped()) : nullptr;
+    j["fault"] = c.statusRead ? nlohmann::ordered_json(c.fault) : nullptr;
+    j["faultText"] = c.Tripped() ? nlohmann::ordered_json(JsonText(c.faultText)) : nullptr;
     j["goldenParams"] = c.goldenParams.empty() ? nullptr : nlohmann::ordered_json(JsonText(c.goldenParams));
     j["goldenLadder"] = c.goldenLadder.empty() ? nullptr : nlohmann::ordered_json(JsonText(c.goldenLadder));
     if (c.paramsChecked) {
@@ -344,11 +368,14 @@ int RunSiteCheck(const std::vector<std::string>& args) {
     const auto all = [](std::size_t, int) { return true; };
     GoldenFiles golden;
     if (!LoadGolden(site, all, false, golden)) return kExitFailed;
-    CatchInterrupt();
+    CatchSiteInterrupt();
     const std::string time = Now(), localTime = LocalTimeText();
     const std::vector<DriveCheck> checks = CheckSite(site, golden, all);
-    int bad = 0;
-    for (const DriveCheck& c : checks) bad += c.state != DriveState::Same;
+    int bad = 0, notCompared = 0;
+    for (const DriveCheck& c : checks) {
+        bad += !c.AsCommissioned();
+        notCompared += c.AsCommissioned() && c.state == DriveState::NotCompared;
+    }
     if (json) {
         nlohmann::ordered_json doc = {{"site", JsonText(path)},     {"program", ProgramVersion()},
                                       {"time", time},               {"localTime", localTime},
@@ -358,11 +385,15 @@ int RunSiteCheck(const std::vector<std::string>& args) {
     } else {
         std::printf("%-12s %-7s %-16s %s\n", "bus", "station", "name", "state");
         for (const DriveCheck& c : checks) {
-            std::printf("%-12s %03d     %-16s %s%s%s\n", c.bus.c_str(), c.station, c.name.c_str(), DriveStateText(c).c_str(),
-                        c.reason.empty() ? "" : ": ", Escaped(c.reason).c_str());
+            std::printf("%-12s %03d     %-16s %s%s%s%s\n", c.bus.c_str(), c.station, c.name.c_str(), DriveStateText(c).c_str(),
+                        c.reason.empty() ? "" : ": ", Escaped(c.reason).c_str(),
+                        c.Tripped() ? ("; TRIPPED: " + Escaped(c.faultText)).c_str() : "");
             PrintDifferences(c);
         }
-        std::printf("%zu of %zu drives as commissioned\n", checks.size() - static_cast<std::size_t>(bad), checks.size());
+        std::printf("%zu of %zu drives as commissioned", checks.size() - static_cast<std::size_t>(bad), checks.size());
+        if (notCompared)
+            std::printf(" (%d of them not compared: no golden files)", notCompared);
+        std::printf("\n");
     }
     if (!html.empty()) {
         if (!WriteFileReplacing(html, SiteCheckHtml(path, localTime, checks, ProgramVersion()))) return CliFail(html + ": cannot be written");
@@ -469,9 +500,10 @@ fs::path AsideFolder(const fs::path& folder, const std::string& stamp) {
 void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const std::string& rel, const std::string& stamp,
                  DriveBackup& r) {
     // A quick probe first: a missing drive costs its silence, not three full time-outs.
-    if (!line.service.Probe(s.number)) {
-        r.state = gStop.load() ? BackupState::NotReached : BackupState::Failed;
-        r.failure = gStop.load() ? "stopped (Ctrl+C) before it was reached" : "missing: no answer";
+    ProbeFinding finding;
+    if (!line.service.Probe(s.number, finding)) {
+        r.state = StopAsked() ? BackupState::NotReached : BackupState::Failed;
+        r.failure = StopAsked() ? "stopped (Ctrl+C) before it was reached" : line.ProbeMissText(finding, s.number);
         return;
     }
     ParameterValues values{};
@@ -479,8 +511,8 @@ void BackUpDrive(Line& line, const SiteStation& s, const fs::path& root, const s
     auto program = std::make_unique<LadderProgram>();
     if (o == DriveOutcome::Ok) o = ReadProgram(line, s.number, "", *program);
     if (o != DriveOutcome::Ok) {
-        r.state = gStop.load() ? BackupState::NotReached : BackupState::Failed;
-        r.failure = gStop.load() ? "stopped (Ctrl+C) during its reads, nothing written" : line.FailText(o, s.number);
+        r.state = StopAsked() ? BackupState::NotReached : BackupState::Failed;
+        r.failure = StopAsked() ? "stopped (Ctrl+C) during its reads, nothing written" : line.FailText(o, s.number);
         return;
     }
     r.identified = true;
@@ -624,7 +656,7 @@ int RunSiteBackup(const std::vector<std::string>& args) {
     if (!fs::is_directory(dir, ec)) return CliFail(dir + ": cannot make the folder");
     const fs::path root = fs::canonical(dir, ec);
     if (ec) return CliFail(dir + ": cannot make the folder");
-    CatchInterrupt();
+    CatchSiteInterrupt();
     const std::string started = Now(), startedLocal = LocalTimeText();
     std::string stamp;  // names a damaged earlier backup set aside by this run
     for (char ch : started)
@@ -644,7 +676,11 @@ int RunSiteBackup(const std::vector<std::string>& args) {
                 if (!open) {
                     r.state = BackupState::Failed;
                     r.failure = why;
-                } else if (gStop.load()) {
+                } else if (line.Lost()) {
+                    // One drive's time-outs are enough to tell: the others are not asked.
+                    r.state = BackupState::Failed;
+                    r.failure = "not reached: " + line.LostText();
+                } else if (StopAsked()) {
                     r.failure = "stopped (Ctrl+C) before it was reached";
                 } else {
                     progress.Show(b, "station " + std::to_string(s.number) + " " + s.name);
@@ -660,7 +696,7 @@ int RunSiteBackup(const std::vector<std::string>& args) {
 
     nlohmann::ordered_json manifest = {{"site", JsonText(path)}, {"program", ProgramVersion()}, {"started", started},
                                        {"startedLocal", startedLocal}, {"finished", Now()},
-                                       {"stopped", gStop.load()}, {"drives", nlohmann::ordered_json::array()}};
+                                       {"stopped", StopAsked()}, {"drives", nlohmann::ordered_json::array()}};
     std::vector<std::string> failed;
     int saved = 0;
     for (const DriveBackup& r : all) {
@@ -709,7 +745,7 @@ int RunSiteBackup(const std::vector<std::string>& args) {
         std::string list;
         for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
         CliFail(std::to_string(failed.size()) + (failed.size() == 1 ? " drive" : " drives") + " not backed up as read: " +
-                list + (gStop.load() ? " (stopped by Ctrl+C)" : ""));
+                list + (StopAsked() ? " (stopped by Ctrl+C)" : ""));
     }
     return failed.empty() && manifestOk ? kExitOk : kExitFailed;
 }
@@ -776,7 +812,7 @@ int RunSiteRestore(const std::vector<std::string>& args) {
     // Every golden file of the chosen drives passes the checks of a write before the first request.
     GoldenFiles golden;
     if (!LoadGolden(site, chosen, true, golden)) return failedStatus;
-    CatchInterrupt();
+    CatchSiteInterrupt();
     WriteChoices c;
     c.verify = !noVerify;
     c.onlyChanged = true;  // the drive keeps what already matches; verify still reads back every value
@@ -794,40 +830,61 @@ int RunSiteRestore(const std::vector<std::string>& args) {
             if (!open) {
                 r.state = RestoreState::Failed;
                 r.detail = why;
-            } else if (gStop.load()) {
+            } else if (line.Lost()) {
+                // No further drive is asked: each would only add its time-outs.
+                r.state = RestoreState::Failed;
+                r.detail = "not reached: " + line.LostText();
+            } else if (StopAsked()) {
                 r.detail = "stopped (Ctrl+C) before it was reached";
             } else {
                 const Golden& g = golden.at({b, s.number});
                 Inspect(line, bus, s, g, r.check, [](const std::string&) {});
                 switch (r.check.state) {
-                case DriveState::Same: r.state = RestoreState::Same; break;
+                case DriveState::Same:
+                case DriveState::NotCompared: r.state = RestoreState::Same; break;
                 case DriveState::Missing:
                 case DriveState::Failed:
-                    r.state = gStop.load() ? RestoreState::NotReached : RestoreState::Failed;
-                    r.detail = gStop.load() ? "stopped (Ctrl+C) before anything was written to it"
+                    r.state = StopAsked() ? RestoreState::NotReached : RestoreState::Failed;
+                    r.detail = StopAsked() ? "stopped (Ctrl+C) before anything was written to it"
                                             : (r.check.state == DriveState::Missing ? "missing: " : "") + r.check.reason;
                     break;
                 case DriveState::OtherModel:
                     r.state = RestoreState::Failed;
                     r.detail = "not written: " + r.check.reason;
                     break;
+                case DriveState::OtherVersion:
+                    // Not the drive the golden files were made for: the site file says which.
+                    r.state = RestoreState::Failed;
+                    r.detail = "not written: " + r.check.reason + " (the site file's \"version\")";
+                    break;
                 case DriveState::Differs: {
                     if (dryRun) {
                         r.state = RestoreState::WouldWrite;
                         break;
                     }
-                    bool ok = true;
-                    if (!r.check.params.empty()) ok = WriteParams(line, {s.number}, *g.params, c) == kExitOk;
-                    if (ok && r.check.ladderChecked && (!r.check.ladderSame || !r.check.blocksSame)) {
-                        WriteChoices forLadder = c;
-                        forLadder.ladderModel = g.ladder->header.modelCode;
-                        ok = WriteProgram(line, {s.number}, *g.ladder->program, forLadder) == kExitOk;
+                    // Each bus's worker has its own account of what its writes did.
+                    WriteChoices mine = c;
+                    WriteOutcome outcome;
+                    mine.outcome = &outcome;
+                    const bool params = !r.check.params.empty();
+                    const bool ladder = r.check.ladderChecked && (!r.check.ladderSame || !r.check.blocksSame);
+                    const bool paramsOk = !params || WriteParams(line, {s.number}, *g.params, mine) == kExitOk;
+                    bool ok = paramsOk;
+                    if (ok && ladder) {
+                        mine.ladderModel = g.ladder->header.modelCode;
+                        ok = WriteProgram(line, {s.number}, *g.ladder->program, mine) == kExitOk;
                     }
-                    r.state = ok ? RestoreState::Written : RestoreState::Failed;
-                    if (!ok)
-                        r.detail = gStop.load() ? "stopped (Ctrl+C) part-way through its write: the drive holds part of "
-                                                  "the golden settings, restore it again"
-                                                : "the write failed (above)";
+                    if (ok) {
+                        r.state = RestoreState::Written;
+                        break;
+                    }
+                    r.state = RestoreState::Failed;
+                    r.detail = outcome.why.empty() ? "the write failed (above)" : outcome.why;
+                    // What the drive holds: the golden parameters with its own ladder program is
+                    // a mix too.
+                    if (params && paramsOk) r.detail = "its parameters were restored, its ladder program not: " + r.detail;
+                    else if (params && ladder) r.detail += "; its ladder program was not written";
+                    if (outcome.partWritten || (params && paramsOk)) r.detail += "; restore it again";
                     break;
                 }
                 }
@@ -879,7 +936,7 @@ int RunSiteRestore(const std::vector<std::string>& args) {
     std::string list;
     for (const std::string& f : failed) list += (list.empty() ? "" : ", ") + f;
     return ended(CliFail(std::to_string(failed.size()) + (failed.size() == 1 ? " drive" : " drives") + " not restored: " + list +
-                         (gStop.load() ? " (stopped by Ctrl+C)" : "")));
+                         (StopAsked() ? " (stopped by Ctrl+C)" : "")));
 }
 
 } // namespace

@@ -7,12 +7,18 @@
 #include "link/register_packing.h"
 #include "model/res_text.h"
 #include "params/nameplate_check.h"
+#include "params/parameter_catalogue.h"
 #include "ops/exchange_trace.h"
 #include "res/string_ids.h"
 
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -20,6 +26,39 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+
+// ---- Ctrl+C ------------------------------------------------------------------------------------
+
+namespace {
+// All a handler touches: a signal may come on any thread, in the middle of anything.
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler may only set a lock-free flag");
+
+#ifdef _WIN32
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    gInterrupted.store(true);
+    return TRUE;
+}
+#else
+extern "C" void OnInterrupt(int) { gInterrupted.store(true); }
+#endif
+} // namespace
+
+const std::atomic<bool>* CatchInterrupt() {
+    gInterrupted.store(false);
+#ifdef _WIN32
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+#else
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+#endif
+    return &gInterrupted;
+}
 
 // ---- the line ----------------------------------------------------------------------------------
 
@@ -157,6 +196,44 @@ std::string Line::FailText(DriveOutcome outcome, int station) {
 int Line::Fail(DriveOutcome outcome, int station) {
     if (outcome == DriveOutcome::Ok) return kExitOk;
     return CliFail(FailText(outcome, station));
+}
+
+std::string Line::LostText() const {
+    char text[300];
+    std::snprintf(text, sizeof text, ResText(comm.Dropped() ? res::kStrConnectionDropped : res::kStrDeviceVanished).c_str(),
+                  comm.OpenedPath().empty() ? options.port.c_str() : comm.OpenedPath().c_str());
+    std::string detail = text;
+    if (!detail.empty() && detail.back() == '.') detail.pop_back();
+    return "the line is lost (" + detail + ")";
+}
+
+std::string Line::ProbeMissText(const ProbeFinding& finding, int station) const {
+    char text[200];
+    switch (finding.miss) {
+    case ProbeMiss::None: return "";
+    case ProbeMiss::Silent: return "missing: no answer";
+    case ProbeMiss::Late:
+        return "no answer in time: its reply came only after the time-out (a slow drive or device server; "
+               "nothing was read)";
+    case ProbeMiss::OtherStation:
+        std::snprintf(text, sizeof text, "a reply came from station %03d instead (a wrong address, or two drives "
+                                         "on one); nothing was read", finding.otherStation);
+        return text;
+    case ProbeMiss::Garbled:
+        std::snprintf(text, sizeof text, "%s", ExchangeFailureDetail(comm, station).c_str());
+        return std::string("no good answer: ") + text;
+    case ProbeMiss::LineLost: return LostText();
+    }
+    return "";
+}
+
+std::string FaultLabel(int code) {
+    if (code == 0) return "";
+    const std::string text = FaultText(code);
+    if (!text.empty()) return text;
+    char unknown[40];
+    std::snprintf(unknown, sizeof unknown, ResText(res::kStrUnknownFault).c_str(), code);
+    return unknown;
 }
 
 // The --stations text of a command; false after the usage message naming it.
@@ -442,6 +519,98 @@ bool BroadcastFits(Line& line, int modelCode, bool force) {
     return true;
 }
 
+namespace {
+
+// A step of a write in words: "3-04 Deceleration Time #1 (Seconds)", "ladder block 4", "timer T3".
+std::string StepName(const TransferStep& step) {
+    const auto block = [&](FunctionBlockKind kind, const char* what) {
+        return std::string(what) + " " + kFunctionBlockLetters[static_cast<std::size_t>(kind)] + std::to_string(step.step);
+    };
+    switch (step.phase) {
+    case TransferPhase::Parameters: return CodeName(step.code) + " " + ParameterName(step.code);
+    case TransferPhase::Ladder: return "ladder block " + std::to_string(step.step);
+    case TransferPhase::Timers: return block(FunctionBlockKind::Timer, "timer");
+    case TransferPhase::Counters: return block(FunctionBlockKind::Counter, "counter");
+    case TransferPhase::AnalogCompares: return block(FunctionBlockKind::AnalogCompare, "analog compare");
+    case TransferPhase::EncoderCompares: return block(FunctionBlockKind::EncoderCompare, "encoder compare");
+    case TransferPhase::ControlBlocks: return block(FunctionBlockKind::ControlBlock, "control block");
+    case TransferPhase::Probe: break;
+    }
+    return "";
+}
+
+// How far a write that stopped got, and what the drive holds now. total counts the writes it was
+// to make; what names them ("parameters", "blocks"); mine and theirs the two halves of the mix.
+std::string ReachText(const WriteReach& r, int total, const char* what, const char* mix) {
+    if (r.taken == 0)
+        return StepName(r.unanswered) + ", the first, was sent and not confirmed: the drive may hold it, the rest is as it was";
+    std::string text = "the drive took " + std::to_string(r.taken) + " of the " + std::to_string(total) + " " + what +
+           ", the last " + StepName(r.lastTaken);
+    if (r.unconfirmed) text += "; " + StepName(r.unanswered) + " was sent and not confirmed";
+    return text + "; it now holds a mix of " + mix;
+}
+
+// Before a station: a lost line or Ctrl+C ends the write there, each station left named. True
+// then, with failed counted up.
+bool EndedBefore(Line& line, const std::vector<int>& stations, std::size_t from, int& failed, const WriteChoices& c) {
+    std::string why;
+    if (line.Lost()) why = line.LostText();
+    else if (line.Stopped()) why = "stopped (Ctrl+C) before it was reached";
+    else return false;
+    for (std::size_t k = from; k < stations.size(); ++k) {
+        CliFail(line.Who(stations[k]) + ": not written: " + why);
+        ++failed;
+    }
+    if (c.outcome) {
+        c.outcome->why = "not written: " + why;
+        c.outcome->interrupted = c.outcome->interrupted || !line.Lost();
+    }
+    return true;
+}
+
+// A station that failed before anything was written to it.
+void FailedBefore(Line& line, DriveOutcome o, int station, const WriteChoices& c) {
+    std::string why;
+    if (o == DriveOutcome::Cancelled) {
+        why = "stopped (Ctrl+C) before anything was written to it";
+        CliFail(line.Who(station) + ": " + why);
+        if (c.outcome) c.outcome->interrupted = true;
+    } else {
+        why = line.FailText(o, station);
+        CliFail(why);
+        why = "nothing written: " + why;
+    }
+    if (c.outcome) c.outcome->why = why;
+}
+
+// A write that stopped part-way: the cause, then how far it got.
+void FailedDuring(Line& line, DriveOutcome o, int station, const std::string& reach, const WriteChoices& c) {
+    const bool cancelled = o == DriveOutcome::Cancelled;
+    if (!cancelled) line.Fail(o, station);
+    const std::string why = (cancelled ? "stopped (Ctrl+C) part-way through the write: " : "the write stopped part-way: ") + reach;
+    CliFail(line.Who(station) + ": " + why);
+    if (c.outcome) {
+        c.outcome->why = why;
+        c.outcome->interrupted = c.outcome->interrupted || cancelled;
+        c.outcome->partWritten = true;
+    }
+}
+
+// The write went through; the read that was to verify it did not.
+void FailedVerify(Line& line, DriveOutcome o, int station, const WriteChoices& c) {
+    std::string why;
+    if (o == DriveOutcome::Cancelled) {
+        why = "written; stopped (Ctrl+C) during the verify read, so not verified";
+        if (c.outcome) c.outcome->interrupted = true;
+    } else {
+        why = "the write went through, the verify read failed: " + line.FailText(o, station);
+    }
+    CliFail(line.Who(station) + ": " + why);
+    if (c.outcome) c.outcome->why = why;
+}
+
+} // namespace
+
 int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFile& file, const WriteChoices& c) {
     const ParameterSet& set = file.params->set;
     const auto valueOf = [&](ParameterCode code) { return set.Row(code).setting; };
@@ -449,21 +618,34 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
     if (Broadcast(stations)) {
         // Every value was checked against its range, which the version conversions never change.
         ProgressBar bar(line.bars, line.stop);
+        WriteReach reach;
+        ParameterWriteOptions options;
+        options.reach = &reach;
         const DriveOutcome o =
-            line.service.WriteParameters(kBroadcastStation, kVersionRuleThreshold, valueOf, bar.Callback(0));
+            line.service.WriteParameters(kBroadcastStation, kVersionRuleThreshold, valueOf, bar.Callback(0), options);
         bar.Done();
+        if (o == DriveOutcome::Cancelled) {
+            if (c.outcome) c.outcome->interrupted = true;
+            return CliFail("every station (broadcast): stopped (Ctrl+C) after sending " + std::to_string(reach.taken) +
+                           " of the " + std::to_string(kParameterWriteCount) + " parameters" +
+                           (reach.taken ? ", the last " + StepName(reach.lastTaken) +
+                                              "; every drive now holds a mix of the file's and its earlier parameters"
+                                        : ""));
+        }
         if (o != DriveOutcome::Ok) return line.Fail(o, kBroadcastStation);
         std::printf("every station (broadcast): sent, not confirmed\n");
         return kExitOk;
     }
     int failed = 0;
-    for (int station : stations) {
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        const int station = stations[k];
+        if (EndedBefore(line, stations, k, failed, c)) break;
         StationIdentity id;
         ParameterValues current{};
         const bool needCurrent = c.dryRun || c.onlyChanged || !c.backup.empty();
         DriveOutcome o = needCurrent ? ReadSet(line, station, id, current) : line.service.ReadIdentity(station, id);
         if (o != DriveOutcome::Ok) {
-            line.Fail(o, station), ++failed;
+            FailedBefore(line, o, station, c), ++failed;
             continue;
         }
         if (!c.backup.empty() && SaveSet(StationPath(c.backup, station, "vdx"), id, current) != kExitOk) {
@@ -495,12 +677,24 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
         }
         bool converted = false;
         options.converted3_11 = [&] { converted = true; };
+        WriteReach reach;
+        options.reach = &reach;
         ProgressBar bar(line.bars, line.stop);
         o = line.service.WriteParameters(station, id.version, valueOf, bar.Callback(station), options);
         bar.Done();
         if (converted) std::fprintf(stderr, "kelmora-cli: %s: %s\n", line.Who(station).c_str(), ResText(res::kStrNewModuleNotice).c_str());
         if (o != DriveOutcome::Ok) {
-            line.Fail(o, station), ++failed;
+            // A refusal before the first value (another model) wrote nothing; anything else may
+            // have stopped in the middle.
+            if (reach.taken == 0 && !reach.unconfirmed)
+                FailedBefore(line, o, station, c);
+            else
+                FailedDuring(line, o, station,
+                             ReachText(reach, c.onlyChanged ? changes : kParameterWriteCount,
+                                       c.onlyChanged ? "parameters to write" : "parameters",
+                                       "the file's parameters and its earlier ones"),
+                             c);
+            ++failed;
             continue;
         }
         if (c.verify) {
@@ -509,7 +703,7 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
             ParameterValues back{};
             o = ReadSet(line, station, id, back);
             if (o != DriveOutcome::Ok) {
-                line.Fail(o, station), ++failed;
+                FailedVerify(line, o, station, c), ++failed;
                 continue;
             }
             int mismatches = 0;
@@ -523,6 +717,10 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
                              ValueText(order[i], ValueIn(back, order[i])).c_str());
             }
             if (mismatches) {
+                if (c.outcome)
+                    c.outcome->why = "written, but " + std::to_string(mismatches) +
+                                     (mismatches == 1 ? " value reads back other than written (above)"
+                                                      : " values read back other than written (above)");
                 ++failed;
                 continue;
             }
@@ -537,31 +735,53 @@ int WriteParams(Line& line, const std::vector<int>& stations, const ParameterFil
     return failed ? kExitFailed : kExitOk;
 }
 
+namespace {
+// Every write of a program: the ladder blocks, then each kind of function block a drive takes.
+int ProgramWrites() {
+    int total = kLadderBlocks;
+    for (int n : kReachableBlocks) total += n;
+    return total;
+}
+} // namespace
+
 int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgram& program, const WriteChoices& c) {
     if (Broadcast(stations)) {
         ProgressBar bar(line.bars, line.stop);
-        const DriveOutcome o = line.service.WriteLadder(kBroadcastStation, program, bar.Callback(0));
+        WriteReach reach;
+        const DriveOutcome o = line.service.WriteLadder(kBroadcastStation, program, bar.Callback(0), &reach);
         bar.Done();
+        if (o == DriveOutcome::Cancelled) {
+            if (c.outcome) c.outcome->interrupted = true;
+            return CliFail("every station (broadcast): stopped (Ctrl+C) after sending " + std::to_string(reach.taken) +
+                           " of the " + std::to_string(ProgramWrites()) + " blocks" +
+                           (reach.taken ? ", the last " + StepName(reach.lastTaken) +
+                                              "; every drive now holds a mix of the file's ladder program and its earlier one"
+                                        : ""));
+        }
         if (o != DriveOutcome::Ok) return line.Fail(o, kBroadcastStation);
         std::printf("every station (broadcast): sent, not confirmed\n");
         return kExitOk;
     }
     int failed = 0;
-    for (int station : stations) {
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        const int station = stations[k];
+        if (EndedBefore(line, stations, k, failed, c)) break;
         const bool needCurrent = c.dryRun || !c.backup.empty();
         auto current = std::make_unique<LadderProgram>();
         StationIdentity id;
         DriveOutcome o = line.service.ReadIdentity(station, id);
         if (o == DriveOutcome::Ok && needCurrent) o = ReadProgram(line, station, c.password, *current);
         if (o != DriveOutcome::Ok) {
-            line.Fail(o, station), ++failed;
+            FailedBefore(line, o, station, c), ++failed;
             continue;
         }
         // A ladder's contacts and blocks mean what the model it was made for has: another model's
         // drive would run it with other inputs and limits.
         if (c.ladderModel && id.modelCode != c.ladderModel) {
-            CliFail(line.Who(station) + ": not written: the ladder was made for model " + ModelLabel(c.ladderModel) +
-                    ", the drive is " + ModelLabel(id.modelCode));
+            const std::string why = "not written: the ladder was made for model " + ModelLabel(c.ladderModel) +
+                                    ", the drive is " + ModelLabel(id.modelCode);
+            CliFail(line.Who(station) + ": " + why);
+            if (c.outcome) c.outcome->why = why;
             ++failed;
             continue;
         }
@@ -571,7 +791,7 @@ int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgr
         }
         if (c.dryRun || c.verify) {
             if (const DriveOutcome o = line.service.Exchange(ReadFrequencyLimits(station)); o != DriveOutcome::Ok) {
-                line.Fail(o, station), ++failed;
+                FailedBefore(line, o, station, c), ++failed;
                 continue;
             }
         }
@@ -584,21 +804,28 @@ int WriteProgram(Line& line, const std::vector<int>& stations, const LadderProgr
             continue;
         }
         ProgressBar bar(line.bars, line.stop);
-        o = line.service.WriteLadder(station, program, bar.Callback(station));
+        WriteReach reach;
+        o = line.service.WriteLadder(station, program, bar.Callback(station), &reach);
         bar.Done();
         if (o != DriveOutcome::Ok) {
-            line.Fail(o, station), ++failed;
+            if (reach.taken == 0 && !reach.unconfirmed)
+                FailedBefore(line, o, station, c);
+            else
+                FailedDuring(line, o, station,
+                             ReachText(reach, ProgramWrites(), "blocks", "the file's ladder program and its earlier one"), c);
+            ++failed;
             continue;
         }
         if (c.verify) {
             auto back = std::make_unique<LadderProgram>();
             o = ReadProgram(line, station, c.password, *back);
             if (o != DriveOutcome::Ok) {
-                line.Fail(o, station), ++failed;
+                FailedVerify(line, o, station, c), ++failed;
                 continue;
             }
             if (!SameOnDrive(program, *back, upperLimit)) {
                 CliFail(line.Who(station) + ": the program read back differs from the one written");
+                if (c.outcome) c.outcome->why = "written, but the program read back differs from the one written";
                 ++failed;
                 continue;
             }

@@ -19,6 +19,15 @@ namespace CLI {
 class App;
 }
 
+// ---- Ctrl+C ------------------------------------------------------------------------------------
+
+// From now on Ctrl+C (SIGINT and SIGTERM; on Windows the console's Ctrl+C, Ctrl+Break and close)
+// only sets the flag returned: the transfers look at it before each exchange and stop there, and
+// the command says how far it got.
+const std::atomic<bool>* CatchInterrupt();
+// A command stopped by Ctrl+C ends with the status a shell gives a program ended by it.
+constexpr int kExitInterrupted = 130;
+
 // ---- the line ----------------------------------------------------------------------------------
 
 struct LineOptions {
@@ -70,7 +79,20 @@ struct Line {
     std::string FailText(DriveOutcome outcome, int station);
     // The same on standard error; kExitFailed.
     int Fail(DriveOutcome outcome, int station);
+    // The serial device went away or the device server closed the connection: nothing goes
+    // through any more, so no further drive is asked.
+    bool Lost() const { return comm.Dropped() || comm.Vanished(); }
+    // "the line is lost (tcp://10.0.0.5:4001: the connection was dropped.)"
+    std::string LostText() const;
+    // Ctrl+C came.
+    bool Stopped() const { return stop && stop->load(); }
+    // Why a probe found nobody at station: "missing: no answer", or what came instead.
+    std::string ProbeMissText(const ProbeFinding& finding, int station) const;
 };
+
+// The fault beside its code: the table's text, "Fault N" for a code the table does not know, empty
+// for none.
+std::string FaultLabel(int code);
 
 // The --stations text of a command; false after the usage message naming it.
 bool StationsOf(const std::string& text, std::vector<int>& stations, bool broadcastOffered = false);
@@ -115,12 +137,20 @@ constexpr const char* kBackupLadder = "ladder.plc";
 
 // ---- writes ------------------------------------------------------------------------------------
 
+// What a write tells its caller besides its status.
+struct WriteOutcome {
+    std::string why;           // why the last station that failed did, in a few words
+    bool interrupted = false;  // Ctrl+C stopped it before every station was done
+    bool partWritten = false;  // a station was left with part of the file
+};
+
 struct WriteChoices {
     bool verify = false, dryRun = false, onlyChanged = false, force = false;
     std::string backup, password;
     // A dry run counts here the stations that would change.
     int* differing = nullptr;
     int ladderModel = 0;  // the model a ladder was made for: a drive of another is not written; 0: any
+    WriteOutcome* outcome = nullptr;
 };
 
 // Before a broadcast: every drive on the line scanned and shown; false (after saying why) when one

@@ -10,6 +10,18 @@ namespace {
 
 bool Step(const ProgressFn& progress, const TransferStep& step) { return !progress || progress(step); }
 
+// A write's answer: taken, refused (the drive keeps what it had), or never heard (it may hold it).
+void Reached(WriteReach* reach, const TransferStep& step, DriveOutcome o) {
+    if (!reach) return;
+    if (o == DriveOutcome::Ok) {
+        ++reach->taken;
+        reach->lastTaken = step;
+    } else if (o == DriveOutcome::TimedOut || o == DriveOutcome::BadFrame) {
+        reach->unconfirmed = true;
+        reach->unanswered = step;
+    }
+}
+
 } // namespace
 
 // ---- requests ----------------------------------------------------------------------------------
@@ -73,6 +85,31 @@ bool DriveService::ProbeInFull(int station) {
 }
 
 bool DriveService::Probe(int station) { return !Scan({station}, {}).empty(); }
+
+bool DriveService::Probe(int station, ProbeFinding& finding) {
+    finding = {};
+    comm_.TakeLateProbeStations();
+    if (QuickProbe(station)) return true;
+    const ExchangeLog heard = comm_.LastExchange();
+    const bool corrupt = comm_.Status().badFrame;
+    // A reply may still be on its way: it counts for as long as any late reply does.
+    comm_.AwaitLateReplies(CommPg::kLateWindow);
+    const std::vector<int> late = comm_.TakeLateProbeStations();
+    if (std::find(late.begin(), late.end(), station) != late.end()) {
+        if (ProbeInFull(station)) return true;
+        finding.miss = ProbeMiss::Late;
+    } else if (comm_.Dropped() || comm_.Vanished()) {
+        finding.miss = ProbeMiss::LineLost;
+    } else if (heard.note == LineNote::OtherStation) {
+        finding.miss = ProbeMiss::OtherStation;
+        finding.otherStation = heard.otherStation;
+    } else if (corrupt || heard.note != LineNote::None) {
+        finding.miss = ProbeMiss::Garbled;
+    } else {
+        finding.miss = ProbeMiss::Silent;
+    }
+    return false;
+}
 
 std::vector<int> DriveService::Scan(const std::vector<int>& stations, const ProgressFn& progress, bool* cancelled) {
     std::vector<int> found;
@@ -246,12 +283,14 @@ DriveOutcome DriveService::WriteParameters(int station, int version,
     for (std::size_t i = 0; i < order.size(); ++i) {
         const ParameterCode code = order[i];
         if (!options.only.empty() && (i >= options.only.size() || !options.only[i])) continue;
-        if (!Step(progress, {TransferPhase::Parameters, static_cast<int>(i) + 1, kParameterWriteCount, station, code}))
-            return DriveOutcome::Cancelled;
+        const TransferStep step{TransferPhase::Parameters, static_cast<int>(i) + 1, kParameterWriteCount, station, code};
+        if (!Step(progress, step)) return DriveOutcome::Cancelled;
         bool converted = false;
         const std::int32_t value = AdjustWriteValue(code, valueOf(code), version, &converted);
         if (converted && options.converted3_11) options.converted3_11();
-        if (const DriveOutcome o = Put(WriteParameter(station, code, value), station); o != DriveOutcome::Ok) return o;
+        const DriveOutcome o = Put(WriteParameter(station, code, value), station);
+        Reached(options.reach, step, o);
+        if (o != DriveOutcome::Ok) return o;
     }
     return DriveOutcome::Ok;
 }
@@ -310,24 +349,26 @@ DriveOutcome DriveService::ReadLadder(int station, LadderProgram& program, const
     return DriveOutcome::Ok;
 }
 
-DriveOutcome DriveService::WriteLadder(int station, const LadderProgram& program, const ProgressFn& progress) {
+DriveOutcome DriveService::WriteLadder(int station, const LadderProgram& program, const ProgressFn& progress,
+                                       WriteReach* reach) {
     for (int n = 1; n <= kLadderBlocks; ++n) {
-        if (!Step(progress, {TransferPhase::Ladder, n, kLadderBlocks, station, {}})) return DriveOutcome::Cancelled;
-        if (const DriveOutcome o = Put(WriteLadderBlock(station, n, PackLadderBlock(program, n)), station);
-            o != DriveOutcome::Ok)
-            return o;
+        const TransferStep step{TransferPhase::Ladder, n, kLadderBlocks, station, {}};
+        if (!Step(progress, step)) return DriveOutcome::Cancelled;
+        const DriveOutcome o = Put(WriteLadderBlock(station, n, PackLadderBlock(program, n)), station);
+        Reached(reach, step, o);
+        if (o != DriveOutcome::Ok) return o;
     }
     int upperLimit = 0;
     const auto writeKind = [&](const BlockStage& stage) {
         const int count = kReachableBlocks[static_cast<std::size_t>(stage.kind)];
         const int words = TransferWords(stage.kind);
         for (int n = 1; n <= count; ++n) {
-            if (!Step(progress, {stage.phase, n, count, station, {}})) return DriveOutcome::Cancelled;
+            const TransferStep step{stage.phase, n, count, station, {}};
+            if (!Step(progress, step)) return DriveOutcome::Cancelled;
             const FunctionBlockWords packed = PackFunctionBlock(stage.kind, program.blocks.Record(stage.kind, n), upperLimit);
-            if (const DriveOutcome o =
-                    Put(WriteFunctionBlock(station, stage.kind, n, 0, packed.words.data(), words), station);
-                o != DriveOutcome::Ok)
-                return o;
+            const DriveOutcome o = Put(WriteFunctionBlock(station, stage.kind, n, 0, packed.words.data(), words), station);
+            Reached(reach, step, o);
+            if (o != DriveOutcome::Ok) return o;
         }
         return DriveOutcome::Ok;
     };

@@ -61,12 +61,39 @@ struct ParameterReadOptions {
     std::function<bool()> keepOld3_11;
 };
 
+// How far a write got, for telling the user what the drive now holds when it stopped part-way.
+// Steps count as the progress callback numbers them (parameters in the write order, or ladder
+// blocks then function blocks in each stage's order).
+struct WriteReach {
+    int taken = 0;             // writes the drive confirmed (a broadcast: writes sent)
+    TransferStep lastTaken;    // the last of them, when taken > 0
+    bool unconfirmed = false;  // a write went out and its answer never came: the drive may hold it
+    TransferStep unanswered;   // that write
+};
+
 struct ParameterWriteOptions {
     // Told before the first parameter whose value was converted for a newer drive (3-11 above 200).
     std::function<void()> converted3_11;
     // Only the parameters whose flag is set are written (indexed as ParameterWriteOrder()); empty
     // writes all of them.
     std::vector<bool> only;
+    // Filled in as the write goes, when given.
+    WriteReach* reach = nullptr;
+};
+
+// Why a probe found nobody at a station, for words that name the cause.
+enum class ProbeMiss {
+    None,          // it answered
+    Silent,        // nothing came
+    Late,          // its reply came only after the time-out, also when asked again
+    OtherStation,  // a good reply came from another station number
+    Garbled,       // something came that was no good reply
+    LineLost,      // the serial device or the device server is gone
+};
+
+struct ProbeFinding {
+    ProbeMiss miss = ProbeMiss::None;
+    int otherStation = 0;  // with OtherStation
 };
 
 // The reads a monitor poll can make of one station; each lands in its part of MonitorSample.
@@ -137,6 +164,10 @@ public:
 
     // Whether the station is there: Scan of that one station.
     bool Probe(int station);
+    // The same, and when it is not there, why: a reply heard late is waited for as long as a late
+    // reply can count (and the station then asked again in full), so that a slow drive is told
+    // from an absent one.
+    bool Probe(int station, ProbeFinding& finding);
     // Probes each station in turn (function 08, two quick attempts); those that answered at all, a
     // refusal included, in ascending order. A probe listens only as long as a quick drive takes,
     // but presence is never traded for speed: a probe reply that comes later names its station,
@@ -167,7 +198,8 @@ public:
     // The ladder lines and all function blocks into program (links and blocks too; connector
     // glyphs left to RefreshConnectors). program is only touched on Ok.
     DriveOutcome ReadLadder(int station, LadderProgram& program, const ProgressFn& progress);
-    DriveOutcome WriteLadder(int station, const LadderProgram& program, const ProgressFn& progress);
+    DriveOutcome WriteLadder(int station, const LadderProgram& program, const ProgressFn& progress,
+                             WriteReach* reach = nullptr);
 
     // Run and stop check the drive's version first, as the program does.
     DriveOutcome RunLadder(int station, bool run);

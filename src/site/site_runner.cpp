@@ -83,15 +83,24 @@ std::vector<ParameterDifference> ChangedParameters(const ParameterSet& earlier, 
     return out;
 }
 
-std::string DriveStateText(const DriveCheck& check) {
-    switch (check.state) {
+const char* DriveStateWord(DriveState state) {
+    switch (state) {
     case DriveState::Same: return "same";
-    case DriveState::Differs: return "differs (" + std::to_string(check.Differences()) + ")";
+    case DriveState::Differs: return "differs";
     case DriveState::Missing: return "missing";
     case DriveState::OtherModel: return "other model";
+    case DriveState::OtherVersion: return "other version";
+    case DriveState::NotCompared: return "not compared";
     case DriveState::Failed: return "failed";
     }
     return "";
+}
+
+std::string DriveStateText(const DriveCheck& check) {
+    std::string text = DriveStateWord(check.state);
+    if (check.Differences() && (check.state == DriveState::Differs || check.state == DriveState::OtherVersion))
+        text += " (" + std::to_string(check.Differences()) + ")";
+    return text;
 }
 
 namespace {
@@ -140,33 +149,42 @@ std::string DifferenceSummary(const DriveCheck& c) {
 
 std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, const std::vector<DriveCheck>& checks,
                           const std::string& program) {
-    int same = 0;
-    for (const DriveCheck& c : checks) same += c.state == DriveState::Same;
+    int same = 0, notCompared = 0;
+    for (const DriveCheck& c : checks) {
+        same += c.AsCommissioned();
+        notCompared += c.AsCommissioned() && c.state == DriveState::NotCompared;
+    }
     std::string h = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Site check " + Html(sitePath) +
                     "</title>\n<style>\nbody{font-family:sans-serif;margin:2em;color:#222}\n"
                     "table{border-collapse:collapse;margin:.5em 0 1.5em}\n"
                     "th,td{border:1px solid #bbb;padding:.25em .6em;text-align:left;vertical-align:top}\n"
                     "th{background:#eee}\ntd.num{text-align:right;font-variant-numeric:tabular-nums}\n"
                     "td{overflow-wrap:anywhere}\ntd.state{white-space:nowrap}\n"
-                    ".same{background:#dfd}.differs{background:#fed}.missing,.failed,.other{background:#fcc}\n"
+                    ".same{background:#dfd}.notcompared{background:#eee}.differs{background:#fed}"
+                    ".missing,.failed,.other,.tripped{background:#fcc}\n"
                     "a{color:inherit}\nh2{font-size:1.15em;margin-top:1.5em}\n"
                     "</style></head><body>\n<h1>Site check</h1>\n<p>Site file " +
                     Html(sitePath) + "<br>Checked " + Html(time) + (program.empty() ? "" : " by " + Html(program)) +
                     "<br><b>" + std::to_string(same) + " of " +
-                    std::to_string(checks.size()) + " drives as commissioned</b></p>\n";
+                    std::to_string(checks.size()) + " drives as commissioned</b>" +
+                    (notCompared ? " (" + std::to_string(notCompared) + " of them not compared: no golden files)" : "") +
+                    "</p>\n";
     h += "<table><tr><th>Bus</th><th>Port</th><th>Station</th><th>Name</th><th>Model</th><th>Version</th>"
          "<th>Golden files</th><th>State</th><th>Detail</th></tr>\n";
     for (const DriveCheck& c : checks) {
-        const char* cls = c.state == DriveState::Same      ? "same"
-                          : c.state == DriveState::Differs ? "differs"
-                          : c.state == DriveState::Missing ? "missing"
-                          : c.state == DriveState::Failed  ? "failed"
-                                                           : "other";
+        const char* cls = c.Tripped()                          ? "tripped"
+                          : c.state == DriveState::Same        ? "same"
+                          : c.state == DriveState::NotCompared ? "notcompared"
+                          : c.state == DriveState::Differs     ? "differs"
+                          : c.state == DriveState::Missing     ? "missing"
+                          : c.state == DriveState::Failed      ? "failed"
+                                                               : "other";
         const std::string anchor = Anchor(c);
-        const std::string state = c.state == DriveState::Differs
+        const std::string state = c.state == DriveState::Differs || (c.state == DriveState::OtherVersion && c.Differences())
                                       ? "<a href=\"#" + anchor + "\">" + Html(DriveStateText(c)) + "</a>"
                                       : Html(DriveStateText(c));
-        const std::string detail = c.state == DriveState::Differs ? DifferenceSummary(c) : c.reason;
+        std::string detail = c.state == DriveState::Differs ? DifferenceSummary(c) : c.reason;
+        if (c.Tripped()) detail = "tripped: " + c.faultText + (detail.empty() ? "" : "; " + detail);
         std::string golden;
         for (const std::string* g : {&c.goldenParams, &c.goldenLadder})
             if (!g->empty()) golden += (golden.empty() ? "" : "<br>") + Html(*g);
@@ -180,7 +198,7 @@ std::string SiteCheckHtml(const std::string& sitePath, const std::string& time, 
     }
     h += "</table>\n";
     for (const DriveCheck& c : checks) {
-        if (c.state != DriveState::Differs) continue;
+        if (c.state != DriveState::Differs && !(c.state == DriveState::OtherVersion && c.Differences())) continue;
         h += "<h2 id=\"" + Anchor(c) + "\">Bus " + Html(c.bus) + ", station " +
              Station3(c.station) + " " + Html(c.name) + "</h2>\n<p>Parameters: ";
         h += !c.paramsChecked    ? std::string("no golden file")

@@ -57,7 +57,8 @@ std::vector<ParameterDifference> DifferingParameters(const ParameterSet& set, co
 // differs from a new read, as read: no conversion for the drive's version, both came from a drive.
 std::vector<ParameterDifference> ChangedParameters(const ParameterSet& earlier, const ParameterValues& now);
 
-enum class DriveState { Same, Differs, Missing, OtherModel, Failed };
+// NotCompared: there, of its model and version, but the site gives it no golden file.
+enum class DriveState { Same, Differs, Missing, OtherModel, OtherVersion, NotCompared, Failed };
 
 struct DriveCheck {
     std::string bus;
@@ -76,12 +77,23 @@ struct DriveCheck {
     int model = 0;
     int version = 0;
     std::string goldenParams, goldenLadder;
+    int expectedVersion = 0;  // 0: any
+    // The drive's fault code (0x0121) when it was read; a tripped drive is not as commissioned
+    // whatever its settings.
+    bool statusRead = false;
+    int fault = 0;
+    std::string faultText;
+    bool Tripped() const { return statusRead && fault != 0; }
+    // As commissioned: the same as its golden files (or none to compare), and not tripped.
+    bool AsCommissioned() const { return (state == DriveState::Same || state == DriveState::NotCompared) && !Tripped(); }
     int Differences() const {
         return static_cast<int>(params.size()) + (ladderChecked && !ladderSame) + (ladderChecked && !blocksSame);
     }
 };
 
-// "same", "differs (3)", "missing", "other model", "failed".
+// "same", "differs", "missing", "other model", "other version", "not compared", "failed".
+const char* DriveStateWord(DriveState state);
+// The word with the count of differences where there are any: "differs (3)".
 std::string DriveStateText(const DriveCheck& check);
 
 // The check of a site as one HTML page with its styles inside, for a maintenance ticket.

@@ -4,9 +4,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "params/parameter_catalogue.h"
+#include "support/pty_drive.h"
+
+#include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
 
 // A scan probes every station number of every bus (an unexpected drive can sit anywhere): the
 // one test that pays for it, with a short probe on these quick local buses.
@@ -32,7 +45,7 @@ TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "bus          station name             state\n"
                      "line1        001     pump             same\n"
-                     "line1        002     fan              same\n"
+                     "line1        002     fan              not compared\n"
                      "line1        003     mixer            other model: model 401 (DRV4-001), expected 201 (DRV2-001)\n"
                      "line1        004     press            missing: no answer\n"
                      "line2        001     conveyor         differs (1)\n"
@@ -42,7 +55,7 @@ TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
                      "    the function blocks differ\n"
                      "down         001     ghost            failed: Port is open fail: tcp://127.0.0.1:1: Connection "
                      "refused\n"
-                     "2 of 7 drives as commissioned\n");
+                     "2 of 7 drives as commissioned (1 of them not compared: no golden files)\n");
     // The page carries the same verdicts and the differing value.
     const std::string html = Slurp(P("check.html"));
     for (const char* part : {">differs (1)</a></td><td>1 parameter</td>", ">differs (2)</a></td><td>ladder program, function blocks</td>",
@@ -63,8 +76,14 @@ TEST_F(SiteTest, CheckReportsEachDriveAgainstItsGoldenFiles) {
     ASSERT_EQ(doc["drives"].size(), 7u);
     std::vector<std::string> states;
     for (const auto& d : doc["drives"]) states.push_back(d["bus"].get<std::string>() + ":" + d["state"].get<std::string>());
-    EXPECT_EQ(states, (std::vector<std::string>{"line1:same", "line1:same", "line1:other model", "line1:missing",
-                                                 "line2:differs (1)", "line2:differs (2)", "down:failed"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"line1:same", "line1:not compared", "line1:other model", "line1:missing",
+                                                 "line2:differs", "line2:differs", "down:failed"}));
+    // The count has a field of its own, null where nothing was compared.
+    EXPECT_EQ(doc["drives"][4]["differences"], 1);
+    EXPECT_EQ(doc["drives"][5]["differences"], 2);
+    EXPECT_EQ(doc["drives"][0]["differences"], 0);
+    EXPECT_TRUE(doc["drives"][1]["differences"].is_null());
+    EXPECT_EQ(doc["drives"][0]["tripped"], false);
     EXPECT_EQ(doc["program"].get<std::string>().rfind("kelmora-cli ", 0), 0u);
     EXPECT_TRUE(doc.contains("localTime"));
     const auto& conveyor = doc["drives"][4];
@@ -117,6 +136,78 @@ TEST_F(SiteFileErrors, NameTheFileOnceAndWhereItBroke) {
         EXPECT_EQ(r.err, "kelmora-cli: " + P("site.json") + ": " + c.said + "\nkelmora-cli: " + P("site.json") +
                              ": 1 error, nothing done\n");
     }
+}
+
+// What check and scan say of drives that are there but not as commissioned, or not plainly there:
+// each is named for what it is, never "same" and never "missing" when something answered.
+TEST_F(SiteTest, CheckNamesEveryDriveForWhatItIs) {
+    DriveServerOptions o;
+    o.stations = {1, 2, 3, 4, 5, 6};
+    o.pacing = false;
+    o.turnaround = std::chrono::milliseconds(1);
+    DriveIdentity older;
+    older.version = 220;
+    o.identities[2] = older;
+    o.trips.push_back({2, 4, std::chrono::milliseconds(0)});
+    // A drive slower than the time-out: a probe's reply comes late, a read's during its retry.
+    o.stationTurnarounds[5] = std::chrono::milliseconds(650);
+    // A drive that answers under another address.
+    o.faults = Faults({"station:9@6"});
+    DriveServer plant(o);
+    std::string error;
+    ASSERT_TRUE(plant.Start(&error)) << error;
+    const auto site = [&](const std::string& name, bool slow) {
+        Write(name, R"({"buses": [{"name": "plant", "port": ")" + plant.DevicePath() + R"(", "probeTimeoutMs": 15, "stations": [
+        {"station": 1, "name": "pump", "model": 201, "version": 230, "params": "golden/pump.vdx"},
+        {"station": 2, "name": "old", "model": 201, "version": 230, "params": "golden/pump.vdx"},
+        {"station": 3, "name": "bare", "model": 201},
+        {"station": 4, "name": "tripped", "model": 201, "params": "golden/pump.vdx"},)" +
+                            std::string(slow ? R"({"station": 5, "name": "slow", "model": 201},)" : "") + R"(
+        {"station": 6, "name": "elsewhere", "model": 201},
+        {"station": 7, "name": "absent", "model": 201}]}]})");
+    };
+    site("plant.json", true);
+    // The slow drive takes a time-out and more for each of its reads: once is enough.
+    site("quick.json", false);
+    const CliResult r = Cli("site check " + P("plant.json"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "bus          station name             state\n"
+                     "plant        001     pump             same\n"
+                     "plant        002     old              other version: Ver: 2.20, expected Ver: 2.30\n"
+                     "plant        003     bare             not compared\n"
+                     "plant        004     tripped          same; TRIPPED: " + FaultText(2) + "\n"
+                     "plant        005     slow             not compared\n"
+                     "plant        006     elsewhere        failed: a reply came from station 009 instead (a wrong "
+                     "address, or two drives on one); nothing was read\n"
+                     "plant        007     absent           missing: no answer\n"
+                     "3 of 7 drives as commissioned (2 of them not compared: no golden files)\n");
+
+    const nlohmann::json doc = nlohmann::json::parse(Cli("site check --json " + P("quick.json")).out);
+    ASSERT_EQ(doc["drives"].size(), 6u);
+    EXPECT_EQ(doc["drives"][1]["state"], "other version");
+    EXPECT_EQ(doc["drives"][1]["version"], 220);
+    EXPECT_EQ(doc["drives"][1]["expectedVersion"], 230);
+    EXPECT_EQ(doc["drives"][2]["state"], "not compared");
+    EXPECT_EQ(doc["drives"][3]["state"], "same");
+    EXPECT_EQ(doc["drives"][3]["tripped"], true);
+    EXPECT_EQ(doc["drives"][3]["fault"], 2);
+    EXPECT_EQ(doc["drives"][3]["faultText"], FaultText(2));
+    EXPECT_TRUE(doc["drives"][5]["tripped"].is_null()) << "the absent drive was not read";
+
+    // The scan says the same of the version, and its JSON carries what was expected.
+    const CliResult scan = Cli("site scan --json " + P("quick.json"));
+    std::map<int, nlohmann::json> rows;
+    for (const std::string& line : Lines(scan.out)) {
+        const nlohmann::json j = nlohmann::json::parse(line);
+        rows[j["station"].get<int>()] = j;
+    }
+    EXPECT_EQ(rows[1]["state"], "present");
+    EXPECT_EQ(rows[1]["expectedVersion"], 230);
+    EXPECT_EQ(rows[2]["state"], "other version");
+    EXPECT_EQ(rows[2]["version"], 220);
+    EXPECT_EQ(rows[2]["expectedVersion"], 230);
+    EXPECT_TRUE(rows[3]["expectedVersion"].is_null());
+    EXPECT_EQ(rows[5]["state"], "unexpected");
 }
 
 } // namespace
