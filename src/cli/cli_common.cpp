@@ -5,6 +5,8 @@
 #include "params/parameter_set.h"
 #include "model/text_stream.h"
 #include "params/drive_models.h"
+#include "model/res_text.h"
+#include "res/string_ids.h"
 
 #include <CLI/CLI.hpp>
 
@@ -291,4 +293,11 @@ FileResult SaveParameterDocument(const std::string& path, DocumentHeader& header
         r.messageId = refusal == WriteRefusal::ReadOnly ? res::kStrFileReadOnly : res::kStrErrorOpeningFile;
     }
     return r;
+}
+
+std::string SaveFailureText(const FileResult& r) {
+    const int error = errno;
+    if (error == ENOSPC || error == EFBIG || error == EIO || error == EROFS || error == EACCES)
+        return std::strerror(error);
+    return ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile);
 }

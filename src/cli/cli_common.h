@@ -64,6 +64,11 @@ bool ParseStationsStrict(const std::string& text, std::vector<int>& stations);
 // Empty when it may be opened, else the reason.
 std::string CheckPortText(const std::string& port);
 
+// Why a save failed: the system's reason when it gave one (a full disk, a file larger than the
+// system lets this program write), else the program's message. Call it with errno as the save
+// left it.
+std::string SaveFailureText(const FileResult& r);
+
 // Why a file was refused for its size: "N bytes; no ... file is larger than M".
 std::string TooLargeText(std::uintmax_t bytes);
 

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -467,8 +468,9 @@ bool LoadLadder(const std::string& path, DocumentHeader& header, LadderProgram& 
 int SaveLadderAs(const std::string& path, DocumentHeader& header, const LadderProgram& program) {
     const DoubleUseResult doubleUse = CheckDoubleUse(program);
     if (doubleUse.usedTwice) return CliFail(path + ": not written: " + doubleUse.message);
+    errno = 0;
     const FileResult r = SaveLadderDocument(path, header, program);
-    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    if (!r.Ok()) return CliFail(path + ": " + SaveFailureText(r));
     return kExitOk;
 }
 

@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -89,8 +90,9 @@ bool LoadParameters(const std::string& path, OpenParameters& open, LoadResult& r
 }
 
 int SaveParameters(const std::string& path, OpenParameters& open) {
+    errno = 0;
     FileResult r = SaveParameterDocument(path, open.header, *open.program, *open.params);
-    if (!r.Ok()) return CliFail(path + ": " + ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile));
+    if (!r.Ok()) return CliFail(path + ": " + SaveFailureText(r));
     return kExitOk;
 }
 

@@ -284,16 +284,6 @@ DriveOutcome ReadSet(Line& line, int station, StationIdentity& id, ParameterValu
     return o;
 }
 
-namespace {
-// Why a save failed: the system's reason when it gave one (a full disk is not a file that would
-// not open), else the program's message.
-std::string SaveFailureText(const FileResult& r) {
-    const int error = errno;
-    if (error == ENOSPC || error == EFBIG || error == EIO || error == EROFS || error == EACCES)
-        return std::strerror(error);
-    return ResText(r.messageId ? r.messageId : res::kStrErrorOpeningFile);
-}
-} // namespace
 
 int SaveSet(const std::string& path, const StationIdentity& id, const ParameterValues& values) {
     ParameterFile file;
@@ -319,8 +309,11 @@ bool LoadFile(const std::string& path, DocumentKind kind, ParameterFile& file, s
     };
     std::string reason;
     const LoadResult result = LoadParameterDocument(path, file.header, *file.program, *file.params, reason);
-    if (!result.Ok())
+    if (!result.Ok()) {
+        // A file too large to be one of ours says its size, not that it would not open.
+        if (reason.empty() && result.fileBytes) return refuse(TooLargeText(result.fileBytes));
         return refuse(!reason.empty() ? reason : ResText(result.messageId ? result.messageId : res::kStrNotOurFileFormat));
+    }
     if (file.header.kind != kind || (kind == DocumentKind::InverterParameters && file.params->IsComparison()))
         return refuse(kind == DocumentKind::PlcLadder ? "not a ladder program (.plc)" : "not a parameter file (.vdx or .txt)");
     if (notes) {

@@ -267,7 +267,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, WriteRe
     if (!file.Close()) ok = false;
     // Unlike rename() here, MoveFileExW replaces a file that exists.
     if (ok) ok = ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) ::DeleteFileW(temp.c_str());
+    if (!ok) {
+        // The callers tell a full disk from a file that would not open by errno, as on POSIX.
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) errno = ENOSPC;
+        ::DeleteFileW(temp.c_str());
+    }
     if (ok && why) *why = WriteRefusal::None;
     return ok;
 }
