@@ -1,6 +1,6 @@
 // kelmora-cli against an emulated bus of two drives on a pseudo-terminal, run as a user would run
 // it: scan, read, write with its checks, compare, monitor, run/stop, backup/restore, the password.
-#include "support/cli_fixture.h"
+#include "support/cli_bus.h"
 
 #include "drive/drive_server.h"
 #include "link/comm_pg.h"
@@ -19,43 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliDrive : public CliTest {
-protected:
-    void SetUp() override {
-        CliTest::SetUp();
-        DriveServerOptions o;
-        o.stations = {1, 2};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
-        server = std::make_unique<DriveServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        port = " --port " + server->DevicePath();
-    }
-    void TearDown() override {
-        server->Stop();
-        CliTest::TearDown();
-    }
-    std::uint16_t Param(int station, int group, int index) {
-        std::uint16_t v = 0;
-        server->WithBus([&](DriveBus& b) { b.Station(station)->Read(ParameterRegister({group, index}), v); });
-        return v;
-    }
-    void SetParam(int station, int group, int index, std::uint16_t v) {
-        server->WithBus([&](DriveBus& b) { b.Station(station)->Write(ParameterRegister({group, index}), v); });
-    }
-    void AddFault(FaultKind kind, int value, int reg, int times = -1) {
-        FaultRule f;
-        f.kind = kind;
-        f.value = value;
-        f.reg = reg;
-        f.times = times;
-        server->AddFault(f);
-    }
-
-    std::unique_ptr<DriveServer> server;
-    std::string port;
-};
+using CliDrive = CliBus;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -392,7 +356,6 @@ TEST_F(CliDrive, StationsComeFromAStrictListOrAnExplicitBroadcast) {
 TEST_F(CliDrive, ALineHasOneOwner) {
     DriveServerOptions o;
     o.stations = {1};
-    o.pacing = false;
     o.tcp = "127.0.0.1:0";
     DriveServer tcp(o);
     std::string error;
@@ -429,8 +392,6 @@ TEST_F(CliDrive, NoDriveTakesAnotherModelsFile) {
     ASSERT_EQ(Cli("read ladder --station 1 -o " + P("l.plc") + port).status, 0);
     DriveServerOptions o;
     o.stations = {1, 2};
-    o.pacing = false;
-    o.turnaround = std::chrono::milliseconds(1);
     o.identities[2] = DriveIdentity{401, 230, false};
     DriveServer mixed(o);
     std::string error;
@@ -597,8 +558,6 @@ protected:
         CliTest::SetUp();
         DriveServerOptions o;
         o.stations = {3};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
         o.tcp = "127.0.0.1:0";
         server = std::make_unique<DriveServer>(o);
         std::string error;

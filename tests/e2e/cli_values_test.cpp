@@ -1,7 +1,7 @@
 // get and set by parameter code, and the exit statuses a script reads: compare and every dry run
 // answer as diff does (0 equal, 1 differences, 3 could not tell), never a failure taken for a
 // difference.
-#include "support/cli_fixture.h"
+#include "support/cli_bus.h"
 
 #include "drive/drive_server.h"
 #include "link/register_map.h"
@@ -17,34 +17,7 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class CliValues : public CliTest {
-protected:
-    void SetUp() override {
-        CliTest::SetUp();
-        DriveServerOptions o;
-        o.stations = {1, 2};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
-        server = std::make_unique<DriveServer>(o);
-        std::string error;
-        ASSERT_TRUE(server->Start(&error)) << error;
-        port = " --port " + server->DevicePath();
-    }
-    void TearDown() override {
-        server->Stop();
-        CliTest::TearDown();
-    }
-    std::uint16_t Param(int station, ParameterCode code) {
-        std::uint16_t v = 0;
-        server->WithBus([&](DriveBus& b) { b.Station(station)->Read(ParameterRegister(code), v); });
-        return v;
-    }
-    void SetParam(int station, ParameterCode code, std::uint16_t v) {
-        server->WithBus([&](DriveBus& b) { b.Station(station)->Write(ParameterRegister(code), v); });
-    }
-    std::unique_ptr<DriveServer> server;
-    std::string port;
-};
+using CliValues = CliBus;
 
 TEST_F(CliValues, GetShowsEachValueInItsDisplayFormat) {
     // A value of each format, and each unlike the defaults, so that a wrong register shows.

@@ -226,7 +226,7 @@ const std::string kDrive = std::string(KELMORA_BIN_DIR) + "/kelmora-drive";
 }  // namespace
 
 TEST(DriveBus, ProgramWrittenIsProgramReadAndClearLadderEmptiesIt) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     LadderProgram p = SmallProgram();
     WriteProgram(d, p, 6000);
@@ -252,7 +252,7 @@ TEST(DriveBus, ProgramWrittenIsProgramReadAndClearLadderEmptiesIt) {
 }
 
 TEST(DriveBus, TheDriveRunsItsLadderOnItsInputs) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     WriteProgram(d, SmallProgram(), 6000);
     ASSERT_TRUE(d.Send(WriteParameter(1, {8, 2}, 14)).Ok());  // relay R1 follows Q1
@@ -279,7 +279,7 @@ TEST(DriveBus, TheDriveRunsItsLadderOnItsInputs) {
 }
 
 TEST(DriveBus, CommandWordFrequencyStatusAndLiveValuesAgree) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     ASSERT_TRUE(d.Send(WriteParameter(1, {3, 2}, 5)).Ok());  // 0.5 s to the upper limit
     ASSERT_TRUE(d.Send(WriteParameter(1, {3, 3}, 5)).Ok());
@@ -308,7 +308,7 @@ TEST(DriveBus, CommandWordFrequencyStatusAndLiveValuesAgree) {
 }
 
 TEST(DriveBus, ResettingTheParametersAndThePlcFromParameter1506) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     ASSERT_TRUE(d.Send(WriteParameter(1, {3, 0}, 4000)).Ok());
     ASSERT_TRUE(d.Send(WriteParameter(1, {15, 6}, 1110)).Ok());
@@ -555,7 +555,7 @@ TEST(DriveLine, WhatARawClientHearsUnderEachFault) {
         std::string name;
         for (const char* f : c.faults) name += std::string(f) + " ";
         SCOPED_TRACE(name);
-        RawLine line(FastBus({1, 2}), c.faults);
+        RawLine line(PacedBus({1, 2}), c.faults);
         ASSERT_TRUE(line.Ok());
         RawClient& client = *line.client;
         client.Send(c.requests);
@@ -565,7 +565,7 @@ TEST(DriveLine, WhatARawClientHearsUnderEachFault) {
 }
 
 TEST(DriveLine, EchoIsPacedWithTheRequestAndTheReplyFollowsTheTurnaround) {
-    DriveServerOptions o = FastBus({1});
+    DriveServerOptions o = PacedBus({1});
     o.pacing = true;
     o.baudRate = 4800;  // 2.08 ms a character
     o.turnaround = 200ms;
@@ -585,7 +585,7 @@ TEST(DriveLine, EchoIsPacedWithTheRequestAndTheReplyFollowsTheTurnaround) {
 TEST(DriveLine, TwiceSendsTheCopyAfterTheGapAndBusyIgnoresTheStationMeanwhile) {
     const std::string version1 = ReadOne(1, kRegVersion), v1 = WordReply(1, 230);
     {
-        RawLine line(FastBus({1}), {"twice:300"});
+        RawLine line(PacedBus({1}), {"twice:300"});
         ASSERT_TRUE(line.Ok());
         RawClient& client = *line.client;
         auto t0 = Clock::now();
@@ -599,7 +599,7 @@ TEST(DriveLine, TwiceSendsTheCopyAfterTheGapAndBusyIgnoresTheStationMeanwhile) {
         EXPECT_LT(gap, 700ms);
     }
     {
-        RawLine line(FastBus({1, 2}), {"busy:400@1*1"});
+        RawLine line(PacedBus({1, 2}), {"busy:400@1*1"});
         ASSERT_TRUE(line.Ok());
         RawClient& client = *line.client;
         auto t0 = Clock::now();
@@ -644,7 +644,8 @@ TEST(DriveBus, BusyTimeRunsFromTheRequestForItsMilliseconds) {
 }
 
 TEST(DriveLine, BlockedOutputWaitsWithoutSpinningAndStillStops) {
-    RawLine line(FastBus({1}), {"long:4095"});
+    // Unpaced: 160 kB would take 42 s at 38400 baud, and the test is about the full buffer.
+    RawLine line(UnpacedBus({1}), {"long:4095"});
     ASSERT_TRUE(line.Ok());
     RawClient& client = *line.client;
     std::string burst;
@@ -676,7 +677,7 @@ TEST(DriveLine, BlockedOutputWaitsWithoutSpinningAndStillStops) {
 
 // A drive trips at once or after a while, and the command word's fault reset clears it.
 TEST(DriveLine, TripsComeWhenToldAndAbnormityResetClearsThem) {
-    DriveServerOptions o = FastBus({1, 2});
+    DriveServerOptions o = PacedBus({1, 2});
     o.trips = {{7, 1, std::chrono::milliseconds(0)}, {9, 2, std::chrono::milliseconds(300)}};
     PtyDrive d(o);
     ASSERT_TRUE(d.started);
@@ -705,7 +706,7 @@ TEST(KelmoraDrive, TheLinkReplacesOnlyALinkToAPseudoTerminal) {
 
     for (const fs::path& taken : {file, other, dir}) {
         SCOPED_TRACE(taken.string());
-        DriveServerOptions o = FastBus();
+        DriveServerOptions o = PacedBus();
         o.linkPath = taken.string();
         DriveServer server(o);
         std::string error;
@@ -717,7 +718,7 @@ TEST(KelmoraDrive, TheLinkReplacesOnlyALinkToAPseudoTerminal) {
     EXPECT_EQ(fs::read_symlink(other), file);
     EXPECT_TRUE(fs::is_directory(dir));
 
-    DriveServerOptions o = FastBus();
+    DriveServerOptions o = PacedBus();
     o.linkPath = stale.string();
     DriveServer server(o);
     ASSERT_TRUE(server.Start());
@@ -765,7 +766,7 @@ TEST(DriveLine, TcpRepliesAreBoundedAndNeverGoToTheNextClient) {
 }
 
 TEST(DriveLine, TcpTakesABracketedIpv6Address) {
-    DriveServerOptions o = FastBus();
+    DriveServerOptions o = PacedBus();
     o.tcp = "[::1]:0";
     DriveServer server(o);
     std::string error;

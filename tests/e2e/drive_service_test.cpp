@@ -20,17 +20,6 @@ void SetParam(PtyDrive& bus, int station, int group, int index, std::uint16_t va
     bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Write(RegOf(group, index), value); });
 }
 
-// Every parameter a value of its own: two reads in a row that give the same value are asked once
-// more (a doubling line could have repeated the first answer), which would change the counts.
-void DistinctParameters(PtyDrive& bus, int station) {
-    bus.server->WithBus([&](DriveBus& b) {
-        const auto& order = ParameterReadOrder();
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (order[i] != ParameterCode{15, 0} && order[i] != ParameterCode{15, 1})
-                b.Station(station)->Write(ParameterRegister(order[i]), static_cast<std::uint16_t>(100 + 7 * i));
-    });
-}
-
 std::uint16_t ParamOnDrive(PtyDrive& bus, int station, int group, int index) {
     std::uint16_t v = 0;
     bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Read(RegOf(group, index), v); });
@@ -67,7 +56,7 @@ TEST(ParameterRuns, CoverEveryParameterOnceInTheFewestRunsOfConsecutiveParameter
 
 class DriveServiceTest : public ::testing::Test {
 protected:
-    PtyDrive bus{FastBus({1, 2})};
+    PtyDrive bus{PacedBus({1, 2})};
     DriveService service{bus.comm};
 };
 
@@ -162,7 +151,11 @@ TEST_F(DriveServiceTest, ADriveThatStopsAnsweringTimesOutAfterThreeAttempts) {
     bus.server->ClearFaults();
 }
 
-TEST_F(DriveServiceTest, HostileLinesNeverYieldAParameterSet) {
+// Unpaced: on a paced line this mix of noise, echo and a copy 5 ms behind its reply makes the
+// read fail (safely) rather than succeed.
+TEST(DriveServiceUnpaced, HostileLinesNeverYieldAParameterSet) {
+    PtyDrive bus{UnpacedBus({1, 2})};
+    DriveService service{bus.comm};
     struct Case {
         const char* name;
         FaultRule fault;
@@ -355,7 +348,7 @@ TEST_F(DriveServiceTest, AWindowPollReadsInItsOwnOrderAndKeepsWhatLandedBeforeAF
 namespace {
 
 TEST(DriveServiceTcp, ADroppedConnectionIsToldAsSuch) {
-    DriveServerOptions o = FastBus({1});
+    DriveServerOptions o = PacedBus({1});
     o.tcp = "127.0.0.1:0";
     DriveServer server(o);
     std::string error;
@@ -383,3 +376,60 @@ TEST(DriveServiceTcp, ADroppedConnectionIsToldAsSuch) {
 }
 
 } // namespace
+
+// The paths a commissioning run takes, on lines as users have them: 38400 and 9600 baud, drives
+// that answer after 2 to 300 ms. Every drive holds values of its own in every parameter and a
+// ladder whose blocks all differ, so that an answer taken for the wrong request shows.
+TEST(PacedLine, ScanReadsAndWritesHoldTheDrivesValuesAtEveryTurnaround) {
+    const struct {
+        int baud;
+        int turnaroundMs;
+        int readStation;  // whose parameters are read
+        bool write;       // the ladder written and read back too (the slow rows only read)
+    } rows[] = {{38400, 2, 2, true},    {38400, 40, 5, true}, {38400, 100, 2, false},
+                {38400, 300, 5, false}, {9600, 2, 2, true},   {9600, 100, 5, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.baud) + " baud, " + std::to_string(row.turnaroundMs) + " ms");
+        LinkSettings settings;
+        settings.baudRate = row.baud;
+        PtyDrive bus(PacedBus({1, 2, 5}, row.turnaroundMs, row.baud), settings);
+        ASSERT_TRUE(bus.started);
+        DriveService service(bus.comm);
+        bus.server->WithBus([](DriveBus& b) {
+            for (int station : {1, 2, 5}) {
+                DistinctParameters(b, station);
+                const LadderProgram program = VariedProgram(station);
+                for (int n = 1; n <= kLadderBlocks; ++n) {
+                    const LadderBlockWords words = PackLadderBlock(program, n);
+                    for (int k = 0; k < kLadderBlockWords; ++k)
+                        b.Station(station)->Write(kRegLadderBlocks + kLadderBlockWords * (n - 1) + k,
+                                                  words[static_cast<std::size_t>(k)]);
+                }
+            }
+        });
+
+        EXPECT_EQ(service.Scan({1, 2, 3, 4, 5, 6}, nullptr), (std::vector<int>{1, 2, 5}));
+        {
+            const int station = row.readStation;
+            ParameterValues values{};
+            ASSERT_EQ(service.ReadParameters(station, 230, values, nullptr), DriveOutcome::Ok) << station;
+            const auto& order = ParameterReadOrder();
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (order[i] == ParameterCode{0, 5}) continue;  // read with its neighbours
+                std::uint16_t held = 0;
+                bus.server->WithBus([&](DriveBus& b) { b.Station(station)->Read(ParameterRegister(order[i]), held); });
+                EXPECT_EQ(static_cast<std::uint16_t>(values[i]), held)
+                    << "station " << station << ", " << order[i].group << "-" << order[i].index;
+            }
+        }
+        LadderProgram ladder;
+        ASSERT_EQ(service.ReadLadder(5, ladder, nullptr), DriveOutcome::Ok);
+        EXPECT_EQ(Fingerprint(ladder), Fingerprint(VariedProgram(5)));
+        if (row.write) {
+            const LadderProgram written = VariedProgram(7);
+            ASSERT_EQ(service.WriteLadder(1, written, nullptr), DriveOutcome::Ok);
+            ASSERT_EQ(service.ReadLadder(1, ladder, nullptr), DriveOutcome::Ok);
+            EXPECT_EQ(Fingerprint(ladder), Fingerprint(written));
+        }
+    }
+}

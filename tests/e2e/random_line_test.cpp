@@ -18,35 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Everything a ladder read fills, as the words that would go back to the drive.
-std::vector<std::uint16_t> Fingerprint(const LadderProgram& program) {
-    std::vector<std::uint16_t> words;
-    for (int n = 1; n <= kLadderBlocks; ++n)
-        for (std::uint16_t w : PackLadderBlock(program, n)) words.push_back(w);
-    for (FunctionBlockKind kind : {FunctionBlockKind::Timer, FunctionBlockKind::Counter, FunctionBlockKind::AnalogCompare,
-                                   FunctionBlockKind::EncoderCompare, FunctionBlockKind::ControlBlock}) {
-        const int count = kReachableBlocks[static_cast<std::size_t>(kind)];
-        for (int n = 1; n <= count; ++n) {
-            const FunctionBlockWords packed = PackFunctionBlock(kind, program.blocks.Record(kind, n), 5000);
-            for (int k = 0; k < TransferWords(kind); ++k) words.push_back(packed.words[static_cast<std::size_t>(k)]);
-        }
-    }
-    return words;
-}
-
-// A program whose lines all differ, so that one block's words in another's place show.
-LadderProgram VariedProgram() {
-    LadderProgram program;
-    static constexpr char kKinds[] = {'I', 'M', 'Q', 'i', 'm'};
-    for (int l = 0; l < kLadderLines; ++l) {
-        LadderLine& line = program.lines[static_cast<std::size_t>(l)];
-        for (int c = 0; c < 3; ++c)
-            line.SetContact(c, kKinds[(l + c) % 5], static_cast<char>('1' + (l * 3 + c) % 8));
-        line.SetCoil(kCoilTypeNormal, 'M', static_cast<char>('1' + l % 9));
-    }
-    return program;
-}
-
 struct Tally {
     int runs = 0, ok = 0, failed = 0;
 };
@@ -55,21 +26,14 @@ struct Tally {
 
 TEST(RandomLine, EverySuccessfulReadHoldsTheDrivesValues) {
     // Paced as a real line at 38400 baud, so that replies come when they are due.
-    DriveServerOptions o = FastBus({1, 2});
-    o.pacing = true;
-    o.turnaround = std::chrono::milliseconds(2);
-    PtyDrive d(o);
+    PtyDrive d(PacedBus({1, 2}));
     ASSERT_TRUE(d.started);
     DriveService service(d.comm);
     // Every parameter register a value of its own, on both drives (station 2 answers nothing but
     // what the spoilt station byte makes it look like).
     d.server->WithBus([](DriveBus& bus) {
-        const auto& order = ParameterReadOrder();
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (order[i] != ParameterCode{15, 0} && order[i] != ParameterCode{15, 1}) {
-                bus.Station(1)->Write(ParameterRegister(order[i]), static_cast<std::uint16_t>(100 + 7 * i));
-                bus.Station(2)->Write(ParameterRegister(order[i]), static_cast<std::uint16_t>(5000 + 3 * i));
-            }
+        DistinctParameters(bus, 1);
+        DistinctParameters(bus, 2);
     });
     const LadderProgram written = VariedProgram();
     ASSERT_EQ(service.WriteLadder(1, written, nullptr), DriveOutcome::Ok);

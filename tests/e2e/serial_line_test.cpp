@@ -22,7 +22,7 @@ milliseconds Timed(F f) {
 }  // namespace
 
 TEST(SerialLine, GoodReadsDecodeTheDrivesWords) {
-    DriveServerOptions o = FastBus({1, 7});
+    DriveServerOptions o = PacedBus({1, 7});
     o.identity.modelCode = 403;
     o.identity.version = 220;
     PtyDrive d(o);
@@ -43,7 +43,7 @@ TEST(SerialLine, GoodReadsDecodeTheDrivesWords) {
 
 // A drive that answers at once still sees the line quiet for the gap before each request.
 TEST(SerialLine, RequestsKeepTheGapAfterEachReply) {
-    DriveServerOptions o = FastBus({1});
+    DriveServerOptions o = PacedBus({1});
     o.turnaround = 0ms;
     PtyDrive d(o);
     ASSERT_TRUE(d.started);
@@ -55,7 +55,7 @@ TEST(SerialLine, RequestsKeepTheGapAfterEachReply) {
 }
 
 TEST(SerialLine, AbsentStationTimesOutAfterFiveHundredMilliseconds) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     milliseconds took = Timed([&] { d.comm.Send(ReadVersion(2), 1); });
     EXPECT_TRUE(d.comm.Status().timedOut);
@@ -75,7 +75,7 @@ TEST(SerialLine, AbsentStationTimesOutAfterFiveHundredMilliseconds) {
 }
 
 TEST(SerialLine, LateReplyTimesOutAndNeverAnswersALaterRequest) {
-    DriveServerOptions o = FastBus({1});
+    DriveServerOptions o = PacedBus({1});
     o.identity.version = 220;
     o.identity.modelCode = 405;
     PtyDrive d(o);
@@ -101,7 +101,7 @@ TEST(SerialLine, LateReplyTimesOutAndNeverAnswersALaterRequest) {
 }
 
 TEST(SerialLine, CorruptRepliesAreBadFramesAndRetried) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     struct Case {
         FaultKind kind;
@@ -125,7 +125,7 @@ TEST(SerialLine, CorruptRepliesAreBadFramesAndRetried) {
 }
 
 TEST(SerialLine, ExceptionRepliesCarryTheirCode) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     struct Case {
         RequestFrame request;
@@ -152,7 +152,7 @@ TEST(SerialLine, ExceptionRepliesCarryTheirCode) {
 }
 
 TEST(SerialLine, OverlongReplyIsCutAt256AndTheRestPurged) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     d.server->AddFault(Fault(FaultKind::LongReply, 300, kRegVersion, 1));
     d.comm.Send(ReadVersion(1), 1);
@@ -165,7 +165,7 @@ TEST(SerialLine, OverlongReplyIsCutAt256AndTheRestPurged) {
 }
 
 TEST(SerialLine, StationFallsSilentAfterItsRequests) {
-    DriveServerOptions o = FastBus({1, 2});
+    DriveServerOptions o = PacedBus({1, 2});
     FaultRule f = Fault(FaultKind::SilentAfter, 2, -1, -1, 2);
     o.faults.push_back(f);
     PtyDrive d(o);
@@ -179,7 +179,7 @@ TEST(SerialLine, StationFallsSilentAfterItsRequests) {
 }
 
 TEST(SerialLine, ClosePortWakesTheWaitingReaderPromptly) {
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     ASSERT_TRUE(d.Send(ReadVersion(1)).Ok());
     std::this_thread::sleep_for(20ms);  // the reader is back in its wait
@@ -188,7 +188,7 @@ TEST(SerialLine, ClosePortWakesTheWaitingReaderPromptly) {
     EXPECT_LT(took, 20ms);
     EXPECT_FALSE(d.comm.IsOpen());
     // After a time-out with bytes still arriving, too.
-    PtyDrive e(FastBus({1}));
+    PtyDrive e(PacedBus({1}));
     e.server->AddFault(Fault(FaultKind::LateReply, 520, kRegVersion));
     e.comm.Send(ReadVersion(1), 1);
     EXPECT_TRUE(e.comm.Status().timedOut);
@@ -201,7 +201,7 @@ TEST(SerialLine, ClosePortWakesTheWaitingReaderPromptly) {
 }
 
 TEST(SerialLine, BroadcastWritesReachEveryDriveAndAreNeverAnswered) {
-    PtyDrive d(FastBus({1, 2, 5}));
+    PtyDrive d(PacedBus({1, 2, 5}));
     ASSERT_TRUE(d.started);
     milliseconds took = Timed([&] { d.Send(WriteParameter(0, {3, 2}, 55)); });
     EXPECT_TRUE(d.comm.Status().timedOut);
@@ -224,7 +224,7 @@ TEST(SerialLine, LineSettingsOfEveryKindOpen) {
         {{1, 9600, 8, 3, kOneStopBit}, OpenPortResult::SetupFailed},
         {{1, 9600, 8, kParityNone, 1}, OpenPortResult::SetupFailed},
     };
-    DriveServer server(FastBus({1}));
+    DriveServer server(PacedBus({1}));
     ASSERT_TRUE(server.Start());
     // A device server's port is 1..65535; the resolver would wrap 99999 round to another one.
     for (const char* path : {"tcp://127.0.0.1:99999", "tcp://127.0.0.1:0", "tcp://127.0.0.1:4x"}) {
@@ -281,6 +281,7 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         std::vector<const char*> faults;  // none: a good line
         bool trueValues;
         LineProblem problem;  // when it fails
+        bool paced = true;
     } cases[] = {
         {{}, true, LineProblem::None},
         {{"echo"}, true, LineProblem::None},
@@ -293,7 +294,8 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         // retry's own reply is waited for before the next read of that shape goes out.
         {{"late:700"}, true, LineProblem::None},
         // A line that doubles every reply, or only the last one: the copies are known as copies.
-        {{"twice:10"}, true, LineProblem::None},
+        // (Paced, a copy of every reply 10 ms behind it still makes the reads fail, safely.)
+        {{"twice:10"}, true, LineProblem::None, false},
         {{"twice:10#0x0058"}, true, LineProblem::None},
         {{"twice:0", "echo"}, true, LineProblem::None},
         // A doubled reply and the next one lost: the copy must not pass for the lost answer.
@@ -311,7 +313,7 @@ TEST(SerialLine, HostileLinesGiveTheTrueValuesOrAFailure) {
         std::string name;
         for (const char* f : c.faults) name += std::string(f) + " ";
         SCOPED_TRACE(name);
-        DriveServerOptions o = FastBus({1, 2});
+        DriveServerOptions o = c.paced ? PacedBus({1, 2}) : UnpacedBus({1, 2});
         o.faults = Faults(c.faults);
         PtyDrive d(o);
         ASSERT_TRUE(d.started);
@@ -355,7 +357,7 @@ TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " " + std::string(c.first.View()));
-        DriveServerOptions o = FastBus({1, 2});
+        DriveServerOptions o = PacedBus({1, 2});
         o.faults = Faults({c.fault});
         PtyDrive d(o);
         ASSERT_TRUE(d.started);
@@ -374,7 +376,7 @@ TEST(SerialLine, EchoOfWritesAndProbesIsLearnedFromTheLine) {
 
 // A reply from another station, however late and however well formed, never answers a probe.
 TEST(SerialLine, LateReplyOfAnotherStationIsNeverItsAnswer) {
-    DriveServerOptions o = FastBus({1});
+    DriveServerOptions o = PacedBus({1});
     o.faults = Faults({"late:1100@1"});
     PtyDrive d(o);
     ASSERT_TRUE(d.started);
@@ -399,7 +401,7 @@ TEST(SerialLine, WhatCameInsteadOfAnAnswerIsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        DriveServerOptions o = FastBus({1});
+        DriveServerOptions o = PacedBus({1});
         o.faults = Faults({c.fault});
         if (!*c.fault) o.faults = Faults({"none"});
         PtyDrive d(o);
@@ -408,7 +410,7 @@ TEST(SerialLine, WhatCameInsteadOfAnAnswerIsNamed) {
         EXPECT_EQ(ExchangeFailureDetail(d.comm, 1), c.detail);
     }
     // A serial device that goes away is named as gone, not as a silent station.
-    PtyDrive d(FastBus({1}));
+    PtyDrive d(PacedBus({1}));
     ASSERT_TRUE(d.started);
     EXPECT_TRUE(d.Send(ReadVersion(1)).Ok());
     d.server->Stop();

@@ -22,7 +22,7 @@ class MonitorStartTest : public LinkedDocumentTest {};
 }  // namespace
 
 TEST_F(MonitorStartTest, EveryStationIsProbedInSecondsWithTheProgressMoving) {
-    StartLinked({1, 77, 254}, "1", {}, true);
+    StartLinked({1, 77, 254}, "1");
     ASSERT_FALSE(HasFatalFailure());
 
     std::vector<int> positions;  // where the progress window stood at each probe

@@ -13,11 +13,9 @@
 
 #include <cstdlib>
 
-void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips, bool paced) {
+void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips) {
     DriveServerOptions o;
     o.stations = stations;
-    o.pacing = paced;
-    o.turnaround = std::chrono::milliseconds(paced ? 2 : 1);
     o.trips = trips;
 #ifdef _WIN32
     o.tcp = "127.0.0.1:0"; // no pseudo-terminals on Windows: COM1 reaches the bus over TCP
@@ -36,8 +34,8 @@ void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::v
 }
 
 void LinkedDocumentTest::StartLinked(const std::vector<int>& stations, const std::string& stationText,
-                                     const std::vector<DriveTrip>& trips, bool paced) {
-    StartBus(stations, trips, paced);
+                                     const std::vector<DriveTrip>& trips) {
+    StartBus(stations, trips);
     if (HasFatalFailure()) return;
     OnDialog(TypeDialog::kTemplate, [](gui::Dialog& d) {
         d.ComboSelect(TypeDialog::kKind, 0);

@@ -1,5 +1,5 @@
 // A new parameter document whose program is linked to drives of the emulated bus, served on a
-// pseudo-terminal that COM1 reaches, unpaced and quick to answer.
+// pseudo-terminal that COM1 reaches, paced at 38400 baud with a turnaround of 2 ms as a real line.
 #pragma once
 
 #include "drive/drive_server.h"
@@ -15,13 +15,12 @@ class MyFrame;
 
 class LinkedDocumentTest : public GuiTest {
 protected:
-    // Starts the bus with stations (and trips), COM1 on it, and the program with no document. The
-    // bus answers at once unless paced: then at 38400 baud with a turnaround of 2 ms, as a real one.
-    void StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips = {}, bool paced = false);
+    // Starts the bus with stations (and trips), COM1 on it, and the program with no document.
+    void StartBus(const std::vector<int>& stations, const std::vector<DriveTrip>& trips = {});
     // StartBus, then a new parameter document linked through the Link dialog with stationText in
     // its Single field. Call from SetUp.
     void StartLinked(const std::vector<int>& stations, const std::string& stationText,
-                     const std::vector<DriveTrip>& trips = {}, bool paced = false);
+                     const std::vector<DriveTrip>& trips = {});
     void TearDown() override;
 
     MyEditClient& Client();
