@@ -98,6 +98,18 @@ public:
     void InvalidateControl(int id);
     // Where a control sits in the dialog, in pixels.
     Rect ControlRect(int id) const;
+    // Each control that shows a text of its own (label, button, check box, radio button, group
+    // caption, tab strip): the text, where the control sits, and the room in pixels the text
+    // takes in the control's font together with what the control draws beside it (a check mark,
+    // a button's bevel). A text whose room is larger than its control is cut.
+    struct TextRoom {
+        int id = 0; // 0 for a control without a number
+        std::string text;
+        Rect rect;
+        Size needed;
+        bool lines = false; // wrapped or broken into lines, where a lack of height loses a line
+    };
+    std::vector<TextRoom> TextRooms() const;
     // A control's text in a font of its own size (points) and weight, for readouts that must be
     // legible from a distance.
     void SetControlFont(int id, int points, bool bold);

@@ -19,6 +19,7 @@ void Host::StartScript() {
 void Host::EndScript() {
     scripted_ = false;
     onProcessEvents = nullptr;
+    onDialogRun = nullptr;
 }
 
 void Host::Unscripted(const std::string& what) {
@@ -57,6 +58,7 @@ bool Host::RunScriptedDialog(Dialog& dialog, int templateId) {
     }
     auto step = std::move(dialogSteps.front());
     dialogSteps.pop_front();
+    if (onDialogRun) onDialogRun(dialog);
     step.act(dialog);
     return true;
 }

@@ -55,6 +55,8 @@ public:
         std::function<void(Dialog&)> act;
     };
     std::deque<DialogStep> dialogSteps;
+    // Sees each scripted modal dialog as it comes up, before its step acts on it.
+    std::function<void(Dialog&)> onDialogRun;
     std::vector<int> dialogsRun;
     std::deque<std::optional<std::string>> filePaths; // nullopt = the user cancels
     std::vector<FileDialogRecord> fileDialogs;

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QValidator>
@@ -668,6 +670,62 @@ Rect Dialog::ControlRect(int id) const {
     if (it == dialog_->controls.end()) return {};
     const QRect r = it->second->geometry();
     return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+std::vector<Dialog::TextRoom> Dialog::TextRooms() const {
+    std::vector<TextRoom> rooms;
+    const DialogWidget* dlg = dialog_->widget;
+    const auto idOf = [&](const QWidget* w) {
+        for (const auto& [id, c] : dialog_->controls)
+            if (c == w && id > 0) return id;
+        return 0;
+    };
+    for (QWidget* w : dlg->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QString text;
+        QSize needed;
+        bool lines = false;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty()) continue;
+            text = l->text();
+            // A wrapped label keeps its width and needs the height of its lines.
+            needed = l->wordWrap() ? QSize(l->width(), l->heightForWidth(l->width())) : l->sizeHint();
+            lines = l->wordWrap() || text.contains('\n');
+        } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+            text = b->text();
+            needed = b->sizeHint(); // the mark, the gap and the text, with no least width
+        } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            text = r->text();
+            needed = r->sizeHint();
+        } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+            if (p->text().isEmpty()) continue;
+            text = p->text();
+            // The face's text is laid out in the button's contents, inside its bevel and margins.
+            QStyleOptionButton opt;
+            opt.initFrom(p);
+            opt.rect = p->rect();
+            opt.text = p->text();
+            opt.features = p->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+            const QRect inner = p->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, p);
+            const QSize face = p->fontMetrics().size(Qt::TextShowMnemonic, p->text());
+            needed = QSize(face.width() + p->width() - inner.width(), face.height() + p->height() - inner.height());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (g->title().isEmpty()) continue;
+            text = g->title();
+            // The caption sits 6 px in with 2 px of padding each side (the style sheet above), and
+            // a little of its frame line shows on the right of it.
+            needed = QSize(g->fontMetrics().horizontalAdvance(g->title()) + 6 + 4 + 4, g->fontMetrics().height());
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i) text += (i ? "|" : "") + t->tabText(i);
+            if (text.isEmpty()) continue;
+            needed = t->sizeHint();
+        } else {
+            continue;
+        }
+        const QRect r = w->geometry();
+        rooms.push_back({idOf(w), FromQ(text), Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+                         Size{needed.width(), needed.height()}, lines});
+    }
+    return rooms;
 }
 
 void Dialog::Press(int id) {

@@ -934,6 +934,47 @@ Rect Dialog::ControlRect(int id) const {
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
+std::vector<Dialog::TextRoom> Dialog::TextRooms() const {
+    using K = vdxres::ControlKind;
+    std::vector<TextRoom> rooms;
+    DialogImpl& d = *dialog_;
+    HDC dc = GetDC(d.hwnd);
+    for (const auto& [hwnd, info] : d.info) {
+        if (info.kind != K::Static && info.kind != K::Button && info.kind != K::DefButton && info.kind != K::Check &&
+            info.kind != K::Radio && info.kind != K::Group)
+            continue;
+        const std::string text = WindowText(hwnd);
+        if (text.empty()) continue;
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        MapWindowPoints(nullptr, d.hwnd, reinterpret_cast<POINT*>(&r), 2);
+        HFONT font = info.font ? info.font : d.font;
+        HGDIOBJ before = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+        const std::wstring wide = Wide(text);
+        const bool wraps = info.kind == K::Static && !(GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_LEFTNOWORDWRAP) &&
+                           (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_TYPEMASK) == SS_LEFT;
+        RECT calc{0, 0, wraps ? r.right - r.left : 0, 0};
+        DrawTextW(dc, wide.c_str(), int(wide.size()), &calc, DT_CALCRECT | (wraps ? DT_WORDBREAK : 0));
+        SelectObject(dc, before);
+        int w = calc.right - calc.left;
+        int h = calc.bottom - calc.top;
+        // What each kind draws beside its text.
+        const int edge = GetSystemMetrics(SM_CXEDGE);
+        switch (info.kind) {
+        case K::Button:
+        case K::DefButton: w += 4 * edge + 2; break;
+        case K::Check:
+        case K::Radio: w += GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2; break;
+        case K::Group: w += 2 * GetSystemMetrics(SM_CXEDGE) + 12; break;
+        default: break;
+        }
+        rooms.push_back({d.IdOf(hwnd) > 0 ? d.IdOf(hwnd) : 0, text, Rect{r.left, r.top, r.right, r.bottom}, Size{w, h},
+                         wraps || text.find('\n') != std::string::npos});
+    }
+    ReleaseDC(d.hwnd, dc);
+    return rooms;
+}
+
 void Dialog::Press(int id) {
     HWND c = dialog_->Control(id);
     if (c && !IsWindowEnabled(c)) return;

@@ -33,6 +33,23 @@ void GuiTest::SetUp() {
     h.StartScript();
     h.screen = gui::ScreenMetrics{1024, 768, 96};
     h.onUnscripted = [](const std::string& what) { ADD_FAILURE() << "unscripted " << what; };
+    h.onDialogRun = [](gui::Dialog& dialog) { ExpectTextsFit(dialog); };
+}
+
+void GuiTest::ExpectTextsFit(gui::Dialog& dialog, const std::string& where) {
+    const std::string name = (where.empty() ? std::string() : where + ": ") + "dialog " +
+                             std::to_string(dialog.TemplateId()) + " \"" + dialog.CaptionText() + "\"";
+    for (const gui::Dialog::TextRoom& room : dialog.TextRooms()) {
+        EXPECT_LE(room.needed.cx, room.rect.Width())
+            << name << ", control " << room.id << " \"" << room.text << "\" is cut: it needs " << room.needed.cx
+            << " px, has " << room.rect.Width();
+        // One line may stand a pixel into its neighbours' room; a text of lines must not lose one.
+        if (room.lines) {
+            EXPECT_LE(room.needed.cy, room.rect.Height())
+                << name << ", control " << room.id << " \"" << room.text << "\" is cut: it needs "
+                << room.needed.cy << " px high, has " << room.rect.Height();
+        }
+    }
 }
 
 void GuiTest::TearDown() {

@@ -30,6 +30,9 @@ protected:
     void Drain();
     // Lets events run until done() holds or five seconds have passed; returns done().
     bool WaitFor(const std::function<bool()>& done);
+    // Fails the test for each text of the dialog that its control cuts; every scripted modal
+    // dialog is checked so as it comes up.
+    static void ExpectTextsFit(gui::Dialog& dialog, const std::string& where = std::string());
     // Saves what a window shows under build/screens/<name>.png and returns the path.
     std::string Grab(gui::Window& window, const std::string& name);
     // The whole program's frame, started as at a normal start but without the logo's wait.
