@@ -99,9 +99,10 @@ public:
     // Where a control sits in the dialog, in pixels.
     Rect ControlRect(int id) const;
     // Each control that shows a text of its own (label, button, check box, radio button, group
-    // caption, tab strip): the text, where the control sits, and the room in pixels the text
-    // takes in the control's font together with what the control draws beside it (a check mark,
-    // a button's bevel). A text whose room is larger than its control is cut.
+    // caption, tab strip, the widest item of a drop-down list): the text, where the control sits,
+    // and the room in pixels the text takes in the control's font together with what the control
+    // draws beside it (a check mark, a button's bevel, a list's arrow). A text whose room is
+    // larger than its control is cut.
     struct TextRoom {
         int id = 0; // 0 for a control without a number
         std::string text;

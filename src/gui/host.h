@@ -55,7 +55,8 @@ public:
         std::function<void(Dialog&)> act;
     };
     std::deque<DialogStep> dialogSteps;
-    // Sees each scripted modal dialog as it comes up, before its step acts on it.
+    // Sees each dialog as it comes up in scripted mode: a modal one before its step acts on it,
+    // a modeless one once it is set up and shown.
     std::function<void(Dialog&)> onDialogRun;
     std::vector<int> dialogsRun;
     std::deque<std::optional<std::string>> filePaths; // nullopt = the user cancels

@@ -169,6 +169,10 @@ constexpr int kStrTrendStopped = 3142;         // "Stopped - the monitor is clos
 // The parameter list's mark beside a value read from a drive outside the parameter's range.
 constexpr int kStrOutOfRangeMark = 3143;       // "!"
 constexpr int kStrOutOfRangeTip = 3144;        // "%s: the drive holds %s, outside %s"
+// A link to a list of stations that some of them did not answer: the 3139 line, the stations left out.
+constexpr int kStrLinkedListMissed = 3150;
+// A printout the printer (or its file) did not take.
+constexpr int kStrPrintNotStarted = 3151;
 // An analog comparator in Hz cannot be scaled while the drive's 3-00 reads 0: the block number.
 constexpr int kStrComparatorNoUpperLimit = 3180;
 

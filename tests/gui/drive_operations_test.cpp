@@ -269,8 +269,13 @@ TEST_F(DriveOperationsTest, LinkToAListKeepsTheStationsThatAnswer) {
     EXPECT_TRUE(FoundList().empty());
     // The drive's ladder runs: the pane says so after a link to several stations.
     server_->WithBus([](DriveBus& bus) { bus.Station(2)->Write(kRegRunState, 1); });
+    Answer(gui::Answer::Ok); // stations 1 and 3 did not answer
     Link("1-3");
     ASSERT_TRUE(Ops().Linked());
+    ASSERT_EQ(host().messages.size(), 1u);
+    EXPECT_EQ(host().messages[0].caption, "Communication Message");
+    EXPECT_NE(host().messages[0].text.find("No answer from 001, 003:"), std::string::npos) << host().messages[0].text;
+    host().messages.clear();
     EXPECT_EQ(Pane(PaneLadder), "Ladder status: Run");
     EXPECT_TRUE(CommandEnable(cmd::Run, Client().State()).checked);
     EXPECT_EQ(Ops().Stations().count, 3);
@@ -779,6 +784,7 @@ TEST_F(DriveOperationsTest, TheStatusBarSaysWhatWasDoneAndNamesOnlyStationsThatA
     StartBus({1, 2}, DriveIdentity{201, 230, false});
     Start();
     NewDocument(DocumentKind::InverterParameters);
+    Answer(gui::Answer::Ok); // stations 3 and 4 did not answer
     Link("1-4");
     ASSERT_TRUE(Ops().Linked());
     EXPECT_EQ(Pane(PaneLine), "Linked: 2 of 4 stations answered (1-2).");
@@ -824,6 +830,7 @@ TEST_F(DriveOperationsTest, TheStatusBarSaysWhatWasDoneAndNamesOnlyStationsThatA
         d.Press(gui::IdOk);
     });
     Notice(kTimeOutDialog);
+    Answer(gui::Answer::Ok); // what the drive now holds
     Ops().OnCommand(cmd::Write);
     EXPECT_TRUE(host().dialogSteps.empty());
     const std::string expected = "Station 002: the write stopped at 3-02; the drive now holds the first " +
@@ -831,6 +838,62 @@ TEST_F(DriveOperationsTest, TheStatusBarSaysWhatWasDoneAndNamesOnlyStationsThatA
                                  " parameters, up to " + CodeName(*(at - 1)) + ".";
     EXPECT_EQ(Pane(PaneLine).substr(0, expected.size()), expected) << Pane(PaneLine);
     server_->ClearFaults();
+}
+
+// Failures that need the user's attention come in a message box, in whole sentences, not only on
+// the status bar.
+TEST_F(DriveOperationsTest, FailuresThatNeedAttentionComeInAMessageBox) {
+    StartBus({1, 3}, DriveIdentity{201, 230, false});
+    Start();
+    NewDocument(DocumentKind::InverterParameters);
+    const auto& order = ParameterWriteOrder();
+    const auto at = std::find(order.begin(), order.end(), ParameterCode{3, 2});
+    ASSERT_NE(at, order.end());
+    const int written = static_cast<int>(at - order.begin());
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a link to a list of stations that one of them does not answer",
+         [&] { Link("1-3"); },
+         "Linked: 2 of 3 stations answered (1,3).\nNo answer from 002: these stations are not linked, and reads, "
+         "writes and monitors leave them out until the next Link."},
+        {"a parameter write that stops part way",
+         [&] {
+             FaultRule fault;
+             fault.kind = FaultKind::NoReply;
+             fault.reg = ParameterRegister({3, 2});
+             server_->AddFault(fault);
+             OnDialog(WriteDialog::kTemplate, [](gui::Dialog& d) {
+                 d.SetText(WriteDialog::kStationText, "1");
+                 d.Press(gui::IdOk);
+             });
+             Notice(kTimeOutDialog);
+             Ops().OnCommand(cmd::Write);
+             server_->ClearFaults();
+         },
+         "Station 001: the write stopped at 3-02; the drive now holds the first " + std::to_string(written) + " of " +
+             std::to_string(kParameterWriteCount) + " parameters, up to " + CodeName(*(at - 1)) + "."},
+        {"a printout that the printer does not take",
+         [&] {
+             host().printTargets.push_back(std::string("/nonexistent-folder/params.pdf"));
+             OnDialog(52, [](gui::Dialog& d) { d.Press(gui::IdOk); });
+             EXPECT_TRUE(frame_->Click(cmd::Print));
+         },
+         "Nothing was printed: the printer, or the file it prints into, could not be opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host().messages.clear();
+        Answer(gui::Answer::Ok);
+        c.act();
+        ASSERT_FALSE(host().messages.empty());
+        EXPECT_EQ(host().messages.back().text, c.text);
+        EXPECT_TRUE(host().answers.empty());
+        EXPECT_TRUE(host().dialogSteps.empty());
+    }
 }
 
 TEST_F(DriveOperationsTest, ParameterWriteRefusesAnotherModel) {
@@ -996,8 +1059,10 @@ TEST_F(DriveOperationsTest, WriteToAListPassesOverStationsThatMissedTheLinkProbe
     Start();
     NewDocument(DocumentKind::PlcLadder);
     TheDocument().program = SampleProgram();
+    Answer(gui::Answer::Ok); // station 5 did not answer
     Link("3,5");
     ASSERT_TRUE(Ops().Linked());
+    host().messages.clear();
     // Station 5 would time out and ask whether to go on; it is not tried at all, and the summary
     // says so.
     Answer(gui::Answer::Ok);

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTimer>
 #include <QValidator>
@@ -389,6 +390,8 @@ void Dialog::Create() {
     dialog_->closed = false;
     SetupWindow();
     dialog_->widget->show();
+    Host& host = Host::Get();
+    if (host.Scripted() && host.onDialogRun) host.onDialogRun(*this);
 }
 
 bool Dialog::IsCreated() const { return dialog_->created && !dialog_->closed; }
@@ -714,6 +717,23 @@ std::vector<Dialog::TextRoom> Dialog::TextRooms() const {
             // The caption sits 6 px in with 2 px of padding each side (the style sheet above), and
             // a little of its frame line shows on the right of it.
             needed = QSize(g->fontMetrics().horizontalAdvance(g->title()) + 6 + 4 + 4, g->fontMetrics().height());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            // A list to choose from shows the chosen item in its box: each item must fit there.
+            if (c->isEditable()) continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = false;
+            const QFontMetrics fm = c->fontMetrics();
+            for (int i = 0; i < c->count(); ++i) {
+                const QString item = c->itemText(i);
+                const QSize room = c->style()->sizeFromContents(
+                    QStyle::CT_ComboBox, &opt, QSize(fm.horizontalAdvance(item), fm.height()), c);
+                if (room.width() > needed.width()) {
+                    needed = room;
+                    text = item;
+                }
+            }
+            if (text.isEmpty()) continue;
         } else if (auto* t = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < t->count(); ++i) text += (i ? "|" : "") + t->tabText(i);
             if (text.isEmpty()) continue;

@@ -598,6 +598,8 @@ void Dialog::Create() {
     Centre(*dialog_);
     ShowWindow(dialog_->hwnd, SW_SHOW);
     RegisterModeless(dialog_->hwnd);
+    Host& host = Host::Get();
+    if (host.Scripted() && host.onDialogRun) host.onDialogRun(*this);
 }
 
 bool Dialog::IsCreated() const { return dialog_->created && !dialog_->closed; }
@@ -941,9 +943,28 @@ std::vector<Dialog::TextRoom> Dialog::TextRooms() const {
     HDC dc = GetDC(d.hwnd);
     for (const auto& [hwnd, info] : d.info) {
         if (info.kind != K::Static && info.kind != K::Button && info.kind != K::DefButton && info.kind != K::Check &&
-            info.kind != K::Radio && info.kind != K::Group)
+            info.kind != K::Radio && info.kind != K::Group && info.kind != K::ComboList)
             continue;
-        const std::string text = WindowText(hwnd);
+        std::string text = WindowText(hwnd);
+        if (info.kind == K::ComboList) {
+            // The widest item, as the box shows the chosen one.
+            text.clear();
+            const int count = int(SendMessageW(hwnd, CB_GETCOUNT, 0, 0));
+            HGDIOBJ before = SelectObject(dc, d.font ? HGDIOBJ(d.font) : GetStockObject(DEFAULT_GUI_FONT));
+            int widest = -1;
+            for (int i = 0; i < count; ++i) {
+                std::wstring item(std::size_t(std::max<LRESULT>(0, SendMessageW(hwnd, CB_GETLBTEXTLEN, WPARAM(i), 0))), L'\0');
+                SendMessageW(hwnd, CB_GETLBTEXT, WPARAM(i), LPARAM(item.data()));
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, item.c_str(), int(item.size()), &extent);
+                if (extent.cx > widest) {
+                    widest = extent.cx;
+                    text = Utf8(item.c_str());
+                }
+            }
+            SelectObject(dc, before);
+            if (text.empty()) continue;
+        }
         if (text.empty()) continue;
         RECT r;
         GetWindowRect(hwnd, &r);
@@ -966,6 +987,7 @@ std::vector<Dialog::TextRoom> Dialog::TextRooms() const {
         case K::Check:
         case K::Radio: w += GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) * 2; break;
         case K::Group: w += 2 * GetSystemMetrics(SM_CXEDGE) + 12; break;
+        case K::ComboList: w += GetSystemMetrics(SM_CXVSCROLL) + 4 * edge; break;
         default: break;
         }
         rooms.push_back({d.IdOf(hwnd) > 0 ? d.IdOf(hwnd) : 0, text, Rect{r.left, r.top, r.right, r.bottom}, Size{w, h},

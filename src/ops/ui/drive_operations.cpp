@@ -335,6 +335,19 @@ void DriveOperations::CmLink() {
             std::snprintf(text, sizeof text, LoadString(res::kStrLinkedListLine, 160).c_str(), present, probedTotal,
                           MonitorSELDialog::StationsText(answered).c_str());
             ShowLineDetail(text);
+            // Stations named in the list that stay silent are easily missed on the status bar; a
+            // scan of the whole bus expects silence from most numbers.
+            std::vector<int> silent;
+            for (int station = kFirstStation; station <= kLastStation && stations_.count > 1; ++station)
+                if (absent_[static_cast<std::size_t>(station)]) silent.push_back(station);
+            if (!silent.empty()) {
+                wait.Close();
+                char message[400];
+                std::snprintf(message, sizeof message, ResText(res::kStrLinkedListMissed).c_str(), text,
+                              NumberList(silent).c_str());
+                gui::Beep();
+                gui::MessageBox(message, ResText(res::kStrCommunicationMessage), gui::MbOk | gui::MbIconWarning);
+            }
         }
     } else {
         const int station = stations_[0];

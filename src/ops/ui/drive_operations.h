@@ -94,6 +94,8 @@ private:
     void NotLinkedNotice();
     // A write whose stations all missed the link probe.
     void AllAbsentNotice(const std::vector<int>& missed);
+    // "001, 004, ..." for a message: the first eight stations.
+    static std::string NumberList(const std::vector<int>& stations);
     void PasswordErrorNotice();
     bool ReadLadder(int station);
     bool ReadParameters(int station);

@@ -346,17 +346,21 @@ void DriveOperations::ShowWriteSummary(const std::vector<WriteResult>& results) 
                     gui::MbOk | (done == total ? gui::MbIconInformation : gui::MbIconWarning));
 }
 
-void DriveOperations::AllAbsentNotice(const std::vector<int>& missed) {
+std::string DriveOperations::NumberList(const std::vector<int>& stations) {
     constexpr std::size_t kListed = 8;
     std::string list;
-    for (std::size_t k = 0; k < missed.size() && k < kListed; ++k) {
+    for (std::size_t k = 0; k < stations.size() && k < kListed; ++k) {
         char number[8];
-        std::snprintf(number, sizeof number, "%03d", missed[k]);
+        std::snprintf(number, sizeof number, "%03d", stations[k]);
         list += (k ? ", " : "") + std::string(number);
     }
-    if (missed.size() > kListed) list += ", ...";
+    if (stations.size() > kListed) list += ", ...";
+    return list;
+}
+
+void DriveOperations::AllAbsentNotice(const std::vector<int>& missed) {
     char text[160];
-    std::snprintf(text, sizeof text, ResText(res::kStrWriteAllAbsent).c_str(), list.c_str());
+    std::snprintf(text, sizeof text, ResText(res::kStrWriteAllAbsent).c_str(), NumberList(missed).c_str());
     gui::Beep();
     gui::MessageBox(text, ResText(res::kStrWriteMessage), gui::MbOk | gui::MbIconInformation);
 }
@@ -428,5 +432,11 @@ DriveOperations::WriteFailure DriveOperations::WriteParameters(int station, bool
     const WriteFailure failure = failed(outcome);
     const std::string detail = client_.Frame() ? client_.Frame()->StatusText(PaneLine) : std::string();
     ShowLineDetail(detail == stopped || detail.empty() ? stopped : stopped + " " + detail);
+    // A drive left with part of a parameter set needs the user's eye, not only the status bar's;
+    // a write to several stations says so in its summary.
+    if (!several && reach.steps > 1) {
+        gui::Beep();
+        gui::MessageBox(stopped, ResText(res::kStrWriteMessage), gui::MbOk | gui::MbIconWarning);
+    }
     return failure;
 }

@@ -9,6 +9,7 @@
 #include "print/ui/preview_window.h"
 #include "print/ui/print_dialogs.h"
 #include "print/ui/print_page.h"
+#include "res/string_ids.h"
 #include "shell/app_document.h"
 #include "shell/client_services.h"
 #include "shell/command_ids.h"
@@ -152,8 +153,13 @@ void PrintCommands::PrintOut() {
             DrawPrintPage(job.Page(), geometry, src, page);
         }
         job.End();
+        wait.Destroy();
+        return;
     }
     wait.Destroy();
+    // Nothing came out: the user would otherwise wait at the printer for it.
+    gui::Beep();
+    gui::MessageBox(ResText(res::kStrPrintNotStarted), ResText(res::kStrErrorMessage), gui::MbOk | gui::MbIconError);
 }
 
 void PrintCommands::PutAwayForPreview() {

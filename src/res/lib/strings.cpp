@@ -167,6 +167,9 @@ const StringEntry kStrings[] = {
     {3142, "Stopped - the monitor is closed"},
     {3143, "!"},
     {3144, "%s: the drive holds %s, outside %s"},
+    {3150, "%s\nNo answer from %s: these stations are not linked, and reads, writes and monitors "
+           "leave them out until the next Link."},
+    {3151, "Nothing was printed: the printer, or the file it prints into, could not be opened."},
     {3170, "A reply from station %03d came for station %03d (%d attempts)."},
     {3171, "Station %03d: a reply for another function came (%d attempts)."},
     {3172, "Station %03d: a reply of the wrong length came (%d attempts)."},
