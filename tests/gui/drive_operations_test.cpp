@@ -366,6 +366,7 @@ TEST_F(DriveOperationsTest, ProbeTimeOutTypedInTheLinkDialogGovernsTheScan) {
             Grab(d, "link_dialog_probe_timeout");
             d.Press(gui::IdOk);
         });
+        Answer(gui::Answer::Ok); // stations 2 to 6 did not answer
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(frame_->Click(cmd::Link));
         return std::chrono::steady_clock::now() - t0;
@@ -846,6 +847,7 @@ TEST_F(DriveOperationsTest, FailuresThatNeedAttentionComeInAMessageBox) {
     StartBus({1, 3}, DriveIdentity{201, 230, false});
     Start();
     NewDocument(DocumentKind::InverterParameters);
+    TheDocument().params.set.Row({15, 0}).setting = 201; // the drives' model
     const auto& order = ParameterWriteOrder();
     const auto at = std::find(order.begin(), order.end(), ParameterCode{3, 2});
     ASSERT_NE(at, order.end());
