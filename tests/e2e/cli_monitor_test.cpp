@@ -22,8 +22,6 @@ TEST_F(CliMonitor, ReopensTheLineAfterTheBusRestartsAndGoesOn) {
         SCOPED_TRACE(tcp ? "tcp" : "pty");
         DriveServerOptions o;
         o.stations = {1};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
         if (tcp) o.tcp = "127.0.0.1:0";
         else o.linkPath = P("line");
         auto server = std::make_unique<DriveServer>(o);

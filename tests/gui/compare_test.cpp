@@ -464,8 +464,6 @@ protected:
         DriveServerOptions o;
         o.stations = {station};
         o.identity = DriveIdentity{201, 230, false};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
         server_ = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;

@@ -272,8 +272,6 @@ protected:
     void SetUp() override {
         DriveServerOptions o;
         o.stations = {1, 4};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
         server_ = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;

@@ -65,8 +65,6 @@ protected:
         fs::current_path(dir_);  // the program folder, with its recent-file lists
         DriveServerOptions o;
         o.stations = {1, 2};
-        o.pacing = false;
-        o.turnaround = std::chrono::milliseconds(1);
         server_ = std::make_unique<DriveServer>(o);  // model 201 at 60 Hz
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
