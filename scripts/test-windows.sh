@@ -26,10 +26,9 @@ fi
 cmake -B build-mingw -DKELMORA_GUI=ON >/dev/null
 # The unit tests and the offline CLI end-to-end tests (the drive commands are run below).
 unit_tests=$(ctest --test-dir build-mingw -N -L 'unit|e2e' | sed -n 's/^ *Test *#[0-9]*: //p')
-# The window tests that run under wine. Not here yet: gui_all_station_monitor (its column of station
-# 3 does not show the trip, the terminals and the function data under wine), and the tests not yet
-# tried under wine; gui_keyboard and gui_printing read Qt widgets and skip themselves on this backend.
-gui_tests="gui_templates gui_ladder_window gui_trend_window gui_parameter_list"
+# Every window test, run under wine. What a Win32 session cannot do there is skipped in the test
+# itself with its reason (gtest's SKIPPED lines, counted below).
+gui_tests=$(ctest --test-dir build-mingw -N -L gui | sed -n 's/^ *Test *#[0-9]*: //p')
 # shellcheck disable=SC2086
 flock "$lock" cmake --build build-mingw -j2 --target kelmora-cli kelmora-drive vdxres kelmora $unit_tests $gui_tests
 
@@ -49,9 +48,15 @@ export DISPLAY=":$(cat build-mingw/xvfb.display)"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1 || true
 fi
-wineserver -p >/dev/null 2>&1 || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
 # A crash ends the run instead of waiting for someone to close the debugger's window.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+# The windows live on a desktop of wine's own (one X window): on the bare X display, with no window
+# manager, every window hidden waits a second for a manager that is not there, and wine draws
+# the captions and frames itself, so that grabbed pictures show them.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1280x1024 /f >/dev/null 2>&1 || true
+wineserver -k 2>/dev/null || true   # the session starts anew with that desktop
+wineserver -p >/dev/null 2>&1 || true   # one server (already up is fine) for every run below: parallel first starts fail now and then
 bin=build-mingw/bin
 failed=0
 wine_run() { wine "$@" 2> >(grep -v '^[0-9a-f]*:fixme:' >&2); }
@@ -89,7 +94,10 @@ elif [[ "$out" == *vdxres.dll* ]]; then echo "ok   kelmora.exe without vdxres.dl
 rm -rf "$nolib"
 for t in $gui_tests; do
     if timeout 600 wine "$bin/$t.exe" --gtest_brief=1 > "build-mingw/$t.log" 2>&1; then
-        echo "ok   $t: $(sed -n 's/^\[  PASSED  \] //p' "build-mingw/$t.log")"
+        skipped=$(tr -d '\r' < "build-mingw/$t.log" | sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests*[.,].*/, \1 skipped/p' | head -1)
+        echo "ok   $t: $(sed -n 's/^\[  PASSED  \] //p' "build-mingw/$t.log" | tr -d '.\r') passed$skipped"
+        # Each skip with its reason (the line after gtest's "Skipped").
+        tr -d '\r' < "build-mingw/$t.log" | sed -n '/: Skipped$/{n;s/^/       skipped: /p}'
     else
         echo "FAIL $t (build-mingw/$t.log)"; tail -20 "build-mingw/$t.log"; failed=1
     fi

@@ -456,18 +456,19 @@ protected:
     void TearDown() override {
         if (frame_) Client().Drive().Comm().ClosePort();
         if (server_) server_->Stop();
-        unsetenv("KELMORA_COM1");
+        UnsetEnv("KELMORA_COM1");
         CompareTest::TearDown();
     }
     // A 60 Hz drive of model 201 at version 2.30 on station, linked.
     void StartLinked(int station) {
         DriveServerOptions o;
+        o.tcp = kTestBusTcp;
         o.stations = {station};
         o.identity = DriveIdentity{201, 230, false};
         server_ = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        SetEnv("KELMORA_COM1", server_->DevicePath());
         if (!frame_) Start();
         OnDialog(COMMDialog::kTemplate, [station](gui::Dialog& d) {
             d.SetCheck(COMMDialog::kSingle, true);

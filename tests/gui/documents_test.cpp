@@ -388,6 +388,8 @@ TEST_F(DocumentsTest, RecentEntriesKeepWholeNamesAndComeFromTheListFiles) {
     fs::permissions(Path("lastfile.cpu"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     SaveAs(Path("other.plc"));
     EXPECT_EQ(RecentItems(), (std::vector<std::string>{"&1 " + w + longName, "-"}));
+    // Writable again, so that the folder can go (Windows deletes no read-only file).
+    fs::permissions(Path("lastfile.cpu"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(DocumentsTest, StartUpListsTheNamedEntriesBeforeExit) {

@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         if (frame_) Ops().Comm().ClosePort();
         if (server_) server_->Stop();
-        unsetenv("KELMORA_COM1");
+        UnsetEnv("KELMORA_COM1");
         GuiTest::TearDown();
     }
 
@@ -53,7 +53,7 @@ protected:
     void StartBus(std::vector<int> stations = {1}, DriveIdentity identity = {}, const std::string& tcp = "",
                   int turnaroundMs = 2, bool paced = true) {
         DriveServerOptions o;
-        o.tcp = tcp;
+        o.tcp = tcp.empty() ? kTestBusTcp : tcp;
         o.stations = std::move(stations);
         o.identity = identity;
         o.pacing = paced;
@@ -61,7 +61,7 @@ protected:
         server_ = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        SetEnv("KELMORA_COM1", server_->DevicePath());
     }
     MyFrame& Start() {
         TheDocument() = AppDocument{};
@@ -443,8 +443,11 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
         EXPECT_EQ(Pane(PaneLine), c.detail);
     }
 
+#ifdef _WIN32
+    GTEST_SKIP() << "the rest opens device files and holds a pseudo-terminal, which Windows has not";
+#endif
     // A port that cannot be opened: the device and the system's reason on a second line.
-    setenv("KELMORA_COM1", "/nonexistent/tty", 1);
+    SetEnv("KELMORA_COM1", "/nonexistent/tty");
     host().messages.clear();
     Answer(gui::Answer::Ok);
     Link("1");
@@ -456,7 +459,7 @@ TEST_F(DriveOperationsTest, LinkFailuresLeaveTheProgramUnlinked) {
 
     // A line another program holds is not shared: the link says who has it, and nothing is sent.
     const std::string tty = server_->DevicePath();
-    setenv("KELMORA_COM1", tty.c_str(), 1);
+    SetEnv("KELMORA_COM1", tty);
     CommPg other;
     ASSERT_EQ(other.OpenDevice(tty, LinkSettings{}), OpenPortResult::Opened);
     const int handled = server_->RequestsHandled();
@@ -560,12 +563,12 @@ TEST_F(DriveOperationsTest, TheEnvironmentSwitchesTheReadToOneRequestAParameter)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
         if (c.value)
-            setenv("KELMORA_ONE_BY_ONE", c.value, 1);
+            SetEnv("KELMORA_ONE_BY_ONE", c.value);
         else
-            unsetenv("KELMORA_ONE_BY_ONE");
+            UnsetEnv("KELMORA_ONE_BY_ONE");
         if (frame_) Ops().Comm().ClosePort();
         Start();
-        unsetenv("KELMORA_ONE_BY_ONE");
+        UnsetEnv("KELMORA_ONE_BY_ONE");
         NewDocument(DocumentKind::InverterParameters);
         Link("1");
         ASSERT_TRUE(Ops().Linked());

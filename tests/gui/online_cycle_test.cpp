@@ -271,11 +271,12 @@ class OnlineDriveTest : public OnlineCycleTest {
 protected:
     void SetUp() override {
         DriveServerOptions o;
+        o.tcp = kTestBusTcp;
         o.stations = {1, 4};
         server_ = std::make_unique<DriveServer>(o);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        SetEnv("KELMORA_COM1", server_->DevicePath());
         OnlineCycleTest::SetUp();
         NewLadder();
         LinkStation1();
@@ -299,7 +300,7 @@ protected:
     void TearDown() override {
         Client().Drive().Comm().ClosePort();
         server_->Stop();
-        unsetenv("KELMORA_COM1");
+        UnsetEnv("KELMORA_COM1");
         OnlineCycleTest::TearDown();
     }
     std::uint16_t DriveRegister(int station, int reg) {

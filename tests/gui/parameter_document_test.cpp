@@ -64,18 +64,19 @@ protected:
         oldCwd_ = fs::current_path();
         fs::current_path(dir_);  // the program folder, with its recent-file lists
         DriveServerOptions o;
+        o.tcp = kTestBusTcp;
         o.stations = {1, 2};
         server_ = std::make_unique<DriveServer>(o);  // model 201 at 60 Hz
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
-        setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
+        SetEnv("KELMORA_COM1", server_->DevicePath());
         GuiTest::SetUp();
         TheDocument() = AppDocument{};
     }
     void TearDown() override {
         if (frame_) Client().Drive().Comm().ClosePort();
         server_->Stop();
-        unsetenv("KELMORA_COM1");
+        UnsetEnv("KELMORA_COM1");
         GuiTest::TearDown();
         fs::current_path(oldCwd_);
         fs::remove_all(dir_);
@@ -470,6 +471,9 @@ TEST_F(ParameterDocumentTest, ANewLadderSavedIsTheFileTheCommandLineMakes) {
 }
 
 TEST_F(ParameterDocumentTest, SaveTargetsThatAreNoFileAreRefusedAndTheDocumentStays) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and FIFOs are POSIX file kinds";
+#else
     // The recent-file list is a dangling link: the program starts and makes the file.
     fs::create_symlink(Path("lists/names.txt"), Path("lastfile.cpu"));
     fs::create_directories(Path("lists"));
@@ -500,6 +504,7 @@ TEST_F(ParameterDocumentTest, SaveTargetsThatAreNoFileAreRefusedAndTheDocumentSt
     EXPECT_TRUE(Doc().header.modified);
     EXPECT_EQ(Doc().params.set.Row(k000).setting, 2);
     EXPECT_EQ(Pane(PaneFile), "link.vdx");
+#endif
 }
 
 } // namespace

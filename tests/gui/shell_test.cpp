@@ -8,6 +8,7 @@
 #include "gui/dialog.h"
 #include "gui/keys.h"
 #include "gui/pictures.h"
+#include "model/recent_files.h"
 #include "support/gui_test.h"
 
 #ifdef KELMORA_GUI_BACKEND_qt
@@ -221,7 +222,7 @@ TEST_F(ShellTest, ClosingAModifiedLadderWithADoubleUsedCoilStaysOpen) {
 TEST_F(ShellTest, F1OpensTheGuideBesideTheProgramOrSaysItIsMissing) {
     MyFrame& frame = StartApp().Frame();
     const std::string installed = KELMORA_BIN_DIR;
-    const std::string guide = installed + "/" + MyEditClient::kGuideFile;
+    const std::string guide = installed + PathSeparator() + MyEditClient::kGuideFile;
     const struct {
         std::string folder;
         bool shellOpens;

@@ -662,6 +662,9 @@ void Dialog::SetText(int id, const std::string& text) {
         shown.clear();
         for (char ch : text) shown += ch == '&' ? std::string("&&") : std::string(1, ch);
     }
+    // A monitor sets every field at every poll: a text that stands already is not set and drawn
+    // again (under wine each costs a repaint, and a page of columns ran past its tick).
+    if (WindowText(c) == shown) return;
     SetWindowTextW(c, Wide(shown).c_str());
 }
 
@@ -680,11 +683,12 @@ void Dialog::SetCheck(int id, bool checked) {
         for (auto& [hwnd, other] : dialog_->info)
             if (hwnd != c && other.kind == vdxres::ControlKind::Radio && other.radioGroup == info->radioGroup)
                 SendMessageW(hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+    if ((SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) == checked) return;
     SendMessageW(c, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Dialog::Enable(int id, bool enabled) {
-    if (HWND c = dialog_->Control(id)) EnableWindow(c, enabled);
+    if (HWND c = dialog_->Control(id); c && bool(IsWindowEnabled(c)) != enabled) EnableWindow(c, enabled);
 }
 
 bool Dialog::IsEnabled(int id) const {

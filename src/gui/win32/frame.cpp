@@ -61,12 +61,14 @@ bool IsSeparator(HMENU menu, int position) {
     return (mi.fType & MFT_SEPARATOR) != 0;
 }
 
-// The menu (of menu or below) that holds command id.
+// The menu (of menu or below) that holds command id. Separators the program inserted carry ids
+// too (the recent files' one), so that they can be taken out again; the resource's have none.
 HMENU OwnerOf(HMENU menu, int id) {
+    if (id == 0) return nullptr;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         if (HMENU sub = GetSubMenu(menu, i)) {
             if (HMENU found = OwnerOf(sub, id)) return found;
-        } else if (int(GetMenuItemID(menu, i)) == id && !IsSeparator(menu, i)) {
+        } else if (int(GetMenuItemID(menu, i)) == id) {
             return menu;
         }
     }

@@ -6,6 +6,7 @@
 #include "res/vdxres_format.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -72,6 +73,22 @@ bool GuiTest::WaitFor(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+void SetEnv(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+void UnsetEnv(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, ""); // an empty value removes it there
+#else
+    unsetenv(name);
+#endif
 }
 
 std::string GuiTest::Grab(gui::Window& window, const std::string& name) {

@@ -11,6 +11,17 @@
 #include <memory>
 #include <string>
 
+// Where a test's emulated bus serves: a pseudo-terminal, or on Windows, which has none, a TCP port
+// of this machine (what the tcp option of the bus takes; empty: the pseudo-terminal).
+#ifdef _WIN32
+inline const std::string kTestBusTcp = "127.0.0.1:0";
+#else
+inline const std::string kTestBusTcp;
+#endif
+// The program's environment as a test sets it (KELMORA_COM1 and the like), on either system.
+void SetEnv(const char* name, const std::string& value);
+void UnsetEnv(const char* name);
+
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -17,17 +17,11 @@ void LinkedDocumentTest::StartBus(const std::vector<int>& stations, const std::v
     DriveServerOptions o;
     o.stations = stations;
     o.trips = trips;
-#ifdef _WIN32
-    o.tcp = "127.0.0.1:0"; // no pseudo-terminals on Windows: COM1 reaches the bus over TCP
-#endif
+    o.tcp = kTestBusTcp;
     server_ = std::make_unique<DriveServer>(o);
     std::string error;
     ASSERT_TRUE(server_->Start(&error)) << error;
-#ifdef _WIN32
-    _putenv_s("KELMORA_COM1", server_->DevicePath().c_str());
-#else
-    setenv("KELMORA_COM1", server_->DevicePath().c_str(), 1);
-#endif
+    SetEnv("KELMORA_COM1", server_->DevicePath());
     GuiTest::SetUp();
     TheDocument() = AppDocument{};
     frame_ = &StartApp().Frame();
@@ -55,11 +49,7 @@ void LinkedDocumentTest::StartLinked(const std::vector<int>& stations, const std
 void LinkedDocumentTest::TearDown() {
     if (frame_) Client().Drive().Comm().ClosePort();
     if (server_) server_->Stop();
-#ifdef _WIN32
-    _putenv_s("KELMORA_COM1", "");
-#else
-    unsetenv("KELMORA_COM1");
-#endif
+    UnsetEnv("KELMORA_COM1");
     GuiTest::TearDown();
 }
 
