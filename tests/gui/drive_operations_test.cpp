@@ -335,9 +335,9 @@ TEST_F(DriveOperationsTest, SlowDrivesAreAllLinkedAndWritten) {
 TEST_F(DriveOperationsTest, ProbeTimeOutTypedInTheLinkDialogGovernsTheScan) {
     StartBus({1});
     host().dialogsTakeKeyboard = true;
-    setenv("KELMORA_PROBE_TIMEOUT_MS", "120", 1);
+    SetEnv("KELMORA_PROBE_TIMEOUT_MS", "120");
     Start();
-    unsetenv("KELMORA_PROBE_TIMEOUT_MS");
+    UnsetEnv("KELMORA_PROBE_TIMEOUT_MS");
     NewDocument(DocumentKind::InverterParameters);
     // keys: what is typed into the field, as key presses ("\b" a backspace).
     const auto link = [&](const std::string& keys, std::string& before, std::string& after) {
