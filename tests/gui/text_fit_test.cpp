@@ -28,6 +28,7 @@ std::string RunName() {
 using TextFitTest = GuiTest;
 
 TEST_F(TextFitTest, EveryTextFitsItsControl) {
+    if (!TextFitMeasurable()) GTEST_SKIP() << "under wine the dialog fonts are faces of other widths than Windows' own";
     host().screen.reset(); // the screen as the toolkit has it, not the tests' usual one
     host().onDialogRun = nullptr; // each is checked below, under the name of this run
     const std::string run = RunName();
@@ -48,6 +49,7 @@ TEST_F(TextFitTest, EveryTextFitsItsControl) {
 
 // The dialogs whose texts and lists are filled as they open, with what they then show.
 TEST_F(TextFitTest, TheTextsDialogsFillInAsTheyOpenFitToo) {
+    if (!TextFitMeasurable()) GTEST_SKIP() << "under wine the dialog fonts are faces of other widths than Windows' own";
     host().screen.reset();
     host().onDialogRun = nullptr;
     const std::string run = RunName();

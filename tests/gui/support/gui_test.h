@@ -22,6 +22,10 @@ inline const std::string kTestBusTcp;
 void SetEnv(const char* name, const std::string& value);
 void UnsetEnv(const char* name);
 
+// Wine draws the dialogs' fonts with faces of other widths than Windows' own, so what fits there
+// says nothing of Windows: the text fit is checked on the other systems.
+bool TextFitMeasurable();
+
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override;
