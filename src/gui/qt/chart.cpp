@@ -164,7 +164,8 @@ struct ChartImpl {
         // and the chart leaves out a number that would touch its edge.
         const double top = labels.height() + 2;
         const double below = bottom ? labels.height() + title.height() + 12 : labels.height() / 2.0 + 4;
-        const double right = 10;
+        // The last time number stands centred on the right end of the axis: half of it must fit.
+        const double right = labels.horizontalAdvance("00000") / 2.0 + 4;
         return QRectF(left, top, std::max(1.0, size.width() - left - right), std::max(1.0, size.height() - top - below));
     }
 };

@@ -62,6 +62,7 @@ void ChartImpl::Paint(Surface& s, const Rect& area) const {
     const Font titles{"Arial", -11, 400};
     s.SetFont(labels);
     const int textH = s.TextExtent("0").cy;
+    const int digitW = s.TextExtent("0").cx;
     // The widest number and legend decide the margins, the same for every plot: the times of all
     // plots stand one above the other.
     int numbersW = 0;
@@ -85,7 +86,8 @@ void ChartImpl::Paint(Surface& s, const Rect& area) const {
     }
     const int plotsTop = legend.empty() ? area.top : ly + textH + 4;
     const int left = area.left + textH + 6 + numbersW + 6;
-    const int right = area.right - 10;
+    // The last time number stands centred on the right end of the axis: half of it must fit.
+    const int right = area.right - (digitW * 5 / 2 + 4);
     const int bottomRoom = 2 * textH + 8; // numbers and title of the time axis under the last plot
     const int eachH = std::max(10, (area.bottom - plotsTop - bottomRoom) / int(plots.size()));
     areas.assign(plots.size(), Rect{});
