@@ -28,8 +28,8 @@ protected:
         CliTest::SetUp();
         DriveServerOptions one;
         one.stations = {1, 2, 3, 6};
-        one.pacing = false;
-        one.turnaround = std::chrono::milliseconds(1);
+        one.pacing = true;  // 38400 baud, as plants have it
+        one.turnaround = std::chrono::milliseconds(2);
         DriveIdentity other;
         other.modelCode = 401;
         one.identities[3] = other;

@@ -143,8 +143,8 @@ TEST_F(SiteFileErrors, NameTheFileOnceAndWhereItBroke) {
 TEST_F(SiteTest, CheckNamesEveryDriveForWhatItIs) {
     DriveServerOptions o;
     o.stations = {1, 2, 3, 4, 5, 6};
-    o.pacing = false;
-    o.turnaround = std::chrono::milliseconds(1);
+    o.pacing = true;
+    o.turnaround = std::chrono::milliseconds(2);
     DriveIdentity older;
     older.version = 220;
     o.identities[2] = older;
